@@ -1,0 +1,44 @@
+// dentmoor: the game.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/options.h"
+#include "content/content.h"
+#include "platform/engine.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: dentmoor [options]\n"
+    "\n"
+    "Runs Dentmoor. Without a display (or with --headless) the game runs on a virtual clock\n"
+    "with no picture and no sound.\n"
+    "\n"
+    "options:\n"
+    "  --help              show this text and exit\n"
+    "  --headless          virtual clock, null renderer and audio\n"
+    "  --seconds N         stop after N seconds of game time\n"
+    "  --seed N            seed of the game's random source (default 1)\n"
+    "  --data-dir DIR      folder for saved data (default $XDG_DATA_HOME/dentmoor)\n"
+    "  --profile NAME      player profile inside the data folder (default 'default')\n"
+    "  --content-dir DIR   folder of the authored content (default: the one built in)\n"
+    "  --set KEY=VALUE     a setting (device facts, kit behaviour, links); may repeat\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AppOptions opt;
+  std::string error;
+  if (!ParseAppOptions(argc, argv, opt, error)) {
+    std::fprintf(stderr, "dentmoor: %s\n(try --help)\n", error.c_str());
+    return 2;
+  }
+  if (opt.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  return RunGame(opt);
+}

@@ -1,0 +1,70 @@
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+bool ParseNumber(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == '\0' && std::isfinite(out);
+}
+}  // namespace
+
+bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= argc) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--seconds") {
+      double d;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, d) || d < 0) {
+        error = "--seconds needs a number of seconds >= 0, not '" + v + "'";
+        return false;
+      }
+      out.seconds = d;
+    } else if (a == "--seed") {
+      double d;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, d) || d < 0 || d != std::floor(d) || d > 1.8e19) {
+        error = "--seed needs a whole number >= 0, not '" + v + "'";
+        return false;
+      }
+      out.seed = static_cast<uint64_t>(d);
+    } else if (a == "--data-dir") {
+      if (!value(out.dataDir)) return false;
+      if (out.dataDir.empty()) {
+        error = "--data-dir needs a folder";
+        return false;
+      }
+    } else if (a == "--profile") {
+      if (!value(out.profile)) return false;
+    } else if (a == "--content-dir") {
+      if (!value(out.contentDir)) return false;
+    } else if (a == "--set") {
+      if (!value(v)) return false;
+      if (v.find('=') == std::string::npos || v[0] == '=') {
+        error = "--set needs KEY=VALUE, not '" + v + "'";
+        return false;
+      }
+      out.settings.push_back(v);
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,781 @@
+// The engine core: objects, components, the frame loop, routines, time, scenes and templates.
+//
+// What the game may rely on (tests/platform/engine_test.cpp proves each point):
+//
+// Objects and components
+// - A GameObject has a name, an active flag, a layer (0..31), a tag, a Transform (parent and
+//   children, local and world pose) and components in the order they were added.
+// - Component callbacks: OnCreate, OnEnable, OnStart (before the component's first OnUpdate and
+//   its first OnFixedStep), OnUpdate, OnLateUpdate, OnFixedStep, contact and trigger
+//   enter/stay/exit (delivered by the physics), OnDisable, OnDestroy, OnApplicationFocus.
+// - AddComponent, Instantiate and SetActive(true) run OnCreate and OnEnable at once, inside the
+//   call. Inside a template's or a scene's build (a batch) they wait until the whole hierarchy
+//   exists, then run in hierarchy order, so a component may find its siblings in OnCreate.
+// - OnCreate runs once, the first time the component's object is active in the hierarchy.
+// - The order among objects is creation order; within an object, component order.
+// - A component receives callbacks while it is enabled and its object is active in the hierarchy.
+//
+// Lifetime
+// - Destroy() is deferred to the end of the frame: OnDisable and OnDestroy run then, and after
+//   that every Ref to the object reads as empty. Hold other objects through Ref<T>, never a raw
+//   pointer kept across frames. Destroying an object destroys its children.
+// - Objects made persistent (MakePersistent) survive scene changes; every other object is
+//   destroyed by a scene change.
+//
+// One frame, in order (Engine::Step):
+// 1. Physics, zero or more times while the accumulated game time holds a fixed step (at most
+//    maxFixedStepsPerFrame): OnFixedStep of every enabled component; routines waiting for a
+//    physics step resume; the physics world steps and delivers contacts and triggers.
+// 2. OnStart of components that have not had one yet, then OnUpdate, in creation order.
+// 3. Routines waiting for a frame or for seconds resume (game seconds count scaled time, real
+//    seconds count unscaled time); delayed calls that are due run; frame hooks run (tweens).
+// 4. OnLateUpdate.
+// 5. Rendering (null in tests); routines waiting for the end of the frame resume.
+// 6. Deferred destruction; then a pending scene change is carried out.
+// At time scale 0 no physics step runs and game-time waits stand still; real-time waits go on.
+// Disabling a component stops its callbacks but not its routines or its delayed calls;
+// deactivating its object ends its routines (delayed calls go on); destroying it ends both.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace dm {
+
+class Engine;
+class GameObject;
+class Component;
+class Transform;
+class Collider;
+struct Collision;
+class Template;
+
+namespace detail {
+// Shared by an object and every Ref to it; cleared when the object is really gone.
+struct Life {
+  bool alive = true;
+};
+}  // namespace detail
+
+// Base of GameObject and Component: identity and the life flag weak handles look at.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  // True once Destroy() was called on it (or on an ancestor); the object still works until
+  // the end of the frame.
+  bool IsDestroying() const { return destroying_; }
+  uint64_t InstanceId() const { return id_; }
+  const std::shared_ptr<detail::Life>& LifeToken() const { return life_; }
+
+ protected:
+  friend class Engine;
+  std::shared_ptr<detail::Life> life_;
+  uint64_t id_;
+  bool destroying_ = false;
+};
+
+// Weak handle: reads as empty (null) once the object is gone.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : ptr_(p) {
+    if (p) life_ = static_cast<const Object*>(p)->LifeToken();
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+  T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() {
+    life_.reset();
+    ptr_ = nullptr;
+  }
+
+ private:
+  std::shared_ptr<detail::Life> life_;
+  T* ptr_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Routines (coroutines). A routine is a member function returning Routine that co_awaits waits:
+//   Routine Blink() { while (true) { co_await WaitForSeconds(0.5f); Toggle(); } }
+//   StartRoutine(Blink());
+// It runs at once up to its first wait, inside StartRoutine. Awaiting another Routine runs it to
+// its end first.
+
+class Routine;
+
+namespace detail {
+enum class WaitKind { None, GameSeconds, RealSeconds, Frame, FixedStep, EndOfFrame, Until, Child };
+struct RoutineEntry;
+}  // namespace detail
+
+class Routine {
+ public:
+  struct promise_type {
+    detail::RoutineEntry* entry = nullptr;
+    std::coroutine_handle<> parent;
+    Routine get_return_object() {
+      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+    }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception();
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine() = default;
+  explicit Routine(Handle h) : h_(h) {}
+  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Routine& operator=(Routine&& o) noexcept;
+  ~Routine();
+
+  Handle Release() { return std::exchange(h_, {}); }
+  bool Valid() const { return static_cast<bool>(h_); }
+
+  // Awaiting a routine from a routine: the child runs until it ends, then the parent goes on.
+  bool await_ready() const noexcept { return !h_ || h_.done(); }
+  std::coroutine_handle<> await_suspend(Handle parent);
+  void await_resume() const noexcept {}
+
+ private:
+  Handle h_;
+};
+
+namespace detail {
+struct Wait {
+  WaitKind kind = WaitKind::None;
+  double until = 0;
+  int64_t tick = 0;  // frame or fixed-step counter at which the wait was made
+  std::function<bool()> predicate;
+};
+// Awaiters shared by all the public waits.
+struct WaitAwaiter {
+  Wait wait;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Routine::Handle h);
+  void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Game seconds (scaled time; stands still at time scale 0).
+detail::WaitAwaiter WaitForSeconds(float seconds);
+// Real seconds (unscaled time).
+detail::WaitAwaiter WaitForRealSeconds(float seconds);
+// Resume in the next frame's routine phase.
+detail::WaitAwaiter NextFrame();
+// Resume at the next physics step, before the world steps.
+detail::WaitAwaiter NextFixedStep();
+// Resume after rendering of this frame.
+detail::WaitAwaiter EndOfFrame();
+// Resume in the first frame phase where pred() is true (checked from the next frame on).
+detail::WaitAwaiter WaitUntil(std::function<bool()> pred);
+detail::WaitAwaiter WaitWhile(std::function<bool()> pred);
+
+// A started routine; stopping a finished or stopped routine does nothing.
+struct RoutineHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const RoutineHandle&) const = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const { return parent_; }
+  // Keeps the world pose when worldPositionStays, else keeps the local pose.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  // Child by name, or a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  Transform* root();
+  bool IsChildOf(const Transform* other) const;
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+  void SetPositionAndRotation(Vec3 p, Quat q) {
+    SetPosition(p);
+    SetRotation(q);
+  }
+
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+  Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+  void Translate(Vec3 delta, bool worldSpace = false);
+  void Rotate(Vec3 eulerDegrees, bool worldSpace = false);
+  void LookAt(Vec3 worldPoint, Vec3 up = Vec3::Up());
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_ = Vec3::One();
+};
+
+class GameObject final : public Object {
+ public:
+  explicit GameObject(std::string name);
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  // Sets the layer of this object and all its descendants.
+  void SetLayerRecursively(int layer);
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  // Depth first, this object first. Inactive objects are skipped unless includeInactive.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // This object, then its ancestors.
+  template <class T>
+  T* GetComponentInParent() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  bool persistent() const { return persistent_; }
+  uint64_t creationIndex() const { return order_; }
+
+  // The first active object with this name, or a '/'-separated path from a root object.
+  static GameObject* Find(std::string_view nameOrPath);
+  static GameObject* FindWithTag(std::string_view tag);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  void Attach(std::unique_ptr<Component> c);
+  // f returns false to stop.
+  void VisitTree(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
+  bool VisitTreeImpl(bool includeInactive,
+                     const std::function<bool(const GameObject&)>& f) const;
+
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool persistent_ = false;
+  uint64_t order_ = 0;
+};
+
+class Component : public Object {
+ public:
+  Component();
+  ~Component() override;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* transform() const { return owner_ ? &owner_->transform() : nullptr; }
+  const std::string& name() const { return owner_->name; }
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool e);
+  bool isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
+
+  template <class T>
+  T* GetComponent() const {
+    return owner_->GetComponent<T>();
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    return owner_->GetComponents<T>();
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    return owner_->GetComponentInChildren<T>(includeInactive);
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    return owner_->GetComponentsInChildren<T>(includeInactive);
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    return owner_->GetComponentInParent<T>();
+  }
+
+  // Routines owned by this component. A routine started on an inactive object does not run.
+  RoutineHandle StartRoutine(Routine r);
+  void StopRoutine(RoutineHandle h);
+  void StopAllRoutines();
+
+  // Delayed calls by name, in game time; `repeat` > 0 calls again every `repeat` seconds.
+  void Invoke(const std::string& name, float delay, std::function<void()> fn, float repeat = 0);
+  void CancelInvoke(const std::string& name);
+  void CancelInvoke();
+  bool IsInvoking(const std::string& name) const;
+  bool IsInvoking() const;
+
+  // Callbacks. Contacts and triggers come from the physics (platform/physics.h).
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnFixedStep() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider*) {}
+  virtual void OnTriggerStay(Collider*) {}
+  virtual void OnTriggerExit(Collider*) {}
+
+  bool started() const { return started_; }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+};
+
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (auto& c : components_)
+    if (!c->IsDestroying())
+      if (auto* p = dynamic_cast<T*>(c.get())) return p;
+  return nullptr;
+}
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (!c->IsDestroying())
+      if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+  return out;
+}
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  T* found = nullptr;
+  VisitTree(includeInactive, [&](const GameObject& g) {
+    found = g.GetComponent<T>();
+    return found == nullptr;
+  });
+  return found;
+}
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  VisitTree(includeInactive, [&](const GameObject& g) {
+    for (T* p : g.GetComponents<T>()) out.push_back(p);
+    return true;
+  });
+  return out;
+}
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (T* p = t->gameObject()->GetComponent<T>()) return p;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Multicast events. Handlers run in the order they were added; a handler added or removed
+// while the event runs takes effect from the next Invoke. A handler tied to an owner is never
+// called once that owner is gone (even if it forgot to remove itself).
+
+using EventToken = uint64_t;
+
+template <class... Args>
+class Event {
+ public:
+  EventToken Add(std::function<void(Args...)> fn) { return AddImpl(nullptr, std::move(fn)); }
+  EventToken Add(const Object* owner, std::function<void(Args...)> fn) {
+    return AddImpl(owner, std::move(fn));
+  }
+  void Remove(EventToken t) {
+    std::erase_if(handlers_, [t](const H& h) { return h.token == t; });
+  }
+  // Removes every handler tied to this owner.
+  void RemoveOwner(const Object* owner) {
+    std::erase_if(handlers_, [owner](const H& h) { return h.owner == owner; });
+  }
+  void Clear() { handlers_.clear(); }
+  size_t Count() const { return handlers_.size(); }
+  void Invoke(Args... args) {
+    auto snapshot = handlers_;
+    for (auto& h : snapshot) {
+      if (h.hasOwner && !(h.life && h.life->alive)) continue;
+      // Skip handlers removed by an earlier handler in this run.
+      bool still = false;
+      for (auto& cur : handlers_)
+        if (cur.token == h.token) still = true;
+      if (still) h.fn(args...);
+    }
+    std::erase_if(handlers_, [](const H& h) { return h.hasOwner && !(h.life && h.life->alive); });
+  }
+  void operator()(Args... args) { Invoke(args...); }
+
+ private:
+  struct H {
+    EventToken token;
+    const Object* owner;
+    bool hasOwner;
+    std::shared_ptr<detail::Life> life;
+    std::function<void(Args...)> fn;
+  };
+  EventToken AddImpl(const Object* owner, std::function<void(Args...)> fn) {
+    EventToken t = ++next_;
+    handlers_.push_back(
+        H{t, owner, owner != nullptr, owner ? owner->LifeToken() : nullptr, std::move(fn)});
+    return t;
+  }
+  std::vector<H> handlers_;
+  EventToken next_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Templates: builders registered under a resource path ("ReadyCars/Bolt"). Build() makes the
+// object tree; Instantiate wraps it in a batch so OnCreate/OnEnable run once it is complete.
+
+class Template {
+ public:
+  using Builder = std::function<GameObject*()>;
+  Template(std::string path, Builder b) : path_(std::move(path)), build_(std::move(b)) {}
+  const std::string& path() const { return path_; }
+  const Builder& builder() const { return build_; }
+
+ private:
+  std::string path_;
+  Builder build_;
+};
+using TemplateRef = std::shared_ptr<const Template>;
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+struct SceneInfo {
+  std::string name;
+  std::function<void()> build;  // creates the scene's objects
+  float fixedStep = 0;          // 0 keeps the engine's current step
+};
+
+// A scene load in progress: progress climbs to 0.9 over a few frames and waits there while
+// allowSceneActivation is false; activation happens at the end of a frame, then isDone.
+class AsyncLoad {
+ public:
+  float progress = 0;
+  bool isDone = false;
+  bool allowSceneActivation = true;
+  std::string sceneName;
+  Event<> completed;
+};
+
+// Persistent services the scenes don't own, for the loader and other platform pieces.
+class FrameHook {
+ public:
+  virtual ~FrameHook() = default;
+  virtual void OnFrame(float dt, float unscaledDt) = 0;
+};
+
+class PhysicsStepper {
+ public:
+  virtual ~PhysicsStepper() = default;
+  // Steps the world by dt and delivers contacts and triggers.
+  virtual void StepWorld(float dt) = 0;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Render() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The clock the frame loop reads. The virtual clock advances by exactly one frame per Step (1 /
+// the frame-rate cap, 60 Hz when uncapped); the real clock reads the machine's steady clock.
+
+class FrameClock {
+ public:
+  virtual ~FrameClock() = default;
+  // Real seconds that passed for this frame; may wait to honour the frame-rate cap.
+  virtual double NextFrame(int targetFrameRate) = 0;
+};
+std::unique_ptr<FrameClock> MakeVirtualClock();
+std::unique_ptr<FrameClock> MakeRealClock();
+
+// ---------------------------------------------------------------------------------------------
+
+class Engine {
+ public:
+  // One engine per process at a time; the static facades (Time, Scenes, ...) reach it.
+  explicit Engine(std::unique_ptr<FrameClock> clock = MakeVirtualClock());
+  ~Engine();
+  static Engine& Get();
+  static bool Exists();
+
+  // One frame with the clock's time.
+  void Step();
+  // One frame of exactly realDt seconds (tests).
+  void StepSeconds(double realDt);
+  // Frames until `seconds` of game time have passed (or, at time scale 0, of real time).
+  void RunFor(double seconds);
+
+  // Object creation and destruction.
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  void Destroy(GameObject* go, float delay = 0);
+  void Destroy(Component* c);
+  void MakePersistent(GameObject* go);
+  // Batches defer OnCreate/OnEnable until the outermost batch ends.
+  void BeginBatch();
+  void EndBatch();
+
+  GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+  GameObject* Instantiate(const Template& t, Vec3 pos, Quat rot, Transform* parent = nullptr);
+
+  // Every live object in creation order (destroying ones included until they are gone).
+  const std::vector<GameObject*>& Objects() const { return order_; }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (GameObject* g : order_) {
+      if (g->IsDestroying() || (!includeInactive && !g->activeInHierarchy())) continue;
+      for (auto& c : g->components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroying()) return p;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (GameObject* g : order_) {
+      if (g->IsDestroying() || (!includeInactive && !g->activeInHierarchy())) continue;
+      for (auto& c : g->components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroying()) out.push_back(p);
+    }
+    return out;
+  }
+
+  // Scenes.
+  void RegisterScene(SceneInfo info);
+  bool HasScene(std::string_view name) const;
+  // Loads at the end of this frame. Unknown name: one error line, nothing changes, false.
+  bool LoadScene(const std::string& name);
+  // Null (and one error line) for an unknown name.
+  std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& name);
+  const std::string& ActiveScene() const { return activeScene_; }
+  Event<const std::string&> sceneLoaded;
+
+  // Templates by resource path.
+  void RegisterTemplate(const std::string& path, Template::Builder builder);
+  // Null and one error line when missing.
+  TemplateRef LoadTemplate(const std::string& path) const;
+  bool HasTemplate(const std::string& path) const;
+
+  // Time.
+  float deltaTime() const;
+  float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s);
+  float fixedDeltaTime() const { return fixedDelta_; }
+  void SetFixedDeltaTime(float dt);
+  double time() const { return time_; }
+  double unscaledTime() const { return unscaledTime_; }
+  double fixedTime() const { return fixedTime_; }
+  double realtimeSinceStartup() const { return unscaledTime_; }
+  int64_t frameCount() const { return frame_; }
+  int64_t fixedStepCount() const { return fixedSteps_; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  bool inFixedStep() const { return inFixed_; }
+  int maxFixedStepsPerFrame = 8;
+  // Longest frame the loop accepts; longer real frames are clamped (a stall does not spiral).
+  double maxDeltaTime = 1.0 / 3.0;
+
+  // Hooks for the physics, the tweens and the renderer; not owned.
+  void SetPhysics(PhysicsStepper* p) { physics_ = p; }
+  PhysicsStepper* physics() const { return physics_; }
+  void AddFrameHook(FrameHook* h);
+  void RemoveFrameHook(FrameHook* h);
+  void SetRenderer(Renderer* r) { renderer_ = r; }
+
+  // Application focus, delivered to every active component.
+  void SetFocus(bool focused);
+  // Ends RunUntilQuit.
+  void Quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  // Routine bookkeeping used by the awaiters and components.
+  RoutineHandle Start(Component* owner, Routine r);
+  void Stop(RoutineHandle h);
+  void StopAll(const Component* owner);
+  size_t RunningRoutines() const;
+
+  // Delayed calls.
+  void AddInvoke(Component* owner, const std::string& name, float delay, std::function<void()> fn,
+                 float repeat);
+  void CancelInvokes(const Component* owner, const std::string* name);
+  bool HasInvoke(const Component* owner, const std::string* name) const;
+
+  // Internal: routine scheduling.
+  detail::RoutineEntry* CurrentEntry() const;
+  void ParkWait(detail::RoutineEntry* e, detail::Wait w);
+
+  // Internal: component and object state changes.
+  void OnComponentAdded(Component* c);
+  void OnActiveChanged(GameObject* go);
+  void OnComponentEnabledChanged(Component* c);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+
+  void FrameBody(double realDt);
+  void RunStarts();
+  void ResumeRoutines(detail::WaitKind kind);
+  void RunInvokes();
+  void ProcessDestroys();
+  void DoSceneChange();
+  void DestroyNow(GameObject* go);
+  void Activate(Component* c);
+  void Deactivate(Component* c);
+  void RefreshActive(GameObject* go, bool parentActive);
+  void Flush(Component* c);
+
+  std::unique_ptr<FrameClock> clock_;
+  std::vector<GameObject*> order_;
+  std::string activeScene_;
+  PhysicsStepper* physics_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  std::vector<FrameHook*> hooks_;
+
+  double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0, delta_ = 0, unscaledDelta_ = 0;
+  double accumulator_ = 0;
+  float timeScale_ = 1;
+  float fixedDelta_ = 0.02f;
+  int64_t frame_ = 0, fixedSteps_ = 0;
+  int targetFrameRate_ = 60;
+  bool inFixed_ = false;
+  bool quit_ = false;
+  int batch_ = 0;
+  uint64_t nextOrder_ = 0;
+};
+
+// Short static facades over the current engine.
+namespace Time {
+inline float deltaTime() { return Engine::Get().deltaTime(); }
+inline float unscaledDeltaTime() { return Engine::Get().unscaledDeltaTime(); }
+inline float timeScale() { return Engine::Get().timeScale(); }
+inline void SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
+inline float fixedDeltaTime() { return Engine::Get().fixedDeltaTime(); }
+inline void SetFixedDeltaTime(float s) { Engine::Get().SetFixedDeltaTime(s); }
+inline float time() { return static_cast<float>(Engine::Get().time()); }
+inline float unscaledTime() { return static_cast<float>(Engine::Get().unscaledTime()); }
+inline float realtimeSinceStartup() {
+  return static_cast<float>(Engine::Get().realtimeSinceStartup());
+}
+inline int64_t frameCount() { return Engine::Get().frameCount(); }
+}  // namespace Time
+
+inline GameObject* CreateObject(std::string name, Transform* parent = nullptr) {
+  return Engine::Get().CreateObject(std::move(name), parent);
+}
+inline void Destroy(GameObject* go, float delay = 0) {
+  if (go) Engine::Get().Destroy(go, delay);
+}
+inline void Destroy(Component* c) {
+  if (c) Engine::Get().Destroy(c);
+}
+inline void MakePersistent(GameObject* go) { Engine::Get().MakePersistent(go); }
+inline GameObject* Instantiate(const Template& t, Transform* parent = nullptr) {
+  return Engine::Get().Instantiate(t, parent);
+}
+inline GameObject* Instantiate(const Template& t, Vec3 pos, Quat rot,
+                               Transform* parent = nullptr) {
+  return Engine::Get().Instantiate(t, pos, rot, parent);
+}
+
+// Builder scope: everything created inside runs OnCreate/OnEnable when the scope ends.
+class BuildBatch {
+ public:
+  BuildBatch() { Engine::Get().BeginBatch(); }
+  ~BuildBatch() { Engine::Get().EndBatch(); }
+  BuildBatch(const BuildBatch&) = delete;
+  BuildBatch& operator=(const BuildBatch&) = delete;
+};
+
+}  // namespace dm
+
+#include "platform/engine/services.h"

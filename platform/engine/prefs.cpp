@@ -1,0 +1,259 @@
+// The preference store: a cache in memory, written through to SQLite at every change.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+#include <variant>
+
+#include "platform/engine.h"
+
+namespace dm {
+
+void OpenInMemoryImpl();
+
+namespace {
+
+using Value = std::variant<int, float, std::string>;
+
+struct Store {
+  sqlite3* db = nullptr;
+  std::string path;
+  std::map<std::string, Value> values;
+  std::map<std::string, std::string> blobs;  // used only while in memory
+  bool open = false;
+};
+
+Store& S() {
+  static Store s;
+  return s;
+}
+
+// Opens the store on first use when nobody opened it: a game that forgot to is still safe.
+void EnsureOpen() {
+  if (!S().open) OpenInMemoryImpl();
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    Log::Alert(std::string("preference store: ") + (err ? err : "error"));
+    sqlite3_free(err);
+    return false;
+  }
+  return true;
+}
+
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
+  }
+  ~Stmt() { sqlite3_finalize(st_); }
+  sqlite3_stmt* get() { return st_; }
+  explicit operator bool() const { return st_ != nullptr; }
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+};
+
+void WriteValue(const std::string& key, const Value& v) {
+  auto& s = S();
+  if (!s.db) return;
+  Stmt st(s.db, "INSERT INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
+                "ON CONFLICT(key) DO UPDATE SET type=excluded.type, ival=excluded.ival, "
+                "fval=excluded.fval, sval=excluded.sval");
+  if (!st) return;
+  sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int(st.get(), 2, static_cast<int>(v.index()));
+  if (auto* i = std::get_if<int>(&v)) sqlite3_bind_int(st.get(), 3, *i);
+  if (auto* f = std::get_if<float>(&v)) sqlite3_bind_double(st.get(), 4, *f);
+  if (auto* t = std::get_if<std::string>(&v))
+    sqlite3_bind_text(st.get(), 5, t->c_str(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(st.get()) != SQLITE_DONE)
+    Log::Alert("preference store: can't write '" + key + "': " + sqlite3_errmsg(s.db));
+}
+
+void LoadAll() {
+  auto& s = S();
+  s.values.clear();
+  Stmt st(s.db, "SELECT key, type, ival, fval, sval FROM prefs");
+  if (!st) return;
+  while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    int type = sqlite3_column_int(st.get(), 1);
+    if (type == 0) {
+      s.values[key] = sqlite3_column_int(st.get(), 2);
+    } else if (type == 1) {
+      s.values[key] = static_cast<float>(sqlite3_column_double(st.get(), 3));
+    } else {
+      const unsigned char* t = sqlite3_column_text(st.get(), 4);
+      int n = sqlite3_column_bytes(st.get(), 4);
+      s.values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(n));
+    }
+  }
+}
+
+}  // namespace
+
+void OpenInMemoryImpl() {
+  Prefs::Close();
+  S().open = true;
+}
+
+namespace Prefs {
+
+bool Open() {
+  Close();
+  auto& s = S();
+  s.open = true;
+  if (!Application::EnsureDataFolder()) {
+    Log::Alert("preferences are kept in memory for this run and will not be saved");
+    return false;
+  }
+  s.path = (std::filesystem::path(Application::persistentDataPath()) / "dentmoor.db").string();
+  if (sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    Log::Alert("preference store '" + s.path + "' can't be opened: " +
+               (s.db ? sqlite3_errmsg(s.db) : "out of memory"));
+    sqlite3_close(s.db);
+    s.db = nullptr;
+    Log::Alert("preferences are kept in memory for this run and will not be saved");
+    return false;
+  }
+  sqlite3_busy_timeout(s.db, 2000);
+  if (!Exec(s.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
+      !Exec(s.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
+                  "ival INTEGER, fval REAL, sval TEXT);"
+                  "CREATE TABLE IF NOT EXISTS blobs(key TEXT PRIMARY KEY, data BLOB NOT NULL);")) {
+    sqlite3_close(s.db);
+    s.db = nullptr;
+    Log::Alert("preferences are kept in memory for this run and will not be saved");
+    return false;
+  }
+  LoadAll();
+  return true;
+}
+
+void OpenInMemory() { OpenInMemoryImpl(); }
+
+void Close() {
+  auto& s = S();
+  if (s.db) sqlite3_close(s.db);
+  s.db = nullptr;
+  s.values.clear();
+  s.blobs.clear();
+  s.path.clear();
+  s.open = false;
+}
+
+bool IsPersistent() { return S().db != nullptr; }
+std::string DatabasePath() { return S().path; }
+
+void SetInt(const std::string& key, int v) {
+  EnsureOpen();
+  S().values[key] = v;
+  WriteValue(key, v);
+}
+int GetInt(const std::string& key, int def) {
+  EnsureOpen();
+  auto it = S().values.find(key);
+  if (it == S().values.end()) return def;
+  if (auto* i = std::get_if<int>(&it->second)) return *i;
+  return def;
+}
+void SetFloat(const std::string& key, float v) {
+  EnsureOpen();
+  S().values[key] = v;
+  WriteValue(key, v);
+}
+float GetFloat(const std::string& key, float def) {
+  EnsureOpen();
+  auto it = S().values.find(key);
+  if (it == S().values.end()) return def;
+  if (auto* f = std::get_if<float>(&it->second)) return *f;
+  return def;
+}
+void SetString(const std::string& key, const std::string& v) {
+  EnsureOpen();
+  S().values[key] = v;
+  WriteValue(key, v);
+}
+std::string GetString(const std::string& key, const std::string& def) {
+  EnsureOpen();
+  auto it = S().values.find(key);
+  if (it == S().values.end()) return def;
+  if (auto* t = std::get_if<std::string>(&it->second)) return *t;
+  return def;
+}
+bool HasKey(const std::string& key) {
+  EnsureOpen();
+  return S().values.count(key) > 0;
+}
+void DeleteKey(const std::string& key) {
+  EnsureOpen();
+  S().values.erase(key);
+  if (!S().db) return;
+  Stmt st(S().db, "DELETE FROM prefs WHERE key = ?1");
+  if (!st) return;
+  sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_step(st.get());
+}
+void DeleteAll() {
+  EnsureOpen();
+  S().values.clear();
+  if (S().db) Exec(S().db, "DELETE FROM prefs;");
+}
+void Save() {
+  // Every change is already written; fold the write-ahead log into the file.
+  if (S().db) sqlite3_wal_checkpoint_v2(S().db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+bool WriteBlob(const std::string& key, const std::string& bytes) {
+  EnsureOpen();
+  auto& s = S();
+  if (!s.db) {
+    s.blobs[key] = bytes;
+    return true;
+  }
+  // One statement is one transaction: the old row stays until the new one is committed.
+  Stmt st(s.db, "INSERT INTO blobs(key, data) VALUES(?1, ?2) "
+                "ON CONFLICT(key) DO UPDATE SET data=excluded.data");
+  if (!st) return false;
+  sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(st.get(), 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(st.get()) != SQLITE_DONE) {
+    Log::Alert("can't store '" + key + "': " + sqlite3_errmsg(s.db));
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ReadBlob(const std::string& key) {
+  EnsureOpen();
+  auto& s = S();
+  if (!s.db) {
+    auto it = s.blobs.find(key);
+    if (it == s.blobs.end()) return std::nullopt;
+    return it->second;
+  }
+  Stmt st(s.db, "SELECT data FROM blobs WHERE key = ?1");
+  if (!st) return std::nullopt;
+  sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+  const void* p = sqlite3_column_blob(st.get(), 0);
+  int n = sqlite3_column_bytes(st.get(), 0);
+  return std::string(static_cast<const char*>(p ? p : ""), static_cast<size_t>(n));
+}
+
+bool DeleteBlob(const std::string& key) {
+  EnsureOpen();
+  auto& s = S();
+  if (!s.db) return s.blobs.erase(key) > 0;
+  Stmt st(s.db, "DELETE FROM blobs WHERE key = ?1");
+  if (!st) return false;
+  sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+  return sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
+}  // namespace Prefs
+}  // namespace dm

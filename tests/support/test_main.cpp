@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Tests never write to the user's data folder, never open links and keep the log quiet
+  // unless they capture it.
+  dm::Settings::Set("app.open_links", "0");
+  dm::Application::SetHeadless(true);
+  return RUN_ALL_TESTS();
+}
