@@ -19,7 +19,10 @@ void BuildStartScene() {
   dm::BuildBatch batch;
   dm::GameObject* managers = dm::CreateObject("Managers");
   managers->SetActive(false);
+  // The first-launch screen is hidden in the frame it would show (the start-up records the
+  // consent at once), so it starts hidden and a later launch never shows it either.
   dm::GameObject* startScreen = dm::CreateObject("StartScreen");
+  startScreen->SetActive(false);
   dm::GameObject* boot = dm::CreateObject("GameStart");
   auto* init = boot->AddComponent<GameDataInit>();
   init->managers = managers;
