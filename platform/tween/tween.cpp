@@ -339,7 +339,7 @@ void Apply(TweenNode& n, float e) {
     case Target::Value: {
       float v = e == 1.0f ? n.to[0] : (e == 0.0f ? n.from[0] : Mix(n.from[0], n.to[0], e));
       if (n.clamp01) v = mathf::Clamp01(v);
-      CallSlot(n.set, v);
+      if (n.set) n.set(v);  // the setter can't be replaced, and the node outlives the call
       break;
     }
     case Target::Sequence:
