@@ -35,6 +35,8 @@
 // - Kill(object) ends the tweens owned by that object; for a GameObject also those owned by its
 //   components (tweens inside sequences included). KillAll ends every tween (scene changes).
 //   Killed tweens never call OnComplete unless killed with complete = true.
+// - Tweens are made while an engine exists and run on it; a new engine (one per test) starts
+//   with none.
 // - A handle is a weak reference: once the tween has ended or was killed, every call on it does
 //   nothing and IsActive() is false.
 //
