@@ -540,7 +540,10 @@ void Runner::OnFrame(float dt, float unscaledDt) {
     for (size_t i = 0; i < count; ++i) {
       TweenNode* n = nodes[i].get();
       if (n->dead || n->finished || n->paused || n->parent) continue;
-      n->time += n->realTime ? unscaledDt : dt;
+      // A frame that brings no time (time scale 0 for game-time tweens) leaves it untouched.
+      float step = n->realTime ? unscaledDt : dt;
+      if (!(step > 0)) continue;
+      n->time += step;
       Goto(*n, n->time);
     }
   }

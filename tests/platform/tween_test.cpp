@@ -187,11 +187,13 @@ TEST_F(TweenTest, RealTimeTweenRunsAtTimeScaleZeroWhileGameTimeTweenStandsStill)
   h->value = 0;
   g->value = 0;
   FloatOn(h, -80, 1.0f).SetRealTime();
-  FloatOn(g, 30, 1.0f);
+  int frozenUpdates = 0;
+  FloatOn(g, 30, 1.0f).OnUpdate([&] { ++frozenUpdates; });
   engine().SetTimeScale(0);
   Frames(30);
   EXPECT_NEAR(h->value, -40, kTol);
   EXPECT_EQ(g->value, 0);
+  EXPECT_EQ(frozenUpdates, 0);
   engine().SetTimeScale(0.5f);
   Frames(30);
   EXPECT_EQ(h->value, -80);
