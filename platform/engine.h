@@ -5,8 +5,8 @@
 // Objects and components
 // - A GameObject has a name, an active flag, a layer (0..31), a tag, a Transform (parent and
 //   children, local and world pose) and components in the order they were added.
-// - Component callbacks: OnCreate, OnEnable, OnStart (before the component's first OnUpdate and
-//   its first OnFixedStep), OnUpdate, OnLateUpdate, OnFixedStep, contact and trigger
+// - Component callbacks: OnCreate, OnEnable, OnStart (at the beginning of the first frame after
+//   the one in which it was enabled, before its first OnFixedStep and OnUpdate), OnUpdate, OnLateUpdate, OnFixedStep, contact and trigger
 //   enter/stay/exit (delivered by the physics), OnDisable, OnDestroy, OnApplicationFocus.
 // - AddComponent, Instantiate and SetActive(true) run OnCreate and OnEnable at once, inside the
 //   call. Inside a template's or a scene's build (a batch) they wait until the whole hierarchy
@@ -23,10 +23,12 @@
 //   destroyed by a scene change.
 //
 // One frame, in order (Engine::Step):
+// 0. OnStart of components enabled in an earlier frame that have not had one yet, in creation
+//    order. (A component made during a frame has its first frame in the next one.)
 // 1. Physics, zero or more times while the accumulated game time holds a fixed step (at most
 //    maxFixedStepsPerFrame): OnFixedStep of every enabled component; routines waiting for a
 //    physics step resume; the physics world steps and delivers contacts and triggers.
-// 2. OnStart of components that have not had one yet, then OnUpdate, in creation order.
+// 2. OnUpdate of every started component, in creation order.
 // 3. Routines waiting for a frame or for seconds resume (game seconds count scaled time, real
 //    seconds count unscaled time); delayed calls that are due run; frame hooks run (tweens).
 // 4. OnLateUpdate.
@@ -409,6 +411,7 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+  int64_t enableFrame_ = 0;     // frame in which OnEnable last ran
 };
 
 

@@ -528,6 +528,7 @@ void Engine::Activate(Component* c) {
   }
   if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy() && !c->destroying_) {
     c->enabledCalled_ = true;
+    c->enableFrame_ = frame_;
     c->OnEnable();
   }
 }
@@ -846,7 +847,8 @@ void Engine::RunStarts() {
     if (g->destroying_ || !g->activeInHierarchy_) continue;
     for (size_t j = 0; j < g->components_.size(); ++j) {
       Component* c = g->components_[j].get();
-      if (c->started_ || c->destroying_ || !c->enabledCalled_) continue;
+      if (c->started_ || c->destroying_ || !c->enabledCalled_ || c->enableFrame_ >= frame_)
+        continue;
       c->started_ = true;
       c->OnStart();
       if (g->destroying_ || !g->activeInHierarchy_) break;
@@ -895,12 +897,10 @@ void Engine::FrameBody(double realDt) {
     ResumeRoutines(detail::WaitKind::FixedStep);
     if (physics_) physics_->StepWorld(fixedDelta_);
     inFixed_ = false;
-    RunStarts();
   }
   if (steps == maxFixedStepsPerFrame && accumulator_ > fixed) accumulator_ = fixed * 0.999;
 
-  // 2. first frame, per frame
-  RunStarts();
+  // 2. per frame
   ForEachLive(order_, [](Component* c) { c->OnUpdate(); });
 
   // 3. routines, delayed calls, hooks

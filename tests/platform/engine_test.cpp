@@ -85,6 +85,24 @@ TEST_F(EngineCore, StartRunsBeforeTheFirstPhysicsStep) {
   EXPECT_EQ(journal[1], "a:fixed");
 }
 
+namespace {
+// Makes another object on its first frame, as a match bootstrap makes its mode manager.
+class Spawner : public Component {
+ public:
+  void OnStart() override {
+    CreateObject("made")->AddComponent<Probe>("m")->quietFrames = true;
+  }
+};
+}  // namespace
+
+TEST_F(EngineCore, ComponentMadeDuringAFrameHasItsFirstFrameInTheNext) {
+  CreateObject("s")->AddComponent<Spawner>();
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"m:create", "m:enable"}));
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"m:create", "m:enable", "m:start"}));
+}
+
 TEST_F(EngineCore, TemplateComponentsFindTheirSiblingsInOnCreate) {
   engine().RegisterTemplate("Things/Pair", [] {
     GameObject* g = CreateObject("Pair");
