@@ -467,7 +467,6 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     go->transform_.parent_ = parent;
     parent->children_.push_back(&go->transform_);
     go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy() && go->activeSelf_;
-    go->layer = parent->gameObject()->layer;
   }
   return go;
 }
