@@ -1,10 +1,11 @@
+#include "platform/engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace dm;
@@ -89,9 +90,7 @@ namespace {
 // Makes another object on its first frame, as a match bootstrap makes its mode manager.
 class Spawner : public Component {
  public:
-  void OnStart() override {
-    CreateObject("made")->AddComponent<Probe>("m")->quietFrames = true;
-  }
+  void OnStart() override { CreateObject("made")->AddComponent<Probe>("m")->quietFrames = true; }
 };
 }  // namespace
 
@@ -390,7 +389,8 @@ TEST_F(EngineTest, DelayedCallsByNameCancelAndRepeat) {
   auto* r = g->AddComponent<Runner>();
   int a = 0, b = 0;
   r->Invoke("A", 0.5f, [&] { ++a; });
-  r->Invoke("B", 0.2f, [&] { ++b; }, 0.2f);
+  r->Invoke(
+      "B", 0.2f, [&] { ++b; }, 0.2f);
   EXPECT_TRUE(r->IsInvoking("A"));
   EXPECT_FALSE(r->IsInvoking("C"));
   r->SetEnabled(false);  // delayed calls outlive a disabled component

@@ -162,10 +162,9 @@ TEST_F(Services, DeviceFactsAreRealUnlessASettingSaysOtherwise) {
   EXPECT_EQ(Device::systemLanguage(), SystemLanguage::Russian);
   EXPECT_EQ(Device::systemMemorySize(), 4096);
   EXPECT_EQ(Device::internetReachability(), NetworkReachability::NotReachable);
-  for (auto [text, lang] : {std::pair{"uk_UA", SystemLanguage::Ukrainian},
-                            std::pair{"be", SystemLanguage::Belarusian},
-                            std::pair{"English", SystemLanguage::English},
-                            std::pair{"xx", SystemLanguage::Unknown}})
+  for (auto [text, lang] :
+       {std::pair{"uk_UA", SystemLanguage::Ukrainian}, std::pair{"be", SystemLanguage::Belarusian},
+        std::pair{"English", SystemLanguage::English}, std::pair{"xx", SystemLanguage::Unknown}})
     EXPECT_EQ(Device::ParseLanguage(text), lang) << text;
 }
 
