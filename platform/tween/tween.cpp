@@ -100,6 +100,12 @@ struct Runner final : FrameHook {
   int mute = 0;  // Complete(false): no callbacks
 
   void OnFrame(float dt, float unscaledDt) override;
+  // Whatever the old engine left behind belongs to objects that are gone.
+  void OnEngineShutdown() override {
+    if (busy == 0) nodes.clear();
+    engine = nullptr;
+    lastFrame = 0;
+  }
   void Sweep() {
     if (busy > 0) return;
     std::erase_if(nodes, [](const std::shared_ptr<TweenNode>& n) {
@@ -121,11 +127,11 @@ struct Busy {
 };
 
 // Hooks the runner into the current engine. A new engine (tests make one per case) starts with
-// no tweens: whatever the last one left behind belongs to objects that are gone.
+// no tweens: the old one's shutdown notice cleared them.
 void Attach() {
   Runner& r = R();
   Engine& e = Engine::Get();
-  if (&e != r.engine || e.frameCount() < r.lastFrame) {
+  if (&e != r.engine) {
     if (r.busy == 0) r.nodes.clear();
     r.engine = &e;
   }

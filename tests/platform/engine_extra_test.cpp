@@ -46,9 +46,7 @@ class EngineExtraTest : public dmtest::EngineTest {
 // (the frame's locals may point into them). Destroying one component must do the same: its
 // routine frames must be gone by the end of that frame, before the component is freed, or a
 // guard holding a plain pointer to the component writes into freed memory later.
-// Disabled until the engine ends the frames in its component path (a use-after-free under the
-// sanitizer build when the guard holds a plain pointer); enable it with that fix.
-TEST_F(EngineExtraTest, DISABLED_DestroyingAComponentEndsItsRoutineFramesBeforeItIsFreed) {
+TEST_F(EngineExtraTest, DestroyingAComponentEndsItsRoutineFramesBeforeItIsFreed) {
   // The object path, for reference.
   auto* a = engine().CreateObject("Excavator")->AddComponent<Arm>();
   a->StartRoutine(a->Lower());
