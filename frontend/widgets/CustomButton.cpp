@@ -2,6 +2,9 @@
 
 #include "frontend/widgets/TweenOnEnable.h"
 #include "frontend/widgets/UILocker.h"
+#include "platform/sound.h"
+#include "state/AnalyticsManager.h"
+#include "state/SessionData.h"
 
 void CustomButton::OnCreate() {
   if (isTS) {
@@ -65,5 +68,10 @@ void CustomButton::CallAll() {
   myClickEvent.Invoke();
 }
 
-void CustomButton::PlayClickSound() {}
-void CustomButton::ReportClick() {}
+void CustomButton::PlayClickSound() {
+  if (!_soundName.empty()) dm::Sound::PlayUISound(_soundName, 1);
+}
+
+void CustomButton::ReportClick() {
+  AnalyticsManager::ButtonClick(analyticsName, SessionData::Instance()->playTimeSeconds);
+}

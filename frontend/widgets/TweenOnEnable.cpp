@@ -1,5 +1,7 @@
 #include "frontend/widgets/TweenOnEnable.h"
 
+#include "state/GameData.h"
+
 namespace {
 // Restart a tween that heads forward; one caught going back turns round from where it is.
 void Enter(dm::ui::Tweener& t) {

@@ -1,4 +1,3 @@
-#include "content/content.h"
 #include "frontend/widgets/ActionOnDisable.h"
 #include "frontend/widgets/CustomButton.h"
 #include "frontend/widgets/GridReposer.h"
@@ -6,25 +5,42 @@
 #include "frontend/widgets/TweenOnEnable.h"
 #include "frontend/widgets/UILocker.h"
 #include "platform/ui.h"
-#include "tests/support/engine_fixture.h"
+#include "state/SessionData.h"
+#include "tests/frontend/widgets/widgets_screen.h"
 
 using namespace dm;
 namespace drv = dm::ui::driver;
 
 namespace {
 
-class WidgetsScreen : public dmtest::EngineTest {
+class WidgetsScreen : public dmtest::WidgetsScreen {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    Screen::SetSize(1280, 720);
-    ui::pointer::Reset();
-    RegisterContent(engine());
-    ASSERT_TRUE(engine().LoadScene("WidgetsTest"));
-    Frames(30);  // built, first frames run, the menu's entrance has played
-  }
   CustomButton* Btn(const char* path) { return drv::Get<CustomButton>(path); }
 };
+
+TEST_F(WidgetsScreen, ClickSoundAndAnalyticsOnlyForPlayersTaps) {
+  SessionData::Instance()->playTimeSeconds = 42;
+  ASSERT_TRUE(drv::Tap("UI/Menu/BtnShop"));
+  EXPECT_TRUE(SoundPlayed("UI_click"));
+  const auto& events = Analytics::ReportedEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "ButtonClick");
+  EXPECT_NE(events[0].json.find("\"OpenShop\""), std::string::npos);
+  EXPECT_NE(events[0].json.find("\"42\""), std::string::npos);
+
+  // No analytics name, no event; a press for the player has neither sound nor event.
+  Sound::ClearHistory();
+  Frames(11);
+  drv::Find("UI/Menu")->SetActive(true);
+  drv::Find("UI/Shop")->SetActive(false);
+  Frames(16);
+  ASSERT_TRUE(drv::Tap("UI/Menu/BtnPlain"));
+  EXPECT_EQ(Analytics::ReportedEvents().size(), 1u);
+  Sound::ClearHistory();
+  Btn("UI/Menu/BtnShop")->PublicOnClick();
+  EXPECT_EQ(Analytics::ReportedEvents().size(), 1u);
+  EXPECT_FALSE(SoundPlayed("UI_click"));
+}
 
 TEST_F(WidgetsScreen, ButtonWithoutTweenClicksInTheSameFrame) {
   EXPECT_FALSE(drv::Visible("UI/Locker"));  // the locker hides itself on its first frame
@@ -98,6 +114,7 @@ TEST_F(WidgetsScreen, ExitButtonPlaysThePanelsExitThenCloses) {
 }
 
 TEST_F(WidgetsScreen, ExitWithoutAPanelTweenIsLoggedAndStillClicks) {
+  Log::SetEnabled(true);  // the session switches the game's log off at start-up
   dmtest::LogCapture log;
   GameObject* lone = CreateObject("Lone");
   auto* b = lone->AddComponent<CustomButton>();
