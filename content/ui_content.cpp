@@ -78,6 +78,7 @@ Item* Tile(GameObject* grid, const std::string& name, PriceType kind, int price)
 // A popup: hidden, with a full-screen background that registers with the popup manager.
 GameObject* Popup(GameObject* parent, const std::string& name, const std::string& bgName) {
   GameObject* popup = Node(name, parent);
+  popup->AddComponent<ui::Panel>()->depth = 50;
   GameObject* back = Node(bgName, popup);
   Picture(back, 100, 700);
   back->AddComponent<ui::HitArea>();

@@ -7,6 +7,7 @@
 #include "frontend/widgets/Texts.h"
 #include "state/AdsManager.h"
 #include "state/CurrencyManager.h"
+#include "state/GameConstants.h"
 #include "state/GameData.h"
 
 namespace {
@@ -48,6 +49,10 @@ std::string Item::GetName() {
 }
 
 // --- Lock -------------------------------------------------------------------------------------
+
+bool LockItem::OffersCoins(int64_t balance, int64_t price) {
+  return balance >= price || balance + GameConstants::rewardFreeMoney < price;
+}
 
 void LockItem::HideAllContainers() {
   for (auto* c : {&coinsContainer, &adsContainer, &rateContainer, &killContainer, &goldContainer,

@@ -2,6 +2,7 @@
 // that act on the lock of the tile on show, and the level locker over stage and map tiles.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine.h"
@@ -57,6 +58,11 @@ class LockItem : public dm::Component, public dm::ui::ClickHandler {
   dm::Ref<dm::ui::Label> priceGoldTxt;
   dm::Ref<dm::GameObject> levelContainer;
   dm::Ref<dm::ui::Label> priceLevelTxt;
+
+  // The shops' purchase rule for balance b and price p: the coins button when b >= p or the
+  // player is short by more than the free-money reward; otherwise the video offer that takes
+  // the coins held.
+  static bool OffersCoins(int64_t balance, int64_t price);
 
   // The preference of an item's videos still to watch.
   static std::string AdsLeftKey(Item& item) { return item.GetName() + "_AdsLeft"; }

@@ -43,6 +43,7 @@ class WidgetsScreen : public EngineTest {
     dm::Sound::Reset();
     dm::Analytics::Reset();
     dm::Ads::Reset();
+    dm::Ads::Initialize([](bool) {});
     AdsManager::Reset();
     dm::RatePrompt::Reset();
     dm::Screen::SetSize(1280, 720);
