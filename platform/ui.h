@@ -107,6 +107,17 @@ class Curve {
   std::vector<std::pair<float, float>> keys_{{0.0f, 0.0f}, {1.0f, 1.0f}};
 };
 
+// Colour gradients (health bars): colours at times in [0, 1], blended linearly between keys.
+class Gradient {
+ public:
+  Gradient() = default;
+  explicit Gradient(std::vector<std::pair<float, Color>> keys);
+  Color Evaluate(float t) const;
+
+ private:
+  std::vector<std::pair<float, Color>> keys_{{0.0f, Color::White()}, {1.0f, Color::White()}};
+};
+
 // ---------------------------------------------------------------------------------------------
 
 // The top of a screen-space tree.

@@ -180,4 +180,22 @@ float Curve::Evaluate(float t) const {
   return keys_.back().second;
 }
 
+Gradient::Gradient(std::vector<std::pair<float, Color>> keys) : keys_(std::move(keys)) {
+  if (keys_.empty()) keys_ = {{0.0f, Color::White()}, {1.0f, Color::White()}};
+  std::stable_sort(keys_.begin(), keys_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+Color Gradient::Evaluate(float t) const {
+  if (!(t > keys_.front().first)) return keys_.front().second;
+  if (t >= keys_.back().first) return keys_.back().second;
+  for (size_t i = 1; i < keys_.size(); ++i)
+    if (t <= keys_[i].first) {
+      float span = keys_[i].first - keys_[i - 1].first;
+      float k = span <= 0 ? 1.0f : (t - keys_[i - 1].first) / span;
+      return Color::Lerp(keys_[i - 1].second, keys_[i].second, k);
+    }
+  return keys_.back().second;
+}
+
 }  // namespace dm::ui

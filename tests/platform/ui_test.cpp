@@ -1,5 +1,6 @@
 #include "platform/ui.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,17 @@ TEST(UiFormat, NumbersAndTimeSpans) {
                                          {3661, "mm\\:ss", "01:01"},
                                          {-5.5, "mm\\:ss", "00:05"}})
     EXPECT_EQ(format::TimeSpan(c.s, c.fmt), c.want) << c.s << " " << c.fmt;
+}
+
+TEST(UiFormat, CurvesAndGradientsInterpolateBetweenKeys) {
+  Curve c({{0, 0}, {0.5f, 1}, {1, 0}});
+  EXPECT_FLOAT_EQ(c.Evaluate(0.25f), 0.5f);
+  EXPECT_FLOAT_EQ(c.Evaluate(2), 0);
+  EXPECT_FLOAT_EQ(Curve::EaseInOut().Evaluate(0.5f), 0.5f);
+  Gradient g({{1, Color::Green()}, {0, Color::Red()}});
+  EXPECT_EQ(g.Evaluate(0.5f), (Color{0.5f, 0.5f, 0, 1}));
+  EXPECT_EQ(g.Evaluate(-1), Color::Red());
+  EXPECT_EQ(g.Evaluate(std::nanf("")), Color::Red());
 }
 
 TEST(UiFormat, MarkupIsStrippedForReading) {
