@@ -551,6 +551,8 @@ class FrameHook {
  public:
   virtual ~FrameHook() = default;
   virtual void OnFrame(float dt, float unscaledDt) = 0;
+  // The engine is going away: forget everything that belonged to it.
+  virtual void OnEngineShutdown() {}
 };
 
 class PhysicsStepper {
@@ -715,6 +717,7 @@ class Engine {
   void Deactivate(Component* c);
   void RefreshActive(GameObject* go, bool parentActive);
   void Flush(Component* c);
+  void EndRoutineFrames();
 
   std::unique_ptr<FrameClock> clock_;
   std::vector<GameObject*> order_;

@@ -441,6 +441,8 @@ Engine::~Engine() {
   }
   for (GameObject* g : order_) delete g;
   order_.clear();
+  auto hooks = hooks_;
+  for (FrameHook* h : hooks) h->OnEngineShutdown();
   g_engine = nullptr;
 }
 
@@ -990,6 +992,7 @@ void Engine::ProcessDestroys() {
       StopAll(c);
       CancelInvokes(c, nullptr);
       if (c->created_) c->OnDestroy();
+      EndRoutineFrames();
       auto it = std::find_if(g->components_.begin(), g->components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it != g->components_.end()) {
@@ -1044,9 +1047,13 @@ void Engine::DestroyNow(GameObject* go) {
     for (auto& c : g->components_) c->life_->alive = false;
     g->life_->alive = false;
   }
-  // Routine frames of dead components go at once: they may hold pointers into them.
+  EndRoutineFrames();
+}
+
+// Routine frames of dead or dying components go at once: they may hold pointers into them.
+void Engine::EndRoutineFrames() {
   for (auto& e : impl_->routines)
-    if (!e->ownerLife->alive && !e->running && e->root) {
+    if ((!e->ownerLife->alive || e->owner->destroying_) && !e->running && e->root) {
       auto h = std::exchange(e->root, {});
       h.destroy();
     }
