@@ -58,6 +58,8 @@ std::string Number(double value, std::string_view fmt) {
 
 std::string TimeSpan(double seconds, std::string_view fmt) {
   if (!std::isfinite(seconds)) seconds = 0;
+  // Beyond about 29,000 years the ticks would not fit; such a span reads as that limit.
+  seconds = std::clamp(seconds, -9.0e11, 9.0e11);
   // Whole ticks of 100 ns, as the clock texts count them.
   long long ticks = static_cast<long long>(std::fabs(seconds) * 1e7);
   long long totalSeconds = ticks / 10000000LL;

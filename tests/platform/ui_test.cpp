@@ -69,7 +69,8 @@ TEST(UiFormat, NumbersAndTimeSpans) {
                                          {1800, "mm\\:ss", "30:00"},
                                          // Minutes are the clock's, not the total.
                                          {3661, "mm\\:ss", "01:01"},
-                                         {-5.5, "mm\\:ss", "00:05"}})
+                                         {-5.5, "mm\\:ss", "00:05"},
+                                         {1e300, "ss", "00"}})
     EXPECT_EQ(format::TimeSpan(c.s, c.fmt), c.want) << c.s << " " << c.fmt;
 }
 
