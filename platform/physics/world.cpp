@@ -971,7 +971,48 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
       auto* b = static_cast<BodyState*>(o->getUserPointer());
       return !(filter.ignore && b->owner == filter.ignore) && !b->children.empty();
     }
-    return o->getUserIndex() == kColliderObject;
+    if (o->getUserIndex() != kColliderObject) return false;
+    // Boxes of their own get an exact slab test: Bullet's convex cast loses rays on big boxes
+    // (a road or a wall hundreds of metres long).
+    if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      auto* c = static_cast<ColliderState*>(o->getUserPointer());
+      if (!filter.Accept(c)) return false;
+      const auto* box = static_cast<const btBoxShape*>(o->getCollisionShape());
+      btVector3 h = box->getHalfExtentsWithMargin();
+      const btTransform& t = o->getWorldTransform();
+      btVector3 a = t.invXform(from), b = t.invXform(to), d = b - a;
+      float tmin = 0, tmax = 1;
+      int axis = -1;
+      float sign = 0;
+      for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-9f) {
+          if (a[i] < -h[i] || a[i] > h[i]) return false;
+          continue;
+        }
+        float t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+        float s = -1;
+        if (t1 > t2) {
+          std::swap(t1, t2);
+          s = 1;
+        }
+        if (t1 > tmin) {
+          tmin = t1;
+          axis = i;
+          sign = s;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+      }
+      if (axis < 0) return false;  // starts inside: no hit, as for the other shapes
+      btVector3 n(0, 0, 0);
+      n[axis] = sign;
+      auto* self = const_cast<RayCallback*>(this);
+      if (!all && tmin >= self->m_closestHitFraction) return false;
+      self->hits.push_back({tmin, t.getBasis() * n, c});
+      if (!all) self->m_closestHitFraction = tmin;
+      return false;
+    }
+    return true;
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -1014,8 +1055,9 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
   impl_->Sync(false);
   RayCallback cb;
   cb.filter = {layerMask, TriggersFor(q, queriesHitTriggers), ignore};
-  btVector3 from = ToBt(origin), to = ToBt(origin + dir * length);
-  impl_->world.rayTest(from, to, cb);
+  cb.from = ToBt(origin);
+  cb.to = ToBt(origin + dir * length);
+  impl_->world.rayTest(cb.from, cb.to, cb);
   if (cb.hits.empty()) return false;
   auto best = std::min_element(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
     return a.fraction < b.fraction;
@@ -1035,7 +1077,9 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
   RayCallback cb;
   cb.all = true;
   cb.filter = {layerMask, TriggersFor(q, queriesHitTriggers), nullptr};
-  impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * length), cb);
+  cb.from = ToBt(origin);
+  cb.to = ToBt(origin + dir * length);
+  impl_->world.rayTest(cb.from, cb.to, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
     return a.fraction < b.fraction || (a.fraction == b.fraction && a.c->order < b.c->order);
   });
