@@ -96,6 +96,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<ColliderState*> colliders;
   std::vector<JointState*> joints;
   bool structureDirty = true;
+  bool pending = true;  // something was added, removed or reshaped since the last sync
   uint64_t nextOrder = 0;
   float lastStep = 0.02f;
   std::array<uint32_t, 32> matrix;
@@ -497,7 +498,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   // -- the sync before a step (and on demand) -------------------------------------------------
 
+  // Queries between steps pick up added, removed and reshaped colliders, nothing more.
+  void SyncForQuery() {
+    if (pending) Sync(false);
+  }
+
   void Sync(bool poses) {
+    pending = false;
     if (structureDirty) {
       structureDirty = false;
       for (ColliderState* c : colliders) c->resolveDirty = true;
@@ -1052,7 +1059,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
   Vec3 dir = direction.Normalized();
   if (dir.SqrLength() == 0 || maxDistance <= 0) return false;
   float length = std::min(maxDistance, 1e5f);
-  impl_->Sync(false);
+  impl_->SyncForQuery();
   RayCallback cb;
   cb.filter = {layerMask, TriggersFor(q, queriesHitTriggers), ignore};
   cb.from = ToBt(origin);
@@ -1073,7 +1080,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, fl
   Vec3 dir = direction.Normalized();
   if (dir.SqrLength() == 0 || maxDistance <= 0) return out;
   float length = std::min(maxDistance, 1e5f);
-  impl_->Sync(false);
+  impl_->SyncForQuery();
   RayCallback cb;
   cb.all = true;
   cb.filter = {layerMask, TriggersFor(q, queriesHitTriggers), nullptr};
@@ -1091,7 +1098,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 centre, float radius, in
                                                    QueryTriggerInteraction q) {
   std::vector<Collider*> out;
   if (!centre.IsFinite() || !(radius >= 0) || !std::isfinite(radius)) return out;
-  impl_->Sync(false);
+  impl_->SyncForQuery();
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -1148,6 +1155,7 @@ void AddBody(Rigidbody* rb) {
   im.bodies.push_back(b);
   im.structureDirty = true;
   im.RebuildBody(*b);
+  if (g_world) g_world->impl().pending = true;
 }
 
 void RemoveBody(Rigidbody* rb) {
@@ -1166,6 +1174,7 @@ void RemoveBody(Rigidbody* rb) {
   std::erase(im.bodies, b);
   im.structureDirty = true;
   b->world = nullptr;
+  if (g_world) g_world->impl().pending = true;
 }
 
 void AddCollider(Collider* c) {
@@ -1179,6 +1188,7 @@ void AddCollider(Collider* c) {
   s->shapeDirty = true;
   im.colliders.push_back(s);
   im.Resolve(*s);
+  if (g_world) g_world->impl().pending = true;
 }
 
 void RemoveCollider(Collider* c) {
@@ -1192,6 +1202,7 @@ void RemoveCollider(Collider* c) {
   im.Detach(*s);
   std::erase(im.colliders, s);
   s->world = nullptr;
+  if (g_world) g_world->impl().pending = true;
 }
 
 void ColliderChanged(Collider* c, bool resolve) {
@@ -1200,6 +1211,7 @@ void ColliderChanged(Collider* c, bool resolve) {
   s->shapeDirty = true;
   if (resolve) s->resolveDirty = true;
   if (s->body) s->body->dirty = true;
+  s->world->impl().pending = true;
 }
 
 void AddJoint(Joint* j) {
@@ -1209,6 +1221,7 @@ void AddJoint(Joint* j) {
   s->world = &w;
   s->dirty = true;
   w.impl().joints.push_back(s);
+  if (g_world) g_world->impl().pending = true;
 }
 
 void RemoveJoint(Joint* j) {
@@ -1233,11 +1246,12 @@ void BodyPropsChanged(Rigidbody* rb, bool rebuild) {
   } else {
     b->world->impl().ApplyMassProps(*b);
   }
+  b->world->impl().pending = true;
 }
 
 Bounds ColliderBounds(const Collider* c) {
   ColliderState* s = c->state();
-  if (s && s->world) s->world->impl().Sync(false);
+  if (s && s->world) s->world->impl().SyncForQuery();
   btVector3 lo, hi;
   if (s && s->world && s->object) {
     s->object->getCollisionShape()->getAabb(s->object->getWorldTransform(), lo, hi);
