@@ -1,0 +1,37 @@
+// The bar and tag over a car: health, trailing damage, leader crown, name, level and avatar.
+// One per car, on the world-space plate "BotCanvas" that the car's health makes.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+class BotHPSlider : public dm::Component {
+ public:
+  dm::Ref<dm::GameObject> canvas;
+  dm::Ref<dm::ui::Slider> _slider;
+  dm::Ref<dm::ui::Sprite> _fillImage;
+  dm::Ref<dm::ui::Sprite> _damageImage;
+  dm::Ref<dm::GameObject> _leaderMark;
+  dm::Ref<dm::ui::Label> _nickName;
+  dm::Ref<dm::ui::Label> _level;
+  dm::Ref<dm::GameObject> _levelObject;
+  dm::Ref<dm::ui::Sprite> _avatar;
+  dm::Ref<dm::GameObject> SliderBack;
+  dm::Ref<dm::GameObject> SliderFill;
+  dm::ui::Gradient hpColorGradient;
+  dm::TweenHandle doFill;
+
+  void UpdateSliderValue(float value);
+  void SetNickname(const std::string& nick);
+  void SetLevel(int level);
+  void SetAvatar(int id);
+  void SetLeaderMark(bool state);
+  void HideSlider();
+  void DestroyCanvas();
+
+  void OnCreate() override;
+  void OnDestroy() override;
+};

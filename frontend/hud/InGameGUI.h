@@ -1,0 +1,118 @@
+// The match interface's controller: HUD, start panel, countdown, pause, respawn splash, the
+// wrong-way and death-timer notices, the restart, menu and next paths of every mode and the
+// hand-over to the results panel. The mode managers, the car and the bonus targets call it
+// through Instance; it never listens to gameplay events.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+class BackGround;
+class GameOverPanel;
+class BonusTargetItem;
+class ButtonReadyOnlineRace;
+
+class InGameGUI : public dm::Component {
+ public:
+  // The scene's controller, set on creation.
+  static dm::Ref<InGameGUI> Instance;
+
+  dm::Ref<BackGround> splash;
+  dm::Ref<ButtonReadyOnlineRace> btnReady;
+  dm::Ref<dm::ui::Label> ping;
+  dm::Ref<dm::GameObject> bonusTargetContainer;
+  dm::TemplateRef bonusTargetItemPrefab;
+  dm::TemplateRef pauseTargetItemPrefab;
+  dm::Ref<dm::ui::Grid> bonusTargetParent;
+  dm::Ref<dm::GameObject> pauseTargetContainer;
+  dm::Ref<dm::ui::Grid> pauseTargetParent;
+  dm::Ref<dm::ui::Label> onlineRoomName;
+  dm::Ref<dm::ui::Label> onlinePlayersNum;
+  dm::Ref<dm::ui::Label> enemiesNum;
+  dm::Ref<dm::ui::Label> enemiesLeft;
+  dm::Ref<dm::GameObject> checkPointsNum;
+  dm::Ref<dm::GameObject> waitingForPlayers;
+  dm::Ref<dm::GameObject> btnMap;
+  dm::Ref<dm::GameObject> btnReset;
+  dm::Ref<dm::GameObject> btnSlow;
+  dm::Ref<dm::GameObject> btnControlType;
+  dm::Ref<dm::GameObject> btnRespawn;
+  dm::Ref<dm::GameObject> raceInfo;
+  dm::Ref<dm::ui::Label> raceCountdown;
+  dm::Ref<dm::ui::Label> racePosition;
+  dm::Ref<dm::ui::Label> raceLaps;
+  dm::Ref<dm::ui::Label> raceTimer;
+  std::vector<dm::Ref<dm::GameObject>> raceStars;
+  dm::Ref<dm::GameObject> rewardNotif;
+  dm::Ref<dm::GameObject> bonusTargetNotif;
+  dm::Ref<dm::GameObject> destroyedNotif;
+  dm::Ref<dm::ui::Label> notifText;
+  dm::Ref<dm::GameObject> questCompletedNotif;
+  dm::Ref<dm::ui::Label> tmpReward;
+  dm::Ref<dm::ui::Label> tmpRewardTxt;
+  dm::Ref<dm::GameObject> trialTimer;
+  dm::Ref<dm::GameObject> wrongDir;
+  dm::Ref<dm::ui::Label> wrongDirText;
+  dm::Ref<dm::GameObject> deathTimer;
+  dm::Ref<dm::ui::Label> deathTimerText;
+  dm::Ref<dm::GameObject> distance;
+  dm::Ref<dm::GameObject> combo;
+  dm::Ref<dm::GameObject> coinsCollected;
+  dm::Ref<dm::ui::Label> coinsCollectedTxt;
+  dm::Ref<dm::GameObject> controlButtons;
+  dm::Ref<dm::GameObject> dragLock;
+  dm::Ref<dm::GameObject> playStart;
+  dm::Ref<dm::GameObject> popupHUD;
+  dm::Ref<dm::GameObject> popupPause;
+  dm::Ref<dm::GameObject> buttonRestartPause;
+  dm::Ref<GameOverPanel> gameOverPanel;
+  bool isSplashOn = false;
+  dm::RoutineHandle splashRoutine;
+  dm::Color goColor{1, 0.8f, 0.1f, 1};
+  dm::Ref<dm::ui::TweenScale> raceCountdownScaler;
+  float oldTS = 1;
+
+  void ShowHUD(bool f);
+  void StartGame();
+  void SetCountDownText(int val);
+  void StartRace();
+  void StartDerby() { StartRace(); }
+  void StartFreemode() { StartRace(); }
+  void PauseOpen();
+  void PauseClose();
+  void UpdateButtonRestartPause();
+  void HideAllGUI();
+  void ButtonRestart();
+  void ButtonMenu();
+  void ButtonNext();
+  void ButtonX2();
+  void ShowGameOver(bool isWin, int stars, int oldStars);
+  void ShowWrongDirection(float timer);
+  void HideWrongDirection();
+  void ShowDeathTimer(float timer);
+  void HideDeathTimer();
+  void TryShowSplash();
+  BonusTargetItem* InstantiateBonusTargetItem();
+  BonusTargetItem* InstantiatePauseTargetItem();
+
+  // Notices nothing shows any more (the game's notices go through InGameNotifications).
+  void TweenBonusTarget();
+  void ShowTmpReward(int amount);
+  void ShowNotificationDestroyed(const std::string& who, const std::string& by);
+  void ShowNotificationCoin(const std::string& who);
+
+  // The pause popup is open (its time scale and sound are held).
+  bool pauseOpen() const { return pauseOpen_; }
+
+  void OnCreate() override;
+  void OnStart() override;
+
+ private:
+  dm::Routine Splash();
+  dm::Routine LoadNextFrame(bool menu);
+  void RestoreMatchSound();
+  bool pauseOpen_ = false;
+};

@@ -1,0 +1,35 @@
+// The match's pop-up notices: daily quest, bonus target, kills, coins and a common text line.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+class InGameNotifications : public dm::Component {
+ public:
+  static dm::Ref<InGameNotifications> Instance;
+
+  dm::Ref<dm::GameObject> daily;
+  dm::Ref<dm::GameObject> bonus;
+  dm::Ref<dm::GameObject> yourKills;
+  dm::Ref<dm::GameObject> coins;
+  dm::Ref<dm::GameObject> common;
+  dm::Ref<dm::ui::Label> yourKillsReward;
+  dm::Ref<dm::ui::Label> yourKillsText;
+  dm::Ref<dm::ui::Label> coinsReward;
+  dm::Ref<dm::ui::Label> coinsText;
+  dm::Ref<dm::ui::Label> commonText;
+
+  void ShowDaily();
+  void ShowBonus();
+  void ShowKills(int amount, int reward);
+  void ShowCoins(const std::string& total, int reward);
+  void ShowCommon(const std::string& s);
+  void ShowDestroyed(const std::string& who, const std::string& by);
+
+  // Shows a notice object and replays its alpha, position and scale tweens from the start.
+  static void Replay(dm::GameObject* notice);
+
+  void OnCreate() override;
+};

@@ -1,0 +1,39 @@
+// Photo mode from the pause popup: field of view, roll and distance sliders on the match camera
+// and a picture for the share sheet.
+#pragma once
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+class PhotoModePanel : public dm::Component {
+ public:
+  static dm::Ref<PhotoModePanel> Instance;
+
+  dm::Ref<dm::ui::Slider> FovSlider;
+  dm::Ref<dm::ui::Slider> TiltSlider;
+  dm::Ref<dm::ui::Slider> DistanceSlider;
+  dm::Ref<dm::ui::Label> FovText;
+  dm::Ref<dm::ui::Label> TiltText;
+  dm::Ref<dm::ui::Label> DistanceText;
+  dm::Ref<dm::ui::Texture> logoImage;
+  dm::Ref<dm::Camera> camera;
+  float oldFOV = 60;
+  float oldTPSMinFOV = 60;
+  float oldTPSMaxFOV = 60;
+  float oldHoodFOV = 60;
+
+  void OpenPhotoMode();
+  void ClosePhotoMode();
+  void TakePhoto();
+  void SetFovBySlider(dm::ui::Slider* slider);
+  void SetTiltBySlider(dm::ui::Slider* slider);
+  void SetDistanceBySlider(dm::ui::Slider* slider);
+  void HidePanelAfterDeath();
+  // Hands the picture (the file's path) to the share sheet.
+  void ShareScreenshot(const std::string& picture);
+
+  bool shown() const;
+
+  void OnCreate() override;
+};
