@@ -4,7 +4,10 @@
 #include "content/state_content.h"
 #include "platform/engine.h"
 
+void RegisterUiContent(dm::Engine& engine);  // content/ui_content.cpp
+
 void RegisterContent(dm::Engine& engine) {
   RegisterStateContent(engine);
   content::RegisterPhysicsContent(engine);
+  RegisterUiContent(engine);
 }
