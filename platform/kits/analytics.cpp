@@ -54,6 +54,7 @@ std::string EventsFilePath() {
 void Flush() {
   auto& s = S();
   if (s.buffer.empty()) return;
+  if (!Settings::Get("analytics.file")) Application::EnsureDataFolder();
   std::ofstream out(EventsFilePath(), std::ios::app);
   if (!out) {
     // The events stay buffered for the next flush.

@@ -53,11 +53,23 @@ bool GetKey(Key& key, std::string& why) {
     return false;
   }
   std::string path = KeyFilePath();
+  // The key of the last key file read, so each save does not read the file again.
+  static std::string cachedPath;
+  static Key cachedKey;
+  struct stat st {};
+  if (path == cachedPath && ::stat(path.c_str(), &st) == 0) {
+    key = cachedKey;
+    return true;
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     ssize_t n = ::read(fd, key.data(), key.size());
     ::close(fd);
-    if (n == static_cast<ssize_t>(key.size())) return true;
+    if (n == static_cast<ssize_t>(key.size())) {
+      cachedPath = path;
+      cachedKey = key;
+      return true;
+    }
     why = "key file " + path + " is damaged";
     return false;
   }
@@ -78,8 +90,11 @@ bool GetKey(Key& key, std::string& why) {
   if (!ok) {
     ::unlink(path.c_str());
     why = "key file " + path + " cannot be written";
+    return false;
   }
-  return ok;
+  cachedPath = path;
+  cachedKey = key;
+  return true;
 }
 }  // namespace
 
