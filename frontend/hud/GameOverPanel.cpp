@@ -166,7 +166,12 @@ dm::Routine GameOverPanel::Results(bool isWin, int stars, int oldStars) {
 
 void GameOverPanel::PlaceCarForShow(bool isWin) {
   dm::VehicleController* car = MatchLinks::PlayerCar();
-  if (!car) return;
+  if (!car) {
+    // No car to show: the rest of the show still runs at normal speed.
+    dm::Time::SetTimeScale(1);
+    MatchLinks::ResetTrickScore();
+    return;
+  }
   dm::Transform& t = car->gameObject()->transform();
   if (MatchLinks::RaceManagerRuns()) {
     if (dm::Transform* spot = MatchLinks::RaceResultsSpot()) {
