@@ -1,0 +1,13 @@
+// The free-ride manager: the open map with its coins.
+#pragma once
+
+#include "platform/engine.h"
+
+class InGameGUI;
+
+class FreemodeManager : public dm::Component {
+ public:
+  static dm::Ref<FreemodeManager> Instance;
+  dm::Ref<InGameGUI> gui;
+  void OnCreate() override;
+};

@@ -1,0 +1,547 @@
+#include "gameplay/modes/RaceManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/hud/GameOverPanel.h"
+#include "frontend/hud/InGameGUI.h"
+#include "frontend/hud/InGameNotifications.h"
+#include "gameplay/car/CarHealth.h"
+#include "gameplay/modes/CarInfo.h"
+#include "gameplay/modes/CarSpawner.h"
+#include "gameplay/modes/CheckPointsContainer.h"
+#include "gameplay/modes/GameModManager.h"
+#include "gameplay/modes/RaceSettings.h"
+#include "online/RaceHelper.h"
+#include "online/RoomState.h"
+#include "platform/localization.h"
+#include "platform/ui.h"
+#include "state/AnalyticsManager.h"
+#include "state/CurrencyManager.h"
+#include "state/GameConstants.h"
+#include "state/GameData.h"
+#include "state/SessionData.h"
+
+using namespace dm;
+
+dm::Event<> RaceManager::OnLapLeader;
+dm::Event<> RaceManager::OnFirst;
+dm::Event<> RaceManager::OnRaceComplete;
+dm::Ref<RaceManager> RaceManager::instance_;
+
+namespace {
+bool Online() {
+  return SessionData::Instance()->MultiplayerMode;
+}
+bool Shown(const Ref<ui::Label>& l) {
+  return l && l->gameObject()->activeInHierarchy();
+}
+void Show(GameObject* g, bool on) {
+  if (g) g->SetActive(on);
+}
+int Whole(float t) {
+  return static_cast<int>(t);
+}
+void SetRearWheelMass(VehicleController* car, float mass) {
+  for (WheelCollider* w : {car->RearLeftWheelCollider, car->RearRightWheelCollider})
+    if (w) w->mass = mass;
+}
+}  // namespace
+
+RaceManager* RaceManager::instance() {
+  return instance_.get();
+}
+
+int RaceManager::StarsForTime(float time, const std::vector<float>& timeReqs) {
+  // One rule for the finish and for the stars of a saved best time: a time on a limit earns
+  // that limit's star.
+  if (time <= 0 || time >= 9000) return 0;
+  int stars = 1;
+  if (timeReqs.size() > 1 && time <= timeReqs[1]) stars = 2;
+  if (timeReqs.size() > 2 && time <= timeReqs[2]) stars = 3;
+  return stars;
+}
+
+int RaceManager::SavedStars(int mode, int stage, int race) {
+  auto& modes = GameData::ModesData().modes;
+  if (mode < 0 || mode >= static_cast<int>(modes.size())) return 0;
+  auto& stages = modes[mode].stages;
+  if (stage < 0 || stage >= static_cast<int>(stages.size())) return 0;
+  auto& races = stages[stage].modesDatas;
+  if (race < 0 || race >= static_cast<int>(races.size())) return 0;
+  float t = GameData::SavedValues().GetRace(mode, stage, race).time;
+  return StarsForTime(t, races[race].GetTimes());
+}
+
+int RaceManager::GateCount() const {
+  return checkPointContainer ? checkPointContainer->GateCount() : 0;
+}
+
+int RaceManager::ExpectedBots() const {
+  // At most MaxRaceBots + 1 bots are spawned, so the grid waits for no more than that.
+  int bots = currentSettings ? currentSettings->botsCount() : 0;
+  return std::clamp(bots, 0, GameConstants::MaxRaceBots + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void RaceManager::OnCreate() {
+  instance_ = this;
+  SessionData* session = SessionData::Instance();
+  ModeData* mode = session->currentModeData;
+  TemplateRef settings = mode && !mode->settingsPrefab.empty()
+                             ? Engine::Get().LoadTemplate(mode->settingsPrefab)
+                             : nullptr;
+  if (!settings) {
+    Log::Error("RaceManager: no race settings for this map");
+    return;
+  }
+  GameObject* so = Instantiate(*settings, transform());
+  so->SetActive(true);
+  currentSettings = so->GetComponentInChildren<RaceSettings>(true);
+  RaceSettings* rs = currentSettings.get();
+  if (!rs || !rs->checkPointContainer) {
+    Log::Error("RaceManager: the race settings '" + mode->settingsPrefab + "' hold no track");
+    return;
+  }
+  sprintMode = rs->sprintMode();
+  brakeZones.clear();
+  for (BrakeZone* z : GetComponentsInChildren<BrakeZone>(true)) brakeZones.push_back(z);
+  lapsToFinish = Online() ? RoomState::Current().GetInt("Laps", 1) : rs->lapsToFinish();
+  // A sprint completes its one lap at the last gate; a room asking for more laps keeps one.
+  if (sprintMode) lapsToFinish = 1;
+  lapsToFinish = std::max(lapsToFinish, 1);
+
+  auto& gs = GameData::GameSettings();
+  if (!gs.hudIndicatorPrefab.empty())
+    if (TemplateRef t = Engine::Get().LoadTemplate(gs.hudIndicatorPrefab)) {
+      navigationGO = Instantiate(*t);
+      navigationGO->SetActive(false);
+    }
+  startFin = GetComponentInChildren<StartFinObject>(true);
+
+  CheckPointsContainer* cpc = rs->checkPointContainer.get();
+  auto slot = [&](int i) -> Transform* {
+    return i < static_cast<int>(cpc->startPoints.size()) ? cpc->startPoints[i] : nullptr;
+  };
+  if (!Online()) {
+    int botsCount = rs->botsCount();
+    for (int i = 0; i < botsCount && i <= GameConstants::MaxRaceBots;) {
+      ++i;
+      VehicleAiController* bot = CarSpawner::SpawnBot(slot(i));
+      if (!bot) continue;
+      bot->navigationMode = VehicleAiController::NavigationMode::FollowWaypoints;
+      bot->waypointsContainer = rs->waypointsContainer;
+      bot->useRaycasts = gs.raceUseRaycast;
+      bot->obstacleLayers = static_cast<int>(gs.raceObstacleMask);
+      bot->raycastLength = gs.raceRayDistance;
+      bot->raycastAngle = gs.raceRayAngle;
+    }
+    CarSpawner::SpawnPlayerOffline(slot(0));
+  }
+  checkPointContainer = rs->checkPointContainer;
+}
+
+void RaceManager::OnStart() {
+  gui = InGameGUI::Instance;
+  if (Online() && RoomState::Current().isMasterClient) {
+    GameObject* helper = CreateObject("RaceHelper");
+    helper->AddComponent<RaceHelper>();
+  }
+}
+
+void RaceManager::OnEnable() {
+  destroyedToken_ =
+      VehicleSceneManager::OnVehicleDestroyed().Add(this, [this](VehicleController* car) {
+        if (!car) return;
+        CarInfo* record = car->GetComponent<CarInfo>();
+        if (!record) return;
+        std::erase_if(_carInfos, [record](const Ref<CarInfo>& r) { return r.get() == record; });
+        Log::Info("car destroyed player");
+      });
+  aiDestroyedToken_ =
+      VehicleSceneManager::OnAIVehicleDestroyed().Add(this, [](VehicleAiController*) {});
+}
+
+void RaceManager::OnDisable() {
+  VehicleSceneManager::OnVehicleDestroyed().Remove(destroyedToken_);
+  VehicleSceneManager::OnAIVehicleDestroyed().Remove(aiDestroyedToken_);
+}
+
+void RaceManager::OnDestroy() {}
+
+void RaceManager::OnUpdate() {
+  if (!checkPointContainer) return;
+  WaitPreparing();
+  CountdownTimer();
+  BrakeInputOnStart();
+  UpdateHud();
+  CheckReady();
+  CheckWrongDirection();
+  UpdateNextGateMarker();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The eight steps
+
+void RaceManager::WaitPreparing() {
+  VehicleSceneManager* vsm = VehicleSceneManager::Instance();
+  if (isStarted || !vsm) return;
+  if (static_cast<int>(vsm->allVehicles().size()) != ExpectedBots() + 1) return;
+  isStarted = true;
+  PrepareRace();
+}
+
+void RaceManager::CheckReady() {}
+
+void RaceManager::StartRaceOnline() {}
+
+void RaceManager::UpdatePosInfo() {
+  if (InGameGUI* g = gui.get(); g && g->racePosition)
+    g->racePosition->text = std::to_string(newPos) + "/" + std::to_string(ExpectedBots() + 1);
+}
+
+void RaceManager::PrepareRace() {
+  VehicleSceneManager& vsm = VehicleSceneManager::Get();
+  auto& slots = checkPointContainer->startPoints;
+  // The scene manager lists the player's car first, so the player takes slot 0.
+  std::vector<VehicleController*> cars = vsm.allVehicles();
+  for (size_t i = 0; i < cars.size(); ++i) {
+    VehicleController* car = cars[i];
+    AddCarInfo(car);
+    if (i < slots.size()) {
+      Transform* s = slots[i];
+      if (Rigidbody* rb = car->rigid()) {
+        rb->SetPosition(s->position());
+        rb->SetRotation(Quat::LookRotation(s->forward()));
+        rb->SetVelocity(Vec3::Zero());
+        rb->SetAngularVelocity(Vec3::Zero());
+      }
+    }
+    car->canControl = false;
+    SetRearWheelMass(car, 1);
+  }
+  if (VehicleController* player = vsm.activePlayerVehicle.get())
+    _playerCarInfo = player->GetComponent<CarInfo>();
+}
+
+void RaceManager::StartCountDown() {
+  if (InGameGUI* g = gui.get()) {
+    Show(g->raceInfo.get(), true);
+    Show(g->trialTimer.get(), true);
+    if (g->raceCountdown) {
+      Show(g->raceCountdown->gameObject(), true);
+      g->raceCountdown->text = "4";
+    }
+    if (g->racePosition) Show(g->racePosition->gameObject(), true);
+    if (g->raceLaps) Show(g->raceLaps->gameObject(), true);
+  }
+  SessionData* s = SessionData::Instance();
+  s->isGameOn = true;
+  s->isGameStarted = true;
+  countingTimer = 4;
+  countingToStart = true;
+}
+
+void RaceManager::AddCarInfos() {}
+
+void RaceManager::BrakeInputOnStart() {
+  SessionData* s = SessionData::Instance();
+  if (s->isGameStarted && countingTimer == 0) return;
+  VehicleSceneManager* vsm = VehicleSceneManager::Instance();
+  if (!vsm) return;
+  for (VehicleController* car : vsm->allVehicles()) {
+    car->brakeInput = 1;
+    car->handbrakeInput = 1;
+    car->direction = 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void RaceManager::CountdownTimer() {
+  if (!countingToStart) return;
+  if (countingTimer > 0.8f) countingTimer -= Time::deltaTime();
+  if (countingTimer > 0.8f) return;
+  countingTimer = 0;
+  oldCounting = 0;
+  countingToStart = false;
+  AddCarInfos();
+  StartPlay();
+}
+
+void RaceManager::StartPlay() {
+  if (CheckPointsContainer* cpc = checkPointContainer.get()) cpc->gameObject()->SetActive(true);
+  for (auto& r : _carInfos) {
+    CarInfo* record = r.get();
+    if (!record) continue;
+    record->isRaceStarted = true;
+    if (auto* car = record->GetComponent<VehicleController>()) {
+      car->canControl = true;
+      if (Rigidbody* rb = car->rigid()) {
+        rb->SetKinematic(false);
+        SetRearWheelMass(car, rb->mass() / 15);
+      }
+    }
+  }
+  if (InGameGUI* g = gui.get()) {
+    if (ui::Label* label = g->raceCountdown.get()) {
+      // The "go" stays for half a second on a copy while the label itself goes.
+      GameObject* copy = CreateObject(label->gameObject()->name, label->transform()->parent());
+      copy->transform().SetLocalPosition(label->transform()->localPosition());
+      copy->AddComponent<ui::Label>()->text = label->text;
+      Destroy(copy, 0.5f);
+      label->gameObject()->SetActive(false);
+    }
+    g->StartRace();
+  }
+}
+
+void RaceManager::UpdateHud() {
+  InGameGUI* g = gui.get();
+  CarInfo* player = _playerCarInfo.get();
+  if (g && Shown(g->racePosition) && player) {
+    newPos = GetCurrentPosition(player);
+    if (newPos != oldPos) {
+      UpdatePosInfo();
+      oldPos = newPos;
+    }
+  }
+  if (g && Shown(g->raceCountdown)) {
+    if (Whole(countingTimer) != Whole(oldCounting)) {
+      int shown = Whole(countingTimer);
+      g->SetCountDownText(shown);
+      oldCounting = countingTimer;
+      if (shown == 2)
+        if (VehicleController* pc = VehicleSceneManager::Get().activePlayerVehicle.get()) {
+          if (pc->rigid()) pc->rigid()->SetKinematic(true);
+          pc->canControl = true;
+        }
+    }
+    if (!Online()) {
+      bool launch = Whole(oldCounting) < 3;
+      for (VehicleController* car : VehicleSceneManager::Get().allVehicles()) {
+        if (launch) {
+          if (car->rigid()) car->rigid()->SetKinematic(true);
+          car->throttleInput = 1;
+          car->brakeInput = 0;
+          car->handbrakeInput = 0;
+        } else {
+          car->brakeInput = 1;
+          car->handbrakeInput = 1;
+        }
+      }
+    }
+  }
+  if (g && Shown(g->raceLaps) && player) {
+    newLaps = player->lapsPassed + 1;
+    if (newLaps != oldLaps) {
+      g->raceLaps->text = Localization::Get("laps") + " " + std::to_string(newLaps) + "/" +
+                          std::to_string(lapsToFinish);
+      oldLaps = newLaps;
+    }
+  }
+  int gates = GateCount();
+  if (player && startFin && gates > 0 &&
+      player->checkPointsPassed == gates * player->lapsPassed + gates / 2) {
+    if (player->lapsPassed + 1 < lapsToFinish)
+      startFin->ShowLap(player->lapsPassed + 1, lapsToFinish);
+    else
+      startFin->ShowFinish();
+  }
+  if (g && player) {
+    if (g->raceTimer)
+      g->raceTimer->text = ui::format::TimeSpan(player->timerSinceStartRace, "mm\\:ss\\:ff");
+    auto& reqs = SessionData::Instance()->timeReqs;
+    for (size_t i = 0; i < g->raceStars.size(); ++i)
+      if (GameObject* star = g->raceStars[i].get())
+        star->SetActive(i < reqs.size() && player->timerSinceStartRace <= reqs[i]);
+  }
+}
+
+void RaceManager::CheckWrongDirection() {
+  CarInfo* player = _playerCarInfo.get();
+  if (!player || player->isFinished()) return;
+  float a = player->distanceToNextPoint();
+  curDistance = a;
+  minDistance = std::min(minDistance, a);
+  if (oldDistance - a > 1000) ResetMinDistance();
+  InGameGUI* g = gui.get();
+  if (a - minDistance <= GameConstants::WrongDirDistance) {
+    wrongDirection_time = 0;
+    if (g) g->HideWrongDirection();
+  } else {
+    wrongDirection_time += Time::deltaTime();
+    oldDistance = std::max(oldDistance, curDistance);
+    if (g) g->ShowWrongDirection(std::max(0.0f, wrongDirection_timer - wrongDirection_time));
+  }
+}
+
+void RaceManager::UpdateNextGateMarker() {
+  CarInfo* player = _playerCarInfo.get();
+  GameObject* marker = navigationGO.get();
+  if (!player || !marker) return;
+  GameObject* next = player->nextPoint.get();
+  if (!next || next == oldParent.get()) return;
+  marker->SetActive(true);
+  marker->transform().SetParent(&next->transform(), false);
+  marker->transform().SetLocalPosition({0, 1, 0});
+  oldParent = next;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void RaceManager::SpawnPlayerOnline() {
+  CheckPointsContainer* cpc = checkPointContainer.get();
+  if (!cpc) return;
+  int index = CarSpawner::GetMyOnlineIndex();
+  Transform* slot =
+      index < static_cast<int>(cpc->startPoints.size()) ? cpc->startPoints[index] : nullptr;
+  VehicleController* car = CarSpawner::SpawnPlayerOnline(slot);
+  if (car && cpc->GetFirstNextPoint()) {
+    Vec3 to = cpc->GetFirstNextPoint()->position() - car->transform()->position();
+    to.y = 0;
+    if (Vec3::Dot(to, to) > 0 && car->rigid()) car->rigid()->SetRotation(Quat::LookRotation(to));
+  }
+  lastFrame = Time::frameCount();
+}
+
+void RaceManager::ResetMinDistance() {
+  minDistance = 9999999;
+  oldDistance = 0;
+}
+
+CarInfo* RaceManager::GetPlayerInfo() const {
+  return _playerCarInfo.get();
+}
+
+void RaceManager::CheatWin(int s) {
+  stars = s;
+}
+
+void RaceManager::AddCarInfo(VehicleController* car) {
+  if (!car || car->GetComponent<CarInfo>()) return;
+  CheckPointsContainer* cpc = checkPointContainer.get();
+  auto* record = car->gameObject()->AddComponent<CarInfo>();
+  Transform* first = cpc->GetFirstNextPoint();
+  if (first) {
+    record->nextPoint = first->gameObject();
+    if (auto* gate = first->gameObject()->GetComponent<CheckPointTrigger>())
+      gate->ShowCheckPoint(false);
+  }
+  if (Transform* rp = cpc->GetFirstRespawnPoint()) record->respawnTransform = rp->gameObject();
+  record->prevPoint = record->nextPoint;
+  _carInfos.push_back(record);
+}
+
+int RaceManager::GetCurrentPosition(const CarInfo* record) const {
+  if (!record) return 0;
+  int ahead = 0;
+  float mine = record->distanceToNextPoint();
+  for (auto& r : _carInfos) {
+    const CarInfo* other = r.get();
+    if (!other || other == record) continue;
+    if (other->isFinished())
+      ++ahead;
+    else if (other->checkPointsPassed != record->checkPointsPassed) {
+      if (other->checkPointsPassed > record->checkPointsPassed) ++ahead;
+    } else if (mine >= other->distanceToNextPoint())
+      ++ahead;
+  }
+  return 1 + ahead;
+}
+
+void RaceManager::CarInfoEnteredCheckpoint(CarInfo* record, Transform* nextPoint) {
+  if (!record) return;
+  CheckPointsContainer* cpc = checkPointContainer.get();
+  const int gates = GateCount();
+  GameObject* passed = record->nextPoint.get();
+  bool isPlayer = record == _playerCarInfo.get();
+  if (isPlayer) {
+    if (passed)
+      if (auto* gate = passed->GetComponent<CheckPointTrigger>()) gate->HideCheckPoint();
+    // A sprint is done at its last gate, so it counts one gate less than a lap race.
+    int total = sprintMode ? gates - 1 : lapsToFinish * gates;
+    if (InGameNotifications* n = InGameNotifications::Instance.get())
+      n->ShowCommon(Localization::Get("checkpoint") + " " +
+                    std::to_string(record->checkPointsPassed + 1) + "/" + std::to_string(total));
+  }
+  record->prevPoint = record->currentPoint;
+  record->currentPoint = passed;
+  record->respawnTransform = passed;
+  record->nextPoint = nextPoint ? nextPoint->gameObject() : nullptr;
+  record->ResetMinDistance();
+  record->checkPointsPassed += 1;
+  if (isPlayer) ResetMinDistance();
+
+  int G = nextPoint && nextPoint->parent() ? nextPoint->parent()->childCount() : gates;
+  int P = record->checkPointsPassed;
+  bool lap = G > 0 && (sprintMode ? P == G - 1 : P % (G * (record->lapsPassed + 1)) == 0);
+  if (lap) {
+    record->lapsPassed += 1;
+    if (record->lapsPassed >= lapsToFinish) record->SetFinished(true);
+    if (isPlayer && GetCurrentPosition(record) == 1) OnLapLeader.Invoke();
+  }
+  if (isPlayer && !record->isFinished() && nextPoint && cpc && !cpc->checkpoints.empty()) {
+    bool finishGate =
+        sprintMode ? nextPoint == cpc->checkpoints.back() : nextPoint == cpc->checkpoints.front();
+    if (auto* gate = nextPoint->gameObject()->GetComponent<CheckPointTrigger>())
+      gate->ShowCheckPoint(finishGate);
+  }
+}
+
+void RaceManager::PlayerCarFinishedRace(CarInfo* record) {
+  if (!record) return;
+  CarHealth* health = record->GetComponent<CarHealth>();
+  if (health && health->isWrecked) return;
+  if (auto* car = record->GetComponent<VehicleController>()) {
+    car->KillEngine();
+    car->canControl = false;
+  }
+  if (health) health->isEnableWreck = false;
+
+  if (GetCurrentPosition(record) == 1) OnFirst.Invoke();
+  OnRaceComplete.Invoke();
+
+  SessionData* s = SessionData::Instance();
+  const float time = record->timerSinceStartRace;
+  int oldStars = 0;
+  auto pay = [s](int k) {
+    if (k >= 0 && k < static_cast<int>(s->rewards.size())) s->currentCoinReward += s->rewards[k];
+    if (k >= 0 && k < static_cast<int>(s->expRewards.size()))
+      s->currentExpReward += s->expRewards[k];
+  };
+  if (Online()) {
+    stars = s->place;
+    pay(stars);
+  } else {
+    oldStars = SavedStars(0, s->currentStage, s->currentRace);
+    if (stars == 0) stars = std::max(1, StarsForTime(time, s->timeReqs));
+    for (int k = oldStars; k < stars; ++k) pay(k);
+  }
+  s->timeSinceStart = time;
+  s->timeTarget = s->timeReqs.size() > 2 ? s->timeReqs[2] : 0;
+
+  GameData::AddExp(s->currentExpReward);
+  CurrencyManager::Instance()->AddCoins(s->currentCoinReward);
+
+  InGameGUI* g = gui.get();
+  if (!Online()) {
+    auto& saved = GameData::SavedValues().GetRace(0, s->currentStage, s->currentRace);
+    if (saved.time > time) {
+      saved.time = time;
+      if (g && g->gameOverPanel && g->gameOverPanel->newRecord)
+        g->gameOverPanel->newRecord->SetActive(true);
+    }
+  }
+  if (g) {
+    Show(g->raceInfo.get(), false);
+    if (g->racePosition) Show(g->racePosition->gameObject(), false);
+    if (g->raceLaps) Show(g->raceLaps->gameObject(), false);
+    g->ShowGameOver(true, stars, oldStars);
+  }
+  std::string result =
+      Online() ? "place" + std::to_string(s->place + 1)
+               : std::to_string(s->currentStage + 1) + "_" + std::to_string(s->currentRace + 1);
+  AnalyticsManager::GameModeFinished(GameModManager::ModeName(), result);
+}

@@ -1,0 +1,10 @@
+#include "online/FreemodeManagerOnline.h"
+
+dm::Ref<FreemodeManagerOnline> FreemodeManagerOnline::Instance;
+
+void FreemodeManagerOnline::OnCreate() {
+  Instance = this;
+}
+
+// The networked spawn comes with the online free ride.
+void FreemodeManagerOnline::SpawnPlayerOnline() {}
