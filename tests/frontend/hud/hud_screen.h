@@ -10,6 +10,7 @@
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/PlayStartPanel.h"
+#include "gameplay/world/CameraManager.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "state/CurrencyManager.h"
@@ -22,6 +23,8 @@ namespace dmtest {
 class HudScreen : public StateTest {
  protected:
   static inline const std::string kScene = "HudTest";
+  // Fly-over waypoints the test scene holds (none: the scene has no fly-over).
+  static inline int flyOverWaypoints = 0;
 
   void SetUp() override {
     StateTest::SetUp();
@@ -32,10 +35,17 @@ class HudScreen : public StateTest {
                             [] {
                               dm::BuildBatch batch;
                               BuildLoadingScreen();
+                              if (flyOverWaypoints > 0) {
+                                dm::GameObject* fly = dm::CreateObject("FlyOver");
+                                for (int i = 0; i < flyOverWaypoints; ++i)
+                                  dm::CreateObject("Wp" + std::to_string(i), &fly->transform());
+                                fly->AddComponent<CameraWaypoints>();
+                              }
                               BuildMatchScreens();
                             },
                             0.02f});
     GameData::Init();
+    flyOverWaypoints = 0;
   }
 
   // Loads the test scene with the session as the test set it, and runs its first frame.

@@ -59,6 +59,22 @@ TEST_F(Hud, StartsByItselfAfterThreeRealSecondsWithoutAFlyOver) {
   EXPECT_TRUE(Shown("MatchUI/HUD/ControlButtons"));
 }
 
+TEST_F(Hud, StartsByItselfAfterThreeRealSecondsPerFlyOverWaypoint) {
+  for (int wps : {1, 2, 4}) {
+    SCOPED_TRACE(wps);
+    flyOverWaypoints = wps;
+    Race();
+    Load();
+    Time::SetTimeScale(0.2f);
+    Real(3.0 * wps - 0.1);
+    EXPECT_TRUE(Shown("MatchUI/StartPanel"));
+    Real(0.2);
+    EXPECT_FALSE(Shown("MatchUI/StartPanel"));
+    EXPECT_TRUE(Shown("MatchUI/HUD"));
+    Time::SetTimeScale(1);
+  }
+}
+
 TEST_F(Hud, ATapStartsAtOnceAndTheAutomaticStartNeverFollows) {
   Race();
   Load();

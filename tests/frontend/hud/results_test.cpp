@@ -62,6 +62,20 @@ TEST_F(Results, AWinRunsItsPopupsInRealTimeWhateverTheTimeScale) {
   EXPECT_EQ(Played("UI_counting"), 1);
 }
 
+TEST_F(Results, WhatIsBankedAfterTheGameOverSaveIsStoredToo) {
+  GameHooks::isMatchRunning = [] { return true; };  // the wallet stores nothing by itself
+  CurrencyManager::Instance()->AddCoins(1000);
+  gui().ShowGameOver(true, 1, 0);
+  // Coins that come in after the game-over save (the running combo the results bank).
+  CurrencyManager::Instance()->AddCoins(77);
+  int money = GameData::Money();
+  Real(4.2);
+  ASSERT_TRUE(Shown(kScreen));
+  GameData::ResetInstance();
+  GameData::Load();
+  EXPECT_EQ(GameData::Money(), money);
+}
+
 TEST_F(Results, GoalRowsShowOnlyTheNewlyEarnedRewards) {
   struct Case {
     int stars, oldStars;
