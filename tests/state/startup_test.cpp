@@ -6,6 +6,7 @@
 #include "platform/notifications.h"
 #include "platform/save.h"
 #include "platform/social.h"
+#include "platform/tween.h"
 #include "state/AnalyticsManager.h"
 #include "state/CurrencyManager.h"
 #include "state/GameData.h"
@@ -173,7 +174,12 @@ TEST_F(GateTest, OneChangeAtATimeAndRefusalsChangeNothing) {
   EXPECT_FALSE(SceneLoader::LoadLevelByName("NoSuchScene"));
   EXPECT_FALSE(LoadingScreen::Instance()->Busy);
   EXPECT_FLOAT_EQ(dm::Time::fixedDeltaTime(), 0.01f) << "a refused load keeps the step";
+  float v = 0;
+  dm::Tween::Value(nullptr, 0, 1, 5, [&](float x) { v = x; });
+  EXPECT_FALSE(SceneLoader::LoadLevelByName("NoSuchScene"));
+  EXPECT_EQ(dm::Tween::ActiveCount(), 1) << "a refused load keeps the tweens";
   EXPECT_TRUE(SceneLoader::LoadLevelByName("B"));
+  EXPECT_EQ(dm::Tween::ActiveCount(), 0) << "a scene change ends every tween";
   EXPECT_FALSE(SceneLoader::LoadLevelByName("C"));
   EXPECT_FALSE(SceneLoader::LoadMenu());
   EXPECT_TRUE(SessionData::Instance()->MultiplayerMode) << "a refused menu load keeps the room";
