@@ -1,0 +1,90 @@
+// Inside the physics kind: what each body, collider and joint keeps in the Bullet world.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace dm::physics_detail {
+
+inline btVector3 ToBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+inline Vec3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quat FromBt(const btQuaternion& q) {
+  return {q.w(), q.x(), q.y(), q.z()};
+}
+
+// What a btCollisionObject's user index says it stands for.
+enum ObjectKind : int { kBodyObject = 1, kColliderObject = 2, kQueryObject = 3 };
+
+// How a collider sits in the world.
+enum class ColliderMode {
+  None,      // not in the world
+  Child,     // part of its body's compound shape
+  Static,    // its own fixed object
+  Follower,  // its own object riding on a body (triggers, and solids on another layer)
+};
+
+struct BodyState;
+
+struct ColliderState {
+  Collider* owner = nullptr;
+  PhysicsWorld* world = nullptr;
+  uint64_t order = 0;  // creation order, for stable query results
+  ColliderMode mode = ColliderMode::None;
+  BodyState* body = nullptr;
+  int childIndex = -1;
+  int layer = 0;
+  bool shapeDirty = true;
+  bool resolveDirty = true;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btCollisionObject> object;  // Static and Follower modes
+  std::vector<const Transform*> chain;        // ancestors when last resolved
+  Vec3 lastPos, lastScale;
+  Quat lastRot;
+  btTransform relative;  // Follower: pose relative to the body's object
+};
+
+struct BodyState {
+  Rigidbody* owner = nullptr;
+  PhysicsWorld* world = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btSphereShape> placeholder;  // while no solid collider is attached
+  std::vector<ColliderState*> children;        // compound order
+  std::vector<ColliderState*> attached;        // every collider riding on this body
+  bool dirty = true;
+  bool inDynamics = false;
+  int layer = 0;
+  Vec3 com;  // in use, object-local
+  Vec3 lastPos;
+  Quat lastRot;
+  Vec3 preVelocity;
+  bool hasMovePos = false, hasMoveRot = false;
+  Vec3 movePos;
+  Quat moveRot;
+  Vec3 pendingAngularAccel;
+};
+
+struct JointState {
+  Joint* owner = nullptr;
+  PhysicsWorld* world = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  bool dirty = true;
+  BodyState* a = nullptr;
+  BodyState* b = nullptr;
+};
+
+}  // namespace dm::physics_detail

@@ -1,0 +1,432 @@
+#include "platform/physics.h"
+
+#include <cmath>
+
+#include "tests/support/engine_fixture.h"
+
+using namespace dm;
+
+namespace {
+
+// Writes down every contact and trigger callback its object receives.
+class Recorder : public Component {
+ public:
+  struct Entry {
+    std::string what;
+    std::string other;
+    Vec3 impulse;
+    Vec3 relativeVelocity;
+    int points = 0;
+  };
+  std::vector<Entry> log;
+  void OnCollisionEnter(const Collision& c) override { Add("enter", c); }
+  void OnCollisionStay(const Collision& c) override { Add("stay", c); }
+  void OnCollisionExit(const Collision& c) override { Add("exit", c); }
+  void OnTriggerEnter(Collider* c) override { log.push_back({"tenter", c->gameObject()->name}); }
+  void OnTriggerStay(Collider* c) override { log.push_back({"tstay", c->gameObject()->name}); }
+  void OnTriggerExit(Collider* c) override { log.push_back({"texit", c->gameObject()->name}); }
+  int Count(const std::string& what) const {
+    int n = 0;
+    for (auto& e : log) n += e.what == what;
+    return n;
+  }
+  int First(const std::string& what) const {
+    for (size_t i = 0; i < log.size(); ++i)
+      if (log[i].what == what) return static_cast<int>(i);
+    return -1;
+  }
+  int Last(const std::string& what) const {
+    for (size_t i = log.size(); i-- > 0;)
+      if (log[i].what == what) return static_cast<int>(i);
+    return -1;
+  }
+
+ private:
+  void Add(const char* what, const Collision& c) {
+    log.push_back({what, c.gameObject->name, c.impulse, c.relativeVelocity, c.contactCount()});
+  }
+};
+
+class PhysicsTest : public dmtest::EngineTest {
+ protected:
+  GameObject* Ground(Vec3 size = {40, 1, 40}, Vec3 pos = {0, -0.5f, 0}) {
+    GameObject* g = CreateObject("Ground");
+    g->transform().SetPosition(pos);
+    g->AddComponent<BoxCollider>()->SetSize(size);
+    return g;
+  }
+  GameObject* Box(const std::string& name, Vec3 pos, float mass = 1, Vec3 size = Vec3::One()) {
+    GameObject* g = CreateObject(name);
+    g->transform().SetPosition(pos);
+    g->AddComponent<BoxCollider>()->SetSize(size);
+    g->AddComponent<Rigidbody>()->SetMass(mass);
+    return g;
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) PhysicsWorld::Get().StepWorld(0.02f);
+  }
+};
+
+TEST_F(PhysicsTest, FallingBodyLandsAndWritesItsPose) {
+  Ground();
+  GameObject* box = Box("Box", {0, 5, 0});
+  auto* rec = box->AddComponent<Recorder>();
+  PhysicsWorld::Get();
+  engine().RunFor(3);
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(box->transform().position().x, 0.0f, 0.01f);
+  ASSERT_EQ(rec->Count("enter"), 1);
+  EXPECT_EQ(rec->First("enter"), 0);
+  EXPECT_GT(rec->Count("stay"), 10);
+  EXPECT_EQ(rec->Count("exit"), 0);
+  EXPECT_EQ(rec->log[0].other, "Ground");
+  // Landing from 4.5 m: about 9.4 m/s closing speed, and the impulse points up into the box.
+  EXPECT_NEAR(rec->log[0].relativeVelocity.y, -9.4f, 0.5f);
+  EXPECT_GT(rec->log[0].impulse.y, 0.0f);
+}
+
+TEST_F(PhysicsTest, RestingImpulseIsWeightTimesStep) {
+  Ground();
+  GameObject* box = Box("Box", {0, 0.5f, 0}, 10);
+  auto* rec = box->AddComponent<Recorder>();
+  PhysicsWorld::Get();
+  engine().RunFor(1);
+  ASSERT_GT(rec->log.size(), 20u);
+  const auto& e = rec->log.back();
+  // N·s per 0.02 s step, summed over the four corner points.
+  EXPECT_NEAR(e.impulse.y, 10 * 9.81f * 0.02f, 0.2f);
+  EXPECT_GE(e.points, 1);
+}
+
+TEST_F(PhysicsTest, HeadOnImpulseMatchesMomentumExchanged) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* a = Box("A", {0, 0, -3}, 1000, {2, 1, 4});
+  GameObject* b = Box("B", {0, 0, 3}, 1000, {2, 1, 4});
+  auto* ra = a->AddComponent<Recorder>();
+  a->GetComponent<Rigidbody>()->SetVelocity({0, 0, 20});
+  b->GetComponent<Rigidbody>()->SetVelocity({0, 0, -20});
+  engine().RunFor(0.5);
+  float total = 0;
+  for (auto& e : ra->log) total += e.impulse.z;
+  float dp = 1000 * (a->GetComponent<Rigidbody>()->velocity().z - 20);
+  EXPECT_LT(dp, -15000);
+  EXPECT_NEAR(total, dp, std::fabs(dp) * 0.05f);
+  ASSERT_FALSE(ra->log.empty());
+  EXPECT_NEAR(ra->log[0].relativeVelocity.z, 40, 1);
+}
+
+TEST_F(PhysicsTest, ContactsReachColliderAndBodyObjectsInOrder) {
+  Ground();
+  GameObject* car = CreateObject("Car");
+  car->transform().SetPosition({0, 3, 0});
+  car->AddComponent<Rigidbody>()->SetMass(5);
+  auto* bodyRec = car->AddComponent<Recorder>();
+  GameObject* shell = CreateObject("Shell", &car->transform());
+  shell->AddComponent<BoxCollider>();
+  auto* shellRec = shell->AddComponent<Recorder>();
+  GameObject* zone = CreateObject("Zone");
+  zone->transform().SetPosition({0, 1.5f, 0});
+  auto* zc = zone->AddComponent<BoxCollider>();
+  zc->SetTrigger(true);
+  zc->SetSize({4, 0.5f, 4});
+  auto* zoneRec = zone->AddComponent<Recorder>();
+  engine().RunFor(2);
+  // The car fell through the zone and rests on the ground.
+  EXPECT_EQ(shellRec->Count("tenter"), 1);
+  EXPECT_EQ(shellRec->Count("texit"), 1);
+  EXPECT_LT(shellRec->First("tenter"), shellRec->First("tstay"));
+  EXPECT_LT(shellRec->Last("tstay"), shellRec->First("texit"));
+  EXPECT_EQ(zoneRec->Count("tenter"), 1);
+  EXPECT_EQ(zoneRec->Count("texit"), 1);
+  EXPECT_EQ(zoneRec->log[0].other, "Shell");
+  // The body's object hears the same contacts as the collider's.
+  EXPECT_EQ(bodyRec->log.size(), shellRec->log.size());
+  EXPECT_EQ(shellRec->Count("enter"), 1);
+  EXPECT_GT(shellRec->First("enter"), shellRec->First("texit"));
+  EXPECT_NEAR(car->transform().position().y, 0.5f, 0.05f);
+  // Lift it off: one exit.
+  car->GetComponent<Rigidbody>()->SetPosition({0, 10, 10});
+  engine().RunFor(0.1);
+  EXPECT_EQ(shellRec->Count("exit"), 1);
+  EXPECT_GT(shellRec->Last("exit"), shellRec->Last("stay"));
+}
+
+TEST_F(PhysicsTest, DestroyedObjectGivesNoExit) {
+  Ground();
+  GameObject* box = Box("Box", {0, 0.5f, 0});
+  GameObject* zone = CreateObject("Zone");
+  auto* z = zone->AddComponent<BoxCollider>();
+  z->SetTrigger(true);
+  z->SetSize({3, 3, 3});
+  auto* groundRec = GameObject::Find("Ground")->AddComponent<Recorder>();
+  auto* zoneRec = zone->AddComponent<Recorder>();
+  engine().RunFor(0.5);
+  ASSERT_EQ(groundRec->Count("enter"), 1);
+  ASSERT_EQ(zoneRec->Count("tenter"), 1);
+  Destroy(box);
+  engine().RunFor(0.5);
+  EXPECT_EQ(groundRec->Count("exit"), 0);
+  EXPECT_EQ(zoneRec->Count("texit"), 0);
+  EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 0u);
+}
+
+TEST_F(PhysicsTest, LayerMatrixLetsIgnoredLayersPass) {
+  LayerMask::SetLayerName(9, "Ghost");
+  GameObject* g = Ground();
+  GameObject* box = Box("Box", {0, 2, 0});
+  box->layer = 9;
+  PhysicsWorld::Get().IgnoreLayerCollision(0, 9);
+  EXPECT_TRUE(PhysicsWorld::Get().GetIgnoreLayerCollision(9, 0));
+  engine().RunFor(1);
+  EXPECT_LT(box->transform().position().y, -1.0f);
+  // Back on: a second box lands.
+  PhysicsWorld::Get().IgnoreLayerCollision(0, 9, false);
+  GameObject* b2 = Box("Box2", {3, 2, 0});
+  b2->layer = 9;
+  engine().RunFor(1.5);
+  EXPECT_NEAR(b2->transform().position().y, 0.5f, 0.05f);
+  (void)g;
+  LayerMask::SetLayerName(9, "");
+}
+
+TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
+  LayerMask::SetLayerName(8, "Walls");
+  Ground();
+  GameObject* wall = CreateObject("Wall");
+  wall->layer = 8;
+  wall->transform().SetPosition({0, 1, 5});
+  wall->AddComponent<BoxCollider>()->SetSize({4, 2, 1});
+  GameObject* zone = CreateObject("Zone");
+  zone->transform().SetPosition({0, 1, 2});
+  auto* z = zone->AddComponent<BoxCollider>();
+  z->SetTrigger(true);
+  GameObject* box = Box("Box", {0, 1, 8});
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, Physics::kDefaultRaycastLayers,
+                               QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.collider->gameObject(), wall);
+  EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
+  EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+  EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 2.0f, Physics::kAllLayers,
+                                QueryTriggerInteraction::Ignore));
+  ASSERT_TRUE(Physics::Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, Physics::kAllLayers,
+                               QueryTriggerInteraction::Collide));
+  EXPECT_EQ(hit.collider->gameObject(), zone);
+  // Masking the walls out: the box behind is hit, with its body.
+  int noWalls = ~LayerMask::GetMask({"Walls"});
+  ASSERT_TRUE(PhysicsWorld::Get().Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, noWalls,
+                                          QueryTriggerInteraction::Ignore));
+  EXPECT_EQ(hit.rigidbody, box->GetComponent<Rigidbody>());
+  // Ignoring that body sees nothing more.
+  EXPECT_FALSE(PhysicsWorld::Get().Raycast({0, 1, 0}, {0, 0, 1}, &hit, 100, noWalls,
+                                           QueryTriggerInteraction::Ignore,
+                                           box->GetComponent<Rigidbody>()));
+  auto all = PhysicsWorld::Get().RaycastAll({0, 1, 0}, {0, 0, 1}, 100, Physics::kAllLayers,
+                                            QueryTriggerInteraction::Collide);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].collider->gameObject(), zone);
+  EXPECT_EQ(all[1].collider->gameObject(), wall);
+  EXPECT_EQ(all[2].collider->gameObject(), box);
+  // Down onto the ground.
+  ASSERT_TRUE(Physics::Raycast({10, 5, 10}, Vec3::Down(), &hit, 10));
+  EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+  // Bad rays hit nothing.
+  EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 0}, &hit));
+  EXPECT_FALSE(Physics::Raycast({NAN, 1, 0}, {0, 0, 1}, &hit));
+  LayerMask::SetLayerName(8, "");
+}
+
+TEST_F(PhysicsTest, OverlapSphereListsInCreationOrder) {
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* g = CreateObject("S" + std::to_string(i));
+    g->transform().SetPosition({static_cast<float>(4 - i) * 0.5f, 0, 0});
+    g->AddComponent<SphereCollider>()->SetRadius(0.2f);
+    made.push_back(g);
+  }
+  GameObject* far = CreateObject("Far");
+  far->transform().SetPosition({20, 0, 0});
+  far->AddComponent<SphereCollider>();
+  auto hits = Physics::OverlapSphere({1, 0, 0}, 1.5f);
+  ASSERT_EQ(hits.size(), 5u);
+  for (size_t i = 0; i < hits.size(); ++i) EXPECT_EQ(hits[i]->gameObject(), made[i]);
+  EXPECT_TRUE(Physics::OverlapSphere({10, 0, 0}, 1).empty());
+  // Bounds of a box.
+  GameObject* b = CreateObject("B");
+  b->transform().SetPosition({0, 5, 0});
+  b->AddComponent<BoxCollider>()->SetSize({2, 4, 6});
+  Bounds bb = b->GetComponent<BoxCollider>()->bounds();
+  EXPECT_NEAR(bb.extents.x, 1, 0.05f);
+  EXPECT_NEAR(bb.extents.z, 3, 0.05f);
+  EXPECT_NEAR(bb.center.y, 5, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsNamed) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  struct Case {
+    ForceMode mode;
+    float expected;  // m/s after one step with 10 N-ish on 2 kg
+  } cases[] = {{ForceMode::Force, 10.0f / 2 * 0.02f},
+               {ForceMode::Acceleration, 10.0f * 0.02f},
+               {ForceMode::Impulse, 10.0f / 2},
+               {ForceMode::VelocityChange, 10.0f}};
+  for (auto& c : cases) {
+    GameObject* g = Box("B", {0, 0, 0}, 2);
+    auto* rb = g->GetComponent<Rigidbody>();
+    rb->AddForce({10, 0, 0}, c.mode);
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, c.expected, 1e-3f) << static_cast<int>(c.mode);
+    Destroy(g);
+    engine().Step();
+  }
+}
+
+TEST_F(PhysicsTest, ExplosionTorqueAndBadNumbers) {
+  dmtest::LogCapture logs;
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* g = Box("B", {3, 0, 0}, 1);
+  auto* rb = g->GetComponent<Rigidbody>();
+  rb->AddExplosionForce(10, {0, 0, 0}, 6, 0, ForceMode::VelocityChange);
+  EXPECT_NEAR(rb->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(rb->velocity().y, 0, 1e-3f);
+  rb->SetVelocity({});
+  rb->AddExplosionForce(10, {0, 0, 0}, 6, 3, ForceMode::VelocityChange);
+  EXPECT_GT(rb->velocity().y, 1);  // lifted by the upward modifier
+  rb->SetVelocity({});
+  rb->AddExplosionForce(10, {0, 0, 0}, 2, 0, ForceMode::VelocityChange);
+  EXPECT_EQ(rb->velocity().x, 0);  // beyond the radius
+  rb->AddRelativeTorque({0, 2, 0}, ForceMode::VelocityChange);
+  EXPECT_NEAR(rb->angularVelocity().y, 2, 1e-3f);
+  rb->SetAngularVelocity({});
+
+  size_t before = logs.lines().size();
+  rb->AddForce({NAN, 0, 0});
+  rb->AddForce({0, INFINITY, 0}, ForceMode::Impulse);
+  rb->SetVelocity({NAN, 0, 0});
+  rb->SetAngularVelocity({0, 0, NAN});
+  rb->AddForceAtPosition({1, 0, 0}, {NAN, 0, 0});
+  rb->SetPosition({0, NAN, 0});
+  rb->SetMass(0);
+  rb->SetMass(NAN);
+  EXPECT_EQ(logs.lines().size(), before + 8);
+  Steps(3);
+  EXPECT_TRUE(rb->velocity().IsFinite());
+  EXPECT_TRUE(g->transform().position().IsFinite());
+  EXPECT_EQ(rb->mass(), 1);
+  EXPECT_EQ(rb->velocity(), Vec3());
+}
+
+TEST_F(PhysicsTest, KinematicMovePushesAndTeleportKeepsVelocity) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* pusher = Box("Pusher", {0, 0, 0}, 1);
+  auto* prb = pusher->GetComponent<Rigidbody>();
+  prb->SetKinematic(true);
+  GameObject* ball = Box("Ball", {1.2f, 0, 0}, 1);
+  for (int i = 0; i < 25; ++i) {
+    prb->MovePosition({0.1f * (i + 1), 0, 0});
+    engine().RunFor(0.02);
+  }
+  EXPECT_NEAR(pusher->transform().position().x, 2.5f, 1e-3f);
+  EXPECT_GT(ball->transform().position().x, 3.0f);
+  auto* brb = ball->GetComponent<Rigidbody>();
+  EXPECT_GT(brb->velocity().x, 1);
+  // Moving the object teleports the body; its velocity stays.
+  Vec3 v = brb->velocity();
+  ball->transform().SetPosition({0, 10, 0});
+  Steps(1);
+  EXPECT_NEAR(ball->transform().position().y, 10, 1e-3f);
+  EXPECT_NEAR(brb->velocity().x, v.x, 0.05f);
+  // Sleep and wake.
+  brb->SetVelocity({});
+  brb->Sleep();
+  EXPECT_TRUE(brb->IsSleeping());
+  brb->WakeUp();
+  EXPECT_FALSE(brb->IsSleeping());
+}
+
+TEST_F(PhysicsTest, DragAndCentreOfMass) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* g = Box("B", {0, 0, 0}, 1);
+  auto* rb = g->GetComponent<Rigidbody>();
+  rb->SetDrag(100);
+  rb->SetVelocity({10, 0, 0});
+  Steps(1);
+  EXPECT_NEAR(rb->velocity().x, 10.0f / 3.0f, 0.05f);
+  rb->SetDrag(0);
+  rb->SetCenterOfMass({0, -0.4f, 0});
+  EXPECT_NEAR(rb->worldCenterOfMass().y, -0.4f, 1e-4f);
+  // The object's pose stays where it was when the centre of mass moves.
+  EXPECT_NEAR(g->transform().position().y, 0, 1e-4f);
+  Steps(1);
+  EXPECT_NEAR(g->transform().position().y, 0, 1e-3f);
+}
+
+TEST_F(PhysicsTest, JointsHoldLimitAndBreak) {
+  GameObject* hang = Box("Hang", {0, 5, 0}, 1);
+  auto* fj = hang->AddComponent<FixedJoint>();
+  (void)fj;
+  GameObject* slider = Box("Slider", {5, 5, 0}, 1);
+  auto* cj = slider->AddComponent<ConfigurableJoint>();
+  cj->xMotion = JointMotion::Locked;
+  cj->zMotion = JointMotion::Locked;
+  cj->yMotion = JointMotion::Limited;
+  cj->linearLimit = 1;
+  cj->angularXMotion = cj->angularYMotion = cj->angularZMotion = JointMotion::Locked;
+  cj->Apply();
+  GameObject* weak = Box("Weak", {-5, 5, 0}, 10);
+  auto* wj = weak->AddComponent<FixedJoint>();
+  wj->breakForce = 20;  // weighs 98 N
+  bool broke = false;
+  wj->onBreak.Add([&](float) { broke = true; });
+  PhysicsWorld::Get();
+  engine().RunFor(2);
+  EXPECT_NEAR(hang->transform().position().y, 5, 0.05f);
+  EXPECT_NEAR(slider->transform().position().y, 4, 0.1f);
+  EXPECT_NEAR(slider->transform().position().x, 5, 0.05f);
+  EXPECT_TRUE(broke);
+  EXPECT_LT(weak->transform().position().y, 0);
+  EXPECT_EQ(weak->GetComponent<FixedJoint>(), nullptr);
+}
+
+TEST_F(PhysicsTest, ShapesRestAtTheirSize) {
+  Ground();
+  struct Case {
+    const char* name;
+    float restY;
+  } cases[] = {{"sphere", 0.5f}, {"capsule", 1.0f}, {"hull", 0.5f}};
+  std::vector<GameObject*> made;
+  float x = -6;
+  for (auto& c : cases) {
+    GameObject* g = CreateObject(c.name);
+    g->transform().SetPosition({x, 3, 0});
+    x += 6;
+    std::string n = c.name;
+    if (n == "sphere") g->AddComponent<SphereCollider>();
+    if (n == "capsule") g->AddComponent<CapsuleCollider>();
+    if (n == "hull") {
+      auto* m = g->AddComponent<MeshCollider>();
+      m->SetConvex(true);
+      std::vector<Vec3> v;
+      for (int i = 0; i < 8; ++i)
+        v.push_back({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+      m->SetMesh(v, {0, 1, 2});
+    }
+    g->AddComponent<Rigidbody>()->SetAngularDrag(5);
+    made.push_back(g);
+  }
+  engine().RunFor(3);
+  for (size_t i = 0; i < made.size(); ++i)
+    EXPECT_NEAR(made[i]->transform().position().y, cases[i].restY, 0.06f) << cases[i].name;
+}
+
+TEST_F(PhysicsTest, TriangleMeshGround) {
+  GameObject* g = CreateObject("Mesh");
+  auto* m = g->AddComponent<MeshCollider>();
+  m->SetMesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+  GameObject* b = Box("B", {0, 2, 0});
+  engine().RunFor(2);
+  EXPECT_NEAR(b->transform().position().y, 0.5f, 0.06f);
+}
+
+}  // namespace
