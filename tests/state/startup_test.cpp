@@ -64,6 +64,21 @@ TEST_F(StartupTest, FreshInstallStartsIntoTheMenu) {
   EXPECT_NE(LoadingScreen::Instance(), nullptr) << "the menu's own loading screen took over";
 }
 
+TEST_F(StartupTest, EveryCataloguePathResolvesAndStandInsShadowNothing) {
+  for (auto& car : GameData::carInfos()) {
+    auto t = engine().LoadTemplate("ReadyCars/" + car.prefabName);
+    ASSERT_NE(t, nullptr) << car.prefabName;
+    dm::GameObject* go = engine().Instantiate(*t);
+    EXPECT_NE(go->GetComponentInChildren<dm::VehicleController>(true), nullptr)
+        << car.prefabName << " is the real car, not a stand-in";
+    dm::Destroy(go);
+  }
+  for (auto& scene : GameData::SceneData().scenesInfos) EXPECT_TRUE(engine().HasScene(scene.name));
+  EXPECT_TRUE(engine().HasScene(GameData::SceneData().sceneMenu.name));
+  for (auto& t : GameData::ModesData().dailyTargets) EXPECT_TRUE(engine().HasTemplate(t.listener));
+  Frames(1);
+}
+
 TEST_F(StartupTest, SecondRunFindsTheSameRecord) {
   ASSERT_TRUE(dm::Prefs::Open());
   StartGame();
