@@ -8,6 +8,7 @@
 #include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/typed_prefs.h"
+#include "platform/vehicle.h"
 #include "state/AnalyticsManager.h"
 #include "state/GameConstants.h"
 #include "state/GameHooks.h"
@@ -544,8 +545,14 @@ void GameData::ResetAllGameData() {
 // Settings
 
 namespace {
-void ApplyVehicle() {
-  if (GameHooks::applyVehicleSettings) GameHooks::applyVehicleSettings();
+// Hands what the settings decided to the vehicle kit.
+void ApplyVehicle(const VehicleKitSettings& v) {
+  auto& kit = dm::VehicleSettings::Instance();
+  kit.units = v.units == 1 ? dm::SpeedUnit::MPH : dm::SpeedUnit::KMH;
+  kit.mobileController = static_cast<dm::MobileController>(std::clamp(v.mobileController, 0, 2));
+  kit.gyroSensitivity = v.gyroSensitivity;
+  kit.dontUseSkidmarks = v.dontUseSkidmarks;
+  kit.dontUseAnyParticleEffects = v.dontUseAnyParticleEffects;
 }
 }  // namespace
 
@@ -565,7 +572,7 @@ void GameData::SetGraphicQuality(int value) {
   S().qualityLevel = value;
   S().vehicle.dontUseSkidmarks = value == 0;
   S().vehicle.dontUseAnyParticleEffects = value == 0;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 int GameData::Units() {
   return dm::Prefs::GetInt(GameConstants::Units, 0);
@@ -573,7 +580,7 @@ int GameData::Units() {
 void GameData::SetUnits(int value) {
   dm::Prefs::SetInt(GameConstants::Units, value);
   S().vehicle.units = value;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 int GameData::ControlType() {
   return dm::Prefs::GetInt(GameConstants::ControlType, 0);
@@ -581,7 +588,7 @@ int GameData::ControlType() {
 void GameData::SetControlType(int value) {
   dm::Prefs::SetInt(GameConstants::ControlType, value);
   S().vehicle.mobileController = value;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 float GameData::VolumeFx() {
   return dm::Prefs::GetFloat(GameConstants::VolumeFx, 0.5f);
@@ -603,7 +610,7 @@ void GameData::SetGyro(float value) {
 }
 void GameData::SetGyroSensitivity(float sensitivity) {
   S().vehicle.gyroSensitivity = sensitivity;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 
 float GameData::ValueToVolume(float value, float maxVolume) {
@@ -611,7 +618,10 @@ float GameData::ValueToVolume(float value, float maxVolume) {
 }
 
 void GameData::SetVolumeToMixers() {
-  dm::AudioMixer::FadeFloat("volume", ValueToVolume(VolumeFx(), 0), 0.5f, true);
+  // The effects mixer, and the vehicle kit's mixer following it.
+  dm::AudioMixer::FadeFloat("volume", ValueToVolume(VolumeFx(), 0), 0.5f, true, [](float v) {
+    dm::VehicleSettings::Instance().audioMixer.SetFloat("volume", v);
+  });
 }
 
 const VehicleKitSettings& GameData::AppliedVehicleSettings() {
