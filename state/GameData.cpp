@@ -49,6 +49,8 @@ struct GameData::State {
   bool saveToCloud = false;
   std::optional<std::string> loadFailure;
   std::string keptAside;
+  // The unreadable record could not be copied aside: this run must not write over it.
+  bool saveBlocked = false;
   VehicleKitSettings vehicle;
   int qualityLevel = 0;
 };
@@ -173,6 +175,10 @@ void GameData::Init() {
 void GameData::Save(bool saveToCloud) {
   Instance();
   S().saveToCloud = saveToCloud;
+  if (S().saveBlocked) {
+    dm::Log::Error("[GameData].Save skipped: the unreadable record could not be kept aside");
+    return;
+  }
   bool ok = false;
   dm::SaveKit::Save(GameConstants::SavedValuesKey, S().savedValues.Serialize(), true,
                     [&](dm::SaveResult r, const std::string& msg) {
@@ -215,9 +221,15 @@ void GameData::Load() {
         std::string aside = key + ".unreadable-" + stamp;
         for (int n = 2; dm::Prefs::ReadBlob(aside); ++n)
           aside = key + ".unreadable-" + stamp + "-" + std::to_string(n);
-        if (dm::SaveKit::CopyRaw(key, aside)) s.keptAside = aside;
-        dm::Log::Alert("the player record could not be read (" + why + "); it is kept as '" +
-                       aside + "' and a fresh record is used");
+        if (dm::SaveKit::CopyRaw(key, aside)) {
+          s.keptAside = aside;
+          dm::Log::Alert("the player record could not be read (" + why + "); it is kept as '" +
+                         aside + "' and a fresh record is used");
+        } else {
+          s.saveBlocked = true;
+          dm::Log::Alert("the player record could not be read (" + why +
+                         ") nor copied aside; this run plays a fresh record and saves nothing");
+        }
         s.loadFailure = kLoadFailureText;
         s.savedValues = ::SavedValues::Migrate(s.authored);
       });
