@@ -12,4 +12,6 @@ void RegisterContent(dm::Engine& engine) {
   content::RegisterPhysicsContent(engine);
   RegisterUiContent(engine);
   RegisterHudContent(engine);
+  // Last: stand-ins only for what no area above registered.
+  RegisterMissingContentShells(engine);
 }
