@@ -464,24 +464,38 @@ void BuildPause(GameObject* root, InGameGUI* gui) {
   auto* pm = photo->AddComponent<PhotoModePanel>();
   GameObject* panel = Node("Panel", photo);
   pm->panel = panel;
-  auto slider = [&](const std::string& name, float y, Ref<ui::Slider>& s, Ref<ui::Label>& t) {
+  using Handler = void (PhotoModePanel::*)(ui::Slider*);
+  Ref<PhotoModePanel> self(pm);
+  auto slider = [&](const std::string& name, float y, Ref<ui::Slider>& s, Ref<ui::Label>& t,
+                    Handler h) {
     GameObject* go = Node(name, panel, {-400, y, 0});
     auto* sl = go->AddComponent<ui::Slider>();
     sl->width = 300;
     sl->height = 30;
+    sl->depth = 16;  // above the drag lock
     go->AddComponent<ui::HitArea>();
+    sl->onChange.Add([self, h](ui::ProgressBar* bar) {
+      if (self) (self.get()->*h)(dynamic_cast<ui::Slider*>(bar));
+    });
     s = sl;
     t = Text(go, "Value", "", {200, 0, 0});
   };
-  slider("Fov", 100, pm->FovSlider, pm->FovText);
-  slider("Tilt", 40, pm->TiltSlider, pm->TiltText);
-  slider("Distance", -20, pm->DistanceSlider, pm->DistanceText);
-  Button(panel, "BtnClose", {500, 300, 0}, [] {
-    if (PhotoModePanel::Instance) PhotoModePanel::Instance->ClosePhotoMode();
-  });
-  Button(panel, "BtnShoot", {500, -300, 0}, [] {
-    if (PhotoModePanel::Instance) PhotoModePanel::Instance->TakePhoto();
-  });
+  slider("Fov", 100, pm->FovSlider, pm->FovText, &PhotoModePanel::SetFovBySlider);
+  slider("Tilt", 40, pm->TiltSlider, pm->TiltText, &PhotoModePanel::SetTiltBySlider);
+  slider("Distance", -20, pm->DistanceSlider, pm->DistanceText,
+         &PhotoModePanel::SetDistanceBySlider);
+  Button(
+      panel, "BtnClose", {500, 300, 0},
+      [] {
+        if (PhotoModePanel::Instance) PhotoModePanel::Instance->ClosePhotoMode();
+      },
+      160, 60, 17);
+  Button(
+      panel, "BtnShoot", {500, -300, 0},
+      [] {
+        if (PhotoModePanel::Instance) PhotoModePanel::Instance->TakePhoto();
+      },
+      160, 60, 17);
   panel->SetActive(false);
 
   gui->dragLock = Node("DragLock", root, {}, false);

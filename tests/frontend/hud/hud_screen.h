@@ -11,6 +11,7 @@
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/PlayStartPanel.h"
 #include "gameplay/world/CameraManager.h"
+#include "platform/camera.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "state/CurrencyManager.h"
@@ -35,6 +36,9 @@ class HudScreen : public StateTest {
                             [] {
                               dm::BuildBatch batch;
                               BuildLoadingScreen();
+                              dm::GameObject* cam = dm::CreateObject("MainCamera");
+                              cam->tag = "MainCamera";
+                              cam->AddComponent<dm::Camera>();
                               if (flyOverWaypoints > 0) {
                                 dm::GameObject* fly = dm::CreateObject("FlyOver");
                                 for (int i = 0; i < flyOverWaypoints; ++i)
