@@ -244,8 +244,7 @@ GameObject* BuildRaceSettings(const RaceTrack& t) {
   return root;
 }
 
-void BuildRaceScene(const RaceTrack& t) {
-  BuildBatch batch;
+void BuildRaceWorld(const RaceTrack& t) {
   GameObject* world = CreateObject(t.name);
   Transform* wt = &world->transform();
 
@@ -332,7 +331,11 @@ void BuildRaceScene(const RaceTrack& t) {
     cw->wps.push_back(wp);
   }
   fly->wps = cw->wps;
+}
 
+void BuildRaceScene(const RaceTrack& t) {
+  BuildBatch batch;
+  BuildRaceWorld(t);
   CreateObject("GameModManager")->AddComponent<GameModManager>();
   BuildMatchScreens();
   BuildLoadingScreen();

@@ -39,8 +39,9 @@ const RaceTrack& SprintTrack();
 // The settings object of a track: RaceSettings, the checkpoint container with its gates, start
 // slots and respawn points, the start/finish arch, the bots' waypoints and the brake zones.
 dm::GameObject* BuildRaceSettings(const RaceTrack& track);
-// The map scene's own objects: ground, walls, ramp, cameras with the fly-over waypoints, the
-// bootstrap, the match screens and the loading overlay.
+// The map's world: ground, walls, ramp and the cameras with the fly-over waypoints.
+void BuildRaceWorld(const RaceTrack& track);
+// The map scene: its world, the bootstrap, the match screens and the loading overlay.
 void BuildRaceScene(const RaceTrack& track);
 
 void RegisterRaceContent(dm::Engine& engine);
