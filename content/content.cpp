@@ -2,6 +2,7 @@
 
 #include "content/hud_content.h"
 #include "content/physics_content.h"
+#include "content/race_content.h"
 #include "content/state_content.h"
 #include "platform/engine.h"
 
@@ -12,6 +13,7 @@ void RegisterContent(dm::Engine& engine) {
   content::RegisterPhysicsContent(engine);
   RegisterUiContent(engine);
   RegisterHudContent(engine);
+  content::RegisterRaceContent(engine);
   // Last: stand-ins only for what no area above registered.
   RegisterMissingContentShells(engine);
 }

@@ -1,0 +1,333 @@
+// The race manager on the circuit and the sprint: the grid, the countdown's phases, gates and
+// laps, places, the wrong-way check, and the stars, rewards and best time at the finish.
+#include <cmath>
+
+#include "gameplay/car/CarHealth.h"
+#include "state/CurrencyManager.h"
+#include "tests/gameplay/race_fixture.h"
+
+namespace dmtest {
+namespace {
+
+using dm::Vec3;
+
+class RaceManagerTest : public RaceTest {
+ protected:
+  std::vector<CarInfo*> Records() {
+    std::vector<CarInfo*> out;
+    for (auto& r : rm()->_carInfos)
+      if (r) out.push_back(r.get());
+    return out;
+  }
+  dm::Transform* Gate(int i) { return rm()->checkPointContainer->transform()->GetChild(i); }
+  // Moves a car's body to a point at once (before the next physics step reads it).
+  static void Place(dm::VehicleController* car, Vec3 p) {
+    car->rigid()->SetPosition(p);
+    car->rigid()->SetVelocity(Vec3::Zero());
+  }
+  // The record passes gates in order, as the gate triggers would report them.
+  void PassGates(CarInfo* record, int n) {
+    auto* cpc = rm()->checkPointContainer.get();
+    for (int i = 0; i < n && !record->isFinished(); ++i)
+      rm()->CarInfoEnteredCheckpoint(record, cpc->GetNextPoint(&record->nextPoint->transform()));
+  }
+};
+
+TEST_F(RaceManagerTest, GridPutsThePlayerOnSlotZeroAndTheBotsBehind) {
+  LoadRace(0, 0);
+  UntilGrid();
+  auto& slots = rm()->checkPointContainer->startPoints;
+  ASSERT_GE(slots.size(), 6u);
+  auto cars = dm::VehicleSceneManager::Get().allVehicles();
+  ASSERT_EQ(cars.size(), 4u);  // three bots and the player
+  EXPECT_EQ(cars[0], player());
+  for (size_t i = 0; i < cars.size(); ++i) {
+    EXPECT_LT(Vec3::Distance(cars[i]->transform()->position(), slots[i]->position()), 0.5f) << i;
+    EXPECT_FALSE(cars[i]->canControl);
+    EXPECT_FLOAT_EQ(cars[i]->RearLeftWheelCollider->mass, 1);
+    ASSERT_TRUE(cars[i]->GetComponent<CarInfo>());
+    EXPECT_EQ(cars[i]->GetComponent<CarInfo>()->nextPoint.get(), Gate(1)->gameObject());
+  }
+  EXPECT_EQ(playerRecord(), player()->GetComponent<CarInfo>());
+  EXPECT_EQ(CarSpawner::bot_list.size(), 3u);
+}
+
+TEST_F(RaceManagerTest, CountdownBrakesUntilThreeThenHoldsAtFullThrottleUntilPlay) {
+  LoadRace(0, 0);
+  UntilGrid();
+  GameModManager::Instance->TapToStarted();
+  EXPECT_TRUE(SessionData::Instance()->isGameStarted);
+  EXPECT_EQ(InGameGUI::Instance->raceCountdown->text, "4");
+  double tap = engine().time();
+  bool sawBrake = false, sawLaunch = false;
+  while (rm()->countingToStart) {
+    Frames(1);
+    float t = rm()->countingTimer;
+    double since = engine().time() - tap;
+    if (!rm()->countingToStart) break;
+    for (dm::VehicleController* car : dm::VehicleSceneManager::Get().allVehicles()) {
+      if (t >= 3) {
+        sawBrake = true;
+        EXPECT_EQ(car->brakeInput, 1) << since;
+        EXPECT_EQ(car->handbrakeInput, 1) << since;
+        EXPECT_FALSE(car->rigid()->isKinematic()) << since;
+      } else {
+        sawLaunch = true;
+        EXPECT_TRUE(car->rigid()->isKinematic()) << since;
+        EXPECT_EQ(car->throttleInput, 1) << since;
+        EXPECT_EQ(car->brakeInput, 0) << since;
+        EXPECT_GT(t, 0.8f);
+      }
+    }
+    ASSERT_LT(since, 4.0);
+  }
+  EXPECT_TRUE(sawBrake);
+  EXPECT_TRUE(sawLaunch);
+  // Play starts 3.2 s after the tap, within a frame.
+  EXPECT_NEAR(engine().time() - tap, 3.2, 1.0 / 60 + 1e-3);
+  EXPECT_EQ(rm()->countingTimer, 0);
+  EXPECT_FALSE(InGameGUI::Instance->raceCountdown->gameObject()->activeSelf());
+  for (CarInfo* r : Records()) {
+    EXPECT_TRUE(r->isRaceStarted);
+    auto* car = r->GetComponent<dm::VehicleController>();
+    EXPECT_TRUE(car->canControl);
+    EXPECT_FALSE(car->rigid()->isKinematic());
+    EXPECT_FLOAT_EQ(car->RearLeftWheelCollider->mass, car->rigid()->mass() / 15);
+  }
+  // After the start nothing holds the brakes any more.
+  player()->brakeInput = 0;
+  Frames(1);
+  EXPECT_EQ(player()->handbrakeInput, 0);
+}
+
+struct LapCase {
+  int stage, race;
+  int gates;  // gates the player passes to finish
+  std::vector<int> lapsAt;
+};
+
+TEST_F(RaceManagerTest, GatesCountLapsAndTheFinishOnBothMaps) {
+  for (const LapCase& c : {LapCase{0, 0, 24, {8, 16, 24}}, LapCase{0, 1, 6, {6}}}) {
+    SCOPED_TRACE(c.race);
+    LoadRace(c.stage, c.race);
+    UntilGrid();
+    CarInfo* me = playerRecord();
+    int G = rm()->checkPointContainer->GateCount();
+    std::vector<int> lapsAt;
+    int lastLaps = 0;
+    for (int p = 1; p <= c.gates + 2 && !me->isFinished(); ++p) {
+      PassGates(me, 1);
+      if (me->lapsPassed != lastLaps) lapsAt.push_back(me->checkPointsPassed);
+      lastLaps = me->lapsPassed;
+    }
+    EXPECT_EQ(lapsAt, c.lapsAt);
+    EXPECT_TRUE(me->isFinished());
+    EXPECT_EQ(me->checkPointsPassed, c.gates);
+    EXPECT_EQ(me->lapsPassed, rm()->lapsToFinish);
+    // The last gate passed: the start gate on the circuit, the last one on the sprint.
+    EXPECT_EQ(me->currentPoint.get(), Gate(c.race == 0 ? 0 : G - 1)->gameObject());
+  }
+}
+
+TEST_F(RaceManagerTest, GateTriggersTakeOnlyTheNextGateAndThePlayerMustTouchItsInnerBox) {
+  LoadRace(0, 0);
+  UntilGrid();
+  GameModManager::Instance->TapToStarted();
+  while (rm()->countingToStart) Frames(1);
+  CarInfo* me = playerRecord();
+  dm::VehicleController* car = player();
+  // Gate 2 is not the next gate: nothing happens.
+  Place(car, Gate(2)->position());
+  Frames(3);
+  EXPECT_EQ(me->checkPointsPassed, 0);
+  // The widened outer half of gate 1 does not count for the player...
+  Vec3 side = Gate(1)->right();
+  Place(car, Gate(1)->position() + side * 12.5f + Vec3(0, -1, 0));
+  Frames(3);
+  EXPECT_EQ(me->checkPointsPassed, 0);
+  // ...but does for a bot.
+  dm::VehicleController* bot = CarSpawner::bot_list[0]->car();
+  CarInfo* botRecord = bot->GetComponent<CarInfo>();
+  Place(bot, Gate(1)->position() + side * 12.5f + Vec3(0, -1, 0));
+  Frames(3);
+  EXPECT_EQ(botRecord->checkPointsPassed, 1);
+  // The player through the middle of the gate passes it once.
+  Place(car, Gate(1)->position() - Gate(1)->forward() * 15 + Vec3(0, -1, 0));
+  Frames(3);
+  Place(car, Gate(1)->position() + Vec3(0, -1, 0));
+  Frames(3);
+  EXPECT_EQ(me->checkPointsPassed, 1);
+  EXPECT_EQ(me->nextPoint.get(), Gate(2)->gameObject());
+  EXPECT_EQ(me->respawnTransform.get(), Gate(1)->gameObject());
+}
+
+TEST_F(RaceManagerTest, ArchTurnsHalfWayThroughEachLap) {
+  LoadRace(0, 0);
+  UntilGrid();
+  CarInfo* me = playerRecord();
+  StartFinObject* arch = rm()->startFin.get();
+  ASSERT_TRUE(arch);
+  PassGates(me, 3);
+  Frames(1);
+  EXPECT_FALSE(arch->speed->activeSelf());
+  PassGates(me, 1);  // 4 = 8 / 2
+  Frames(1);
+  EXPECT_TRUE(arch->speed->activeSelf());
+  EXPECT_FALSE(arch->start->activeSelf());
+  PassGates(me, 16);  // 20 = 8 * 2 + 4: the last lap
+  Frames(1);
+  EXPECT_TRUE(arch->finish->activeSelf());
+  EXPECT_FALSE(arch->speed->activeSelf());
+}
+
+TEST_F(RaceManagerTest, PlacesAreRecountedEveryFrame) {
+  LoadRace(0, 0);
+  UntilGrid();
+  rm()->StartCountDown();
+  auto records = Records();
+  ASSERT_EQ(records.size(), 4u);
+  CarInfo* me = playerRecord();
+  CarInfo* other = records[1];
+  // Ahead of the grid, the player is nearest to gate 1.
+  player()->transform()->SetPosition(Gate(1)->position() - Gate(1)->forward() * 5);
+  EXPECT_EQ(rm()->GetCurrentPosition(me), 1);
+  other->checkPointsPassed = 1;
+  EXPECT_EQ(rm()->GetCurrentPosition(me), 2);
+  Frames(1);
+  EXPECT_EQ(InGameGUI::Instance->racePosition->text, "2/4");
+  other->checkPointsPassed = 0;
+  Frames(1);
+  EXPECT_EQ(InGameGUI::Instance->racePosition->text, "1/4");
+  // Equal gates and equal distance: both take the larger place.
+  auto* car = other->GetComponent<dm::VehicleController>();
+  car->transform()->SetPosition(player()->transform()->position());
+  EXPECT_EQ(rm()->GetCurrentPosition(me), rm()->GetCurrentPosition(other));
+  // A finished car is ahead whatever its gates.
+  other->SetFinished(true);
+  EXPECT_GT(rm()->GetCurrentPosition(me), 1);
+}
+
+TEST_F(RaceManagerTest, WrongWayShowsOnlyPastTheMargin) {
+  LoadRace(0, 0);
+  UntilGrid();
+  CarInfo* me = playerRecord();
+  dm::Transform* next = &me->nextPoint->transform();
+  Vec3 dir = next->forward();
+  // Nearest approach: 10 m before the gate (squared 100).
+  player()->transform()->SetPosition(next->position() - dir * 10);
+  Frames(1);
+  EXPECT_FLOAT_EQ(rm()->minDistance, me->distanceToNextPoint());
+  struct Step {
+    float back;  // metres behind the gate
+    bool warned;
+  };
+  // 1600 more in squared distance than the best: sqrt(1700) ~ 41.23 m.
+  for (Step s : {Step{41.0f, false}, Step{41.5f, true}}) {
+    player()->transform()->SetPosition(next->position() - dir * s.back);
+    Frames(1);
+    EXPECT_EQ(rm()->wrongDirection_time > 0, s.warned) << s.back;
+  }
+  // The sign counts 5 s down: the time grows while the car stays wrong.
+  player()->transform()->SetPosition(next->position() - dir * 60);
+  Frames(30);
+  EXPECT_NEAR(rm()->wrongDirection_time, 31.0f / 60, 1e-3);
+  // Coming back more than 1000 (squared) nearer restarts the tracking from there.
+  player()->transform()->SetPosition(next->position() - dir * 20);
+  Frames(1);
+  EXPECT_EQ(rm()->wrongDirection_time, 0);
+  EXPECT_EQ(rm()->oldDistance, 0);
+}
+
+struct StarCase {
+  float time;
+  float savedBest;  // 9999: never finished
+  int preset;
+  int stars;
+  int oldStars;
+  int savedStars;  // what the menu counts from the kept best time afterwards
+};
+
+TEST_F(RaceManagerTest, StarsAndRewardsAtTheTimeLimits) {
+  // Stage 1 race 1 has an authored table: times 9999 / 300 / 140, rewards 150 / 250 / 400.
+  const std::vector<StarCase> cases = {
+      {140.0f, 9999, 0, 3, 0, 3},    // on the third limit
+      {140.01f, 9999, 0, 2, 0, 2},   // just over it
+      {300.0f, 9999, 0, 2, 0, 2},    // on the second limit
+      {300.5f, 9999, 0, 1, 0, 1},    // just over it
+      {140.0f, 300.0f, 0, 3, 2, 3},  // a saved best on the second limit already earned two stars
+      {120.0f, 140.0f, 0, 3, 3, 3},  // all three were earned before: no star pays again
+      {100.0f, 9999, 2, 2, 0, 3},    // a preset count stays
+  };
+  const int rewards[3] = {150, 250, 400};
+  for (const StarCase& c : cases) {
+    SCOPED_TRACE(c.time);
+    ResetGameState();
+    LoadRace(1, 1);
+    UntilGrid();
+    GameData::SavedValues().GetRace(0, 1, 1).time = c.savedBest;
+    int coins0 = CurrencyManager::Instance()->coins, exp0 = GameData::TotalExp();
+    SessionData::Instance()->currentCoinReward = 25;  // a bonus target booked during the race
+    CarInfo* me = playerRecord();
+    me->timerSinceStartRace = c.time;
+    rm()->stars = c.preset;
+    me->SetFinished(true);
+    EXPECT_EQ(rm()->stars, c.stars);
+    EXPECT_EQ(RaceManager::SavedStars(0, 1, 1), c.savedStars);
+    int paid = 25, exp = 0;
+    for (int k = c.oldStars; k < c.stars; ++k) {
+      paid += rewards[k];
+      exp += rewards[k];
+    }
+    EXPECT_EQ(CurrencyManager::Instance()->coins - coins0, paid);
+    EXPECT_EQ(GameData::TotalExp() - exp0, exp);
+    EXPECT_FLOAT_EQ(GameData::SavedValues().GetRace(0, 1, 1).time, std::min(c.time, c.savedBest));
+    // Finishing again books nothing more.
+    me->SetFinished(true);
+    EXPECT_EQ(CurrencyManager::Instance()->coins - coins0, paid);
+  }
+}
+
+TEST_F(RaceManagerTest, TheBestTimeIsKept) {
+  LoadRace(0, 0);
+  UntilGrid();
+  GameData::SavedValues().GetRace(0, 0, 0).time = 80;
+  playerRecord()->timerSinceStartRace = 95;
+  playerRecord()->SetFinished(true);
+  EXPECT_FLOAT_EQ(GameData::SavedValues().GetRace(0, 0, 0).time, 80);
+  EXPECT_FLOAT_EQ(SessionData::Instance()->timeSinceStart, 95);
+}
+
+TEST_F(RaceManagerTest, AnotherCarsFinishCountsOnce) {
+  LoadRace(0, 1);
+  UntilGrid();
+  CarInfo* bot = Records()[1];
+  int place0 = SessionData::Instance()->place;
+  PassGates(bot, 6);
+  EXPECT_TRUE(bot->isFinished());
+  // Driving on through more gates never finishes it again.
+  bot->SetFinished(true);
+  rm()->CarInfoEnteredCheckpoint(bot, Gate(0));
+  EXPECT_EQ(SessionData::Instance()->place, place0 + 1);
+}
+
+TEST_F(RaceManagerTest, TheFinishStopsThePlayersCar) {
+  LoadRace(0, 1);
+  UntilGrid();
+  GameModManager::Instance->TapToStarted();
+  while (rm()->countingToStart) Frames(1);
+  int complete = 0, first = 0;
+  auto t1 = RaceManager::OnRaceComplete.Add([&] { ++complete; });
+  auto t2 = RaceManager::OnFirst.Add([&] { ++first; });
+  PassGates(playerRecord(), 6);
+  RaceManager::OnRaceComplete.Remove(t1);
+  RaceManager::OnFirst.Remove(t2);
+  EXPECT_EQ(complete, 1);
+  EXPECT_EQ(first, 1);
+  EXPECT_FALSE(player()->canControl);
+  EXPECT_FALSE(player()->engineRunning);
+  EXPECT_FALSE(player()->GetComponent<CarHealth>()->isEnableWreck);
+  EXPECT_EQ(Events("GameModeFinished").size(), 1u);
+}
+
+}  // namespace
+}  // namespace dmtest
