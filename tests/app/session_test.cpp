@@ -7,8 +7,12 @@
 #include <string>
 
 #include "content/content.h"
+#include "frontend/hud/InGameGUI.h"
 #include "gameplay/modes/RaceManager.h"
+#include "platform/sound.h"
+#include "platform/ui.h"
 #include "state/GameData.h"
+#include "state/SessionData.h"
 #include "tests/state/state_fixture.h"
 
 namespace {
@@ -30,6 +34,15 @@ class Session : public dmtest::StateTest {
     printed.assign(buf, len);
     std::free(buf);
     return rc;
+  }
+  // Real-time frames until the next scene load has happened (at most 10 s).
+  bool UntilSceneLoaded() {
+    bool loaded = false;
+    auto token = engine().sceneLoaded.Add([&](const std::string&) { loaded = true; });
+    for (int i = 0; i < 600 && !loaded; ++i) engine().Step();
+    engine().sceneLoaded.Remove(token);
+    Frames(2);
+    return loaded;
   }
   bool Printed(const std::string& s) const { return printed.find(s) != std::string::npos; }
   std::string printed;
@@ -63,6 +76,40 @@ TEST_F(Session, AWholeRaceOnAutopilotStoresItsStarsBestTimeCoinsAndExperience) {
   for (int k = 0; k < stars; ++k) coins += entry.GetRewards()[k];
   EXPECT_EQ(GameData::Money(), coins);
   EXPECT_EQ(GameData::TotalExp(), coins);
+}
+
+TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {
+  namespace drv = dm::ui::driver;
+  SessionOptions o;
+  o.mode = "race";
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+
+  ASSERT_TRUE(drv::Tap("MatchUI/Results/PopupGameOver/Buttons/BtnRestart"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
+  SessionData& s = *SessionData::Instance();
+  EXPECT_FALSE(s.isGameStarted);
+  EXPECT_EQ(s.currentRace, 0);
+  EXPECT_TRUE(drv::Visible("MatchUI/StartPanel"));
+  EXPECT_FALSE(drv::Visible("MatchUI/Results/PopupGameOver"));
+  EXPECT_FALSE(RaceManager::instance()->countingToStart);
+
+  ASSERT_TRUE(drv::Tap("MatchUI/StartPanel/BtnStart"));
+  ASSERT_TRUE(drv::Tap("MatchUI/HUD/ControlButtons/BtnPause"));
+  EXPECT_EQ(dm::Time::timeScale(), 0);
+  ASSERT_TRUE(drv::Tap("MatchUI/Pause/BtnNext"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  EXPECT_EQ(engine().ActiveScene(), "Race_Sprint");
+  EXPECT_EQ(s.currentRace, 1);
+  EXPECT_EQ(dm::Time::timeScale(), 1);
+  float volume = 0;
+  dm::AudioMixer::GetFloat("volume", volume);
+  EXPECT_NEAR(volume, GameData::ValueToVolume(GameData::VolumeFx(), 0), 0.01);
+  EXPECT_TRUE(drv::Visible("MatchUI/StartPanel"));
+  // The sprint's own limits are the ones in play now.
+  auto& sprint = GameData::ModesData().modes[0].stages[0].modesDatas[1];
+  EXPECT_EQ(s.timeReqs, sprint.GetTimes());
 }
 
 TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
