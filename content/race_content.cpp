@@ -197,8 +197,11 @@ GameObject* BuildRaceSettings(const RaceTrack& t) {
         float back = s - 6 - 7.0f * static_cast<float>(k / 2);
         Vec3 side =
             Vec3::Cross(Vec3::Up(), t.TangentAt(back)).Normalized() * (k % 2 ? 3.0f : -3.0f);
+        // Slot 5 is also the results spot, where the show puts the car 1.5 m below the slot:
+        // it stands that much higher so the car lands on the road, not under it.
+        float height = k == 5 ? 1.6f : 0.1f;
         Marker("Slot" + std::to_string(k), &slots->transform(),
-               t.PointAt(back) + side + Vec3(0, 0.1f, 0), Along(t, back));
+               t.PointAt(back) + side + Vec3(0, height, 0), Along(t, back));
       }
     }
     float after = s + 5;

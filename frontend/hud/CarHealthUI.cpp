@@ -1,6 +1,7 @@
 #include "frontend/hud/CarHealthUI.h"
 
 #include "frontend/hud/MatchLinks.h"
+#include "gameplay/car/CarStats.h"
 #include "platform/sound.h"
 #include "state/AdsManager.h"
 #include "state/CurrencyManager.h"
@@ -46,14 +47,17 @@ void CarHealthUI::UpdateDiagramPartColor(dm::ui::Widget* img, int stage) {
   if (stage >= 0 && stage <= 4) img->color = *colors[stage];
 }
 
-// The repair buttons. The car's catalogue price (which scales the repair cost) comes with the
-// car's stats, which the match does not carry yet: the flat price holds until then.
+// The repair buttons: the price scales with the car's catalogue price and the damage, or is the
+// flat price when the car's entry is not known.
 void ButtonRepair::OnStart() {
   UpdateStatus(1);
 }
 
 void ButtonRepair::UpdateStatus(float fill) {
   price = GameConstants::priceRepair;
+  if (dm::VehicleController* car = MatchLinks::PlayerCar())
+    if (CarStats* stats = car->GetComponent<CarStats>(); stats && !stats->myInfo.prefabName.empty())
+      price = static_cast<int>((1 - fill) * (static_cast<float>(stats->myInfo.price) * 0.3f));
   if (coinsPrice) coinsPrice->text = std::to_string(price);
   if (coinsPriceOff) coinsPriceOff->text = std::to_string(price);
   enum Look { Off, Coins, Ads } look = Off;

@@ -8,9 +8,11 @@
 
 #include "content/content.h"
 #include "frontend/hud/InGameGUI.h"
+#include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/RaceManager.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "state/GameData.h"
 #include "state/SessionData.h"
 #include "tests/state/state_fixture.h"
@@ -59,6 +61,15 @@ TEST_F(Session, AWholeRaceOnAutopilotStoresItsStarsBestTimeCoinsAndExperience) {
        {"countdown: 3", "countdown: 2", "countdown: 1", "countdown: GO!", "lap: LAP 1/3",
         "lap: LAP 3/3", "finish: won", "results: screen", "saved record:"})
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+  // The car stands on show at the sixth start slot, frozen.
+  dm::VehicleController* car = dm::VehicleSceneManager::Get().activePlayerVehicle.get();
+  ASSERT_TRUE(car);
+  dm::Transform& t = car->gameObject()->transform();
+  ASSERT_TRUE(t.parent());
+  EXPECT_EQ(t.parent(), RaceManager::instance()->checkPointContainer->startPoints[5]);
+  // Still on the road where the show put it (not fallen through it).
+  EXPECT_LT(dm::Vec3::Distance(t.localPosition(), {0, -1.5f, 0}), 0.3f);
+  EXPECT_TRUE(car->disableReset);
 
   // What storage holds, read back as a new run would.
   GameData::ResetInstance();

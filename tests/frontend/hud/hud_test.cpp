@@ -39,6 +39,24 @@ TEST_F(Hud, FirstFrameShowsTheStartPanelWithTheRaceLimits) {
   EXPECT_FALSE(Shown("MatchUI/StartPanel/Titles/Derby"));
 }
 
+TEST_F(Hud, StarsAlreadyEarnedMarkTheirRowsCompletedWithoutRewards) {
+  struct Case {
+    float best;
+    int completed;
+  } cases[] = {{100, 3}, {200, 2}, {400, 1}, {9999, 0}};  // limits 9999, 300 and 150 s
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.best);
+    GameData::SavedValues().GetRace(0, 0, 0).time = c.best;
+    Race(0, 0);
+    Load();
+    for (int i = 0; i < 3; ++i) {
+      std::string row = "MatchUI/StartPanel/GoalsOffline/Race/Goal" + std::to_string(i + 1);
+      EXPECT_EQ(drv::Find(row + "/Completed")->activeSelf(), i < c.completed) << i;
+      EXPECT_EQ(drv::Find(row + "/Reward")->activeSelf(), i >= c.completed) << i;
+    }
+  }
+}
+
 TEST_F(Hud, TheSessionCopiesTheRaceTablesAndLeavesTheCatalogueAlone) {
   Race(0, 0);
   Load();
