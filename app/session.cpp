@@ -137,10 +137,23 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     return 1;
   }
   ModeData& entry = races[opt.race];
-  if (GameData::Level() < entry.levelNeed) {
+  // The menu's locks: a career stage by level and its maps by the stars earned on the maps
+  // before them; derby zones and free-ride maps by their own level.
+  int levelNeed = mode == SessionData::SingleMode::Race ? modes[m].stages[opt.stage].levelNeed
+                                                        : entry.levelNeed;
+  if (GameData::Level() < levelNeed) {
     say("session: %s is locked: it needs level %d, the player is level %d", entry.name.c_str(),
-        entry.levelNeed, GameData::Level());
+        levelNeed, GameData::Level());
     return 1;
+  }
+  if (mode == SessionData::SingleMode::Race && entry.starReq > 0) {
+    int stars = 0;
+    for (int j = 0; j < opt.race; ++j) stars += RaceManager::SavedStars(m, opt.stage, j);
+    if (stars < entry.starReq) {
+      say("session: %s is locked: it needs %d star(s) from the races before it, the player has %d",
+          entry.name.c_str(), entry.starReq, stars);
+      return 1;
+    }
   }
   const auto& scenes = GameData::SceneData().scenesInfos;
   if (entry.mapIndex < 0 || entry.mapIndex >= static_cast<int>(scenes.size())) {

@@ -130,7 +130,8 @@ TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
     std::string says;
   } cases[] = {{"race", 7, 0, "has no stage 7"},
                {"race", 0, 9, "has no race 9"},
-               {"race", 1, 0, "is locked: it needs level 3"}};
+               {"race", 1, 0, "is locked: it needs level 3"},
+               {"race", 0, 1, "is locked: it needs 1 star(s) from the races before it"}};
   for (auto& c : cases) {
     SessionOptions o;
     o.mode = c.mode;
