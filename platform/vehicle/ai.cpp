@@ -106,7 +106,12 @@ Vec3 NavigationAgent::SteeringTarget(Vec3 from) {
     pathIndex_ = 0;
     repathTimer_ = 1.0f;
   }
-  while (pathIndex_ + 1 < path_.size() && Vec3::Distance(from, path_[pathIndex_]) < 8) ++pathIndex_;
+  // Skip points reached, and points already passed (the next one is nearer than they are to it).
+  while (pathIndex_ + 1 < path_.size() &&
+         (Vec3::Distance(from, path_[pathIndex_]) < 8 ||
+          Vec3::Distance(from, path_[pathIndex_ + 1]) <
+              Vec3::Distance(path_[pathIndex_], path_[pathIndex_ + 1])))
+    ++pathIndex_;
   return path_.empty() ? destination : path_[pathIndex_];
 }
 

@@ -235,4 +235,383 @@ TEST_F(VehicleTest, BadTemplatesAreRefusedWithAClearError) {
   EXPECT_TRUE(engine().FindObjectsOfType<VehicleController>().empty());
 }
 
+TEST_F(VehicleTest, HooksRunInTheKitsOrder) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  std::vector<std::string> seen;
+  c->hooks.checkAirtime = [&] { seen.push_back("airtime"); };
+  c->hooks.afterGroundCheck = [&] { seen.push_back("ground"); };
+  c->hooks.afterFixedStep = [&] { seen.push_back("step"); };
+  c->hooks.checkReset = [&] { seen.push_back("reset"); };
+  engine().RunFor(1);
+  seen.clear();
+  engine().SetTargetFrameRate(50);  // one physics step per frame
+  engine().Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"airtime", "ground", "step", "reset"}));
+  // In the air the ground hook stays quiet.
+  c->rigid()->SetPosition({0, 20, 0});
+  engine().Step();  // the wheels tell the controller what they found in the step before
+  seen.clear();
+  engine().Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"airtime", "step", "reset"}));
+  EXPECT_FALSE(c->isGrounded);
+}
+
+TEST_F(VehicleTest, ContactsReachTheDamageOnlyWhenTheyCount) {
+  LayerMask::SetLayerName(12, "Soft");
+  FlatRoad();
+  GameObject* wall = CreateObject("Wall");
+  wall->transform().SetPosition({0, 1, 30});
+  wall->AddComponent<BoxCollider>()->SetSize({20, 2, 1});
+  GameObject* soft = CreateObject("SoftWall");
+  soft->layer = 12;
+  soft->transform().SetPosition({40, 1, 30});
+  soft->AddComponent<BoxCollider>()->SetSize({20, 2, 1});
+  struct Case {
+    const char* what;
+    float x, speed;
+    bool useDamage;
+    bool expectDamage;
+  } cases[] = {{"fast into the wall", 0, 15, true, true},
+               {"slow into the wall", 0, 3, true, false},
+               {"damage off", 0, 15, false, false},
+               {"filtered layer", 40, 15, true, false}};
+  for (auto& k : cases) {
+    VehicleController* c = Spawn("Bolt", {k.x, 0.05f, 25});
+    engine().RunFor(0.3);
+    c->useDamage = k.useDamage;
+    c->damage->damageFilter = ~LayerMask::GetMask({"Soft"});
+    std::vector<std::string> order;
+    c->hooks.beforeContact = [&](const Collision& col) {
+      if (col.gameObject != GameObject::Find("Road")) order.push_back("contact");
+    };
+    c->damage->onCollision = [&](const Collision& col) {
+      order.push_back("damage");
+      EXPECT_GE(col.relativeVelocity.Length(), 5);
+      EXPECT_GT(col.contactCount(), 0);
+    };
+    Drive(c, 0);
+    c->rigid()->SetVelocity({0, 0, k.speed});
+    engine().RunFor(1.5);
+    ASSERT_FALSE(order.empty()) << k.what;
+    EXPECT_EQ(order[0], "contact") << k.what;
+    bool damaged = std::find(order.begin(), order.end(), "damage") != order.end();
+    EXPECT_EQ(damaged, k.expectDamage) << k.what;
+    Destroy(c->gameObject());
+    engine().Step();
+  }
+  LayerMask::SetLayerName(12, "");
+}
+
+namespace {
+struct Part : DamageReceiver {
+  float hits = 0;
+  int repairs = 0;
+  void OnCollision(float i) override { hits += i; }
+  void OnRepair() override { ++repairs; }
+};
+}  // namespace
+
+TEST_F(VehicleTest, DamageRepairAndLights) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  engine().RunFor(0.3);
+  VehicleDamage* d = c->damage.get();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->lights.size(), 4u);
+  Part part;
+  d->parts.push_back(&part);
+  d->partTransforms.push_back(c->transform());
+  // A hit near the nose: the part at the car's middle is 2 m away and takes nothing.
+  Collision col;
+  col.impulse = {0, 0, -30000};
+  col.contacts.push_back({c->transform()->TransformPoint({0, 0.6f, 2.05f}), {0, 0, -1}});
+  d->damageRadius = 1;
+  d->OnCollision(col);
+  EXPECT_EQ(part.hits, 0);
+  VehicleLight* head =
+      c->gameObject()->transform().Find("HeadLight_L")->gameObject()->GetComponent<VehicleLight>();
+  EXPECT_LT(head->strength, 100);
+  d->damageRadius = 3;
+  for (int i = 0; i < 5; ++i) d->OnCollision(col);
+  EXPECT_NEAR(part.hits, 15, 1e-3f);
+  EXPECT_TRUE(head->broken);
+  c->lowBeamHeadLightsOn = true;
+  engine().Step();
+  EXPECT_EQ(head->intensity, 0);
+  // A wheel knocked off comes back with the repair, with everything else.
+  c->RearLeftWheelCollider->gameObject()->SetActive(false);
+  c->Repair();
+  EXPECT_TRUE(d->repairNow);
+  engine().Step();
+  EXPECT_FALSE(d->repairNow);
+  EXPECT_EQ(part.repairs, 1);
+  EXPECT_FALSE(head->broken);
+  EXPECT_TRUE(c->RearLeftWheelCollider->gameObject()->activeSelf());
+  engine().Step();
+  EXPECT_EQ(head->intensity, 1);
+  // The game's repair hook takes over when it is there.
+  int hooked = 0;
+  c->hooks.repair = [&] { ++hooked; };
+  c->Repair();
+  EXPECT_EQ(hooked, 1);
+  EXPECT_FALSE(d->repairNow);
+  d->parts.clear();
+}
+
+TEST_F(VehicleTest, NitroBurnsOnlyWithBoostThrottleAndTank) {
+  FlatRoad();
+  VehicleController* c = Spawn("Vexa", {0, 0.05f, 0});
+  engine().RunFor(0.5);
+  struct Case {
+    float boost, throttle, tank;
+    bool burns;
+  } cases[] = {{1, 1, 50, true},
+               {0.8f, 0.8f, 50, true},
+               {0.7f, 1, 50, false},
+               {1, 0.7f, 50, false},
+               {1, 1, 5, false}};
+  for (auto& k : cases) {
+    c->NoS = k.tank;
+    Drive(c, k.throttle);
+    c->boostInput = k.boost;
+    engine().RunFor(0.1);
+    EXPECT_EQ(c->usingNitro, k.burns) << k.boost << " " << k.throttle << " " << k.tank;
+    if (k.burns)
+      EXPECT_LT(c->NoS, k.tank);
+    else
+      EXPECT_EQ(c->NoS, k.tank);
+  }
+  // Nitro pushes harder than the engine alone.
+  GameObject* exhaust = c->gameObject()->transform().Find("Exhaust")->gameObject();
+  c->NoS = 100;
+  c->boostInput = 1;
+  Drive(c, 1);
+  engine().RunFor(0.3);
+  EXPECT_TRUE(exhaust->GetComponent<VehicleExhaust>()->flameOn);
+}
+
+TEST_F(VehicleTest, BadInputsNeverReachThePhysics) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  engine().RunFor(0.3);
+  c->externalController = true;
+  c->throttleInput = NAN;
+  c->steerInput = INFINITY;
+  c->brakeInput = -NAN;
+  c->boostInput = NAN;
+  engine().RunFor(1);
+  EXPECT_TRUE(c->transform()->position().IsFinite());
+  EXPECT_TRUE(c->rigid()->velocity().IsFinite());
+  EXPECT_EQ(c->throttleInput, 0);
+  EXPECT_EQ(c->steerInput, 0);
+}
+
+TEST_F(VehicleTest, SceneManagerListsThePlayerFirstAndTellsOfSpawns) {
+  dmtest::LogCapture logs;
+  FlatRoad();
+  std::vector<std::string> events;
+  auto t1 = VehicleSceneManager::OnVehicleSpawned().Add(
+      [&](VehicleController* v) { events.push_back("spawn " + v->gameObject()->name); });
+  auto t2 = VehicleSceneManager::OnVehicleDestroyed().Add(
+      [&](VehicleController* v) { events.push_back("gone " + v->gameObject()->name); });
+  auto t3 = VehicleSceneManager::OnAIVehicleSpawned().Add(
+      [&](VehicleAiController*) { events.push_back("ai"); });
+  GameObject* camObj = CreateObject("Cam");
+  auto* cam = camObj->AddComponent<VehicleCamera>();
+  VehicleSceneManager::Get().activePlayerCamera = cam;
+  VehicleController* bot1 = Spawn("Rook", {10, 0.05f, 0});
+  bot1->gameObject()->AddComponent<VehicleAiController>();
+  VehicleController* bot2 = Spawn("Nyx", {20, 0.05f, 0});
+  VehicleController* player = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  auto all = VehicleSceneManager::Get().allVehicles();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], player);
+  EXPECT_EQ(all[1], bot1);
+  EXPECT_EQ(all[2], bot2);
+  EXPECT_EQ(VehicleSceneManager::Get().activePlayerVehicle.get(), player);
+  EXPECT_EQ(cam->playerCar.get(), player);
+  EXPECT_TRUE(bot1->externalController);
+  EXPECT_FALSE(player->externalController);
+  // Behaviour presets by index.
+  EXPECT_TRUE(VehicleSceneManager::Get().SetBehavior(2));
+  EXPECT_EQ(player->behaviour.name, VehicleSettings::Instance().behaviorTypes[2].name);
+  EXPECT_FALSE(VehicleSceneManager::Get().SetBehavior(7));
+  EXPECT_TRUE(logs.Contains("no behaviour preset 7"));
+  Destroy(bot2->gameObject());
+  engine().Step();
+  EXPECT_EQ(VehicleSceneManager::Get().allVehicles().size(), 2u);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"spawn Rook", "ai", "spawn Nyx", "spawn Bolt", "gone Nyx"}));
+  VehicleSceneManager::OnVehicleSpawned().Remove(t1);
+  VehicleSceneManager::OnVehicleDestroyed().Remove(t2);
+  VehicleSceneManager::OnAIVehicleSpawned().Remove(t3);
+}
+
+TEST_F(VehicleTest, CameraModesPlacementAndFieldOfView) {
+  FlatRoad();
+  VehicleController* car = Spawn("Bolt", {0, 0.05f, 0});
+  GameObject* camObj = CreateObject("Cam");
+  camObj->AddComponent<Camera>();
+  auto* cam = camObj->AddComponent<VehicleCamera>();
+  cam->SetTarget(car);
+  engine().Step();
+  // Third person: behind and above the car, looking at it.
+  Vec3 p = camObj->transform().position();
+  EXPECT_LT(p.z, car->transform()->position().z - 3);
+  EXPECT_GT(p.y, 1);
+  EXPECT_GT(camObj->transform().forward().z, 0.5f);
+  // The camera button walks 0..5 and wraps; the reset goes back to TPS.
+  std::vector<int> modes;
+  for (int i = 0; i < 7; ++i) {
+    cam->ChangeCamera();
+    modes.push_back(static_cast<int>(cam->cameraMode));
+  }
+  EXPECT_EQ(modes, (std::vector<int>{1, 2, 3, 4, 5, 0, 1}));
+  cam->ResetCameraToTps();
+  EXPECT_EQ(cam->cameraMode, VehicleCamera::CameraMode::TPS);
+  EXPECT_EQ(cam->cameraSwitchCount, 0);
+  // FLY: left where its parent puts it, field of view eased to 60.
+  cam->targetFieldOfView = cam->fieldOfView = 80;
+  cam->SetMode(VehicleCamera::CameraMode::FLY);
+  camObj->transform().SetPosition({100, 50, 100});
+  engine().RunFor(1);
+  EXPECT_EQ(camObj->transform().position(), Vec3(100, 50, 100));
+  EXPECT_NEAR(cam->fieldOfView, 60, 1e-3f);
+  EXPECT_NEAR(camObj->GetComponent<Camera>()->fieldOfView, 60, 1e-3f);
+  // GARAGE: its own field of view after a delay.
+  cam->SetMode(VehicleCamera::CameraMode::GARAGE);
+  engine().RunFor(0.2);
+  EXPECT_EQ(cam->targetFieldOfView, 60);
+  engine().RunFor(1);
+  EXPECT_EQ(cam->targetFieldOfView, cam->garageFieldOfView);
+}
+
+TEST_F(VehicleTest, CustomisationChangesTheRightAxle) {
+  dmtest::LogCapture logs;
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  VehicleCustomization::SetFrontCambers(c, -4);
+  VehicleCustomization::SetRearSuspensionsDistances(c, 0.3f);
+  EXPECT_EQ(c->FrontLeftWheelCollider->camber, -4);
+  EXPECT_EQ(c->FrontRightWheelCollider->camber, -4);
+  EXPECT_EQ(c->RearLeftWheelCollider->camber, 0);
+  EXPECT_EQ(c->RearRightWheelCollider->suspensionDistance, 0.3f);
+  EXPECT_EQ(c->FrontLeftWheelCollider->suspensionDistance, 0.2f);
+  VehicleCustomization::SetRearCambers(c, NAN);
+  VehicleCustomization::SetFrontSuspensionsDistances(c, -1);
+  EXPECT_EQ(c->RearLeftWheelCollider->camber, 0);
+  EXPECT_EQ(c->FrontLeftWheelCollider->suspensionDistance, 0.2f);
+  // Rims from the settings' wheel list.
+  engine().RegisterTemplate("Wheels/Rim0", [] { return CreateObject("Rim0"); });
+  VehicleSettings::Instance().wheels = {"Wheels/Rim0"};
+  EXPECT_TRUE(VehicleCustomization::ChangeWheels(c, 0));
+  EXPECT_FALSE(VehicleCustomization::ChangeWheels(c, 1));
+  ASSERT_TRUE(c->FrontLeftWheelCollider->wheelModel);
+  EXPECT_EQ(c->FrontLeftWheelCollider->wheelModel->name, "Rim0");
+  engine().RunFor(0.5);
+  Vec3 wp;
+  Quat wq;
+  c->FrontLeftWheelCollider->GetWorldPose(wp, wq);
+  EXPECT_LT(Vec3::Distance(c->FrontLeftWheelCollider->wheelModel->transform().position(), wp),
+            0.05f);
+}
+
+TEST_F(VehicleTest, PlayerControlsFromKeyboardAndTouch) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  engine().RunFor(0.5);
+  Input::SetKey("w", true);
+  engine().RunFor(0.5);
+  EXPECT_EQ(c->throttleInput, 1);
+  EXPECT_GT(c->speed, 5);
+  Input::SetKey("w", false);
+  // Touch layouts feed the same inputs.
+  auto& s = VehicleSettings::Instance();
+  auto& ctl = VehicleControls::Instance();
+  s.mobileControllerEnabled = true;
+  struct Case {
+    MobileController layout;
+    std::function<void()> press;
+    float steer;
+  } cases[] = {
+      {MobileController::TouchScreen, [&] { ctl.right.pressed = true; }, 1},
+      {MobileController::Gyro,
+       [] {
+         Input::SetAcceleration({-0.2f, 0, 0});
+       },
+       -0.5f},
+      {MobileController::SteeringWheel, [&] { ctl.steeringWheelAngle = 135; }, 0.5f},
+      {MobileController::Joystick,
+       [&] {
+         ctl.joystick = {-0.25f, 1};
+       },
+       -0.25f},
+  };
+  for (auto& k : cases) {
+    VehicleControls::Reset();
+    Input::SetAcceleration({});
+    s.mobileController = k.layout;
+    s.gyroSensitivity = 2.5f;
+    k.press();
+    VehicleInputs in;
+    for (int i = 0; i < 20; ++i) in = ctl.Current(0.02f);
+    EXPECT_NEAR(in.steer, k.steer, 1e-3f) << static_cast<int>(k.layout);
+  }
+  VehicleControls::Reset();
+  s.mobileController = MobileController::TouchScreen;
+  ctl.gas.pressed = true;
+  engine().RunFor(0.5);
+  EXPECT_GT(c->throttleInput, 0.9f);
+}
+
+TEST_F(VehicleTest, AiChasesATargetOverAWaypointGraph) {
+  FlatRoad();
+  VehicleController* hunter = Spawn("Mauler", {0, 0.05f, 0});
+  GameObject* prey = CreateObject("Prey");
+  prey->transform().SetPosition({60, 0, 80});
+  auto* ai = hunter->gameObject()->AddComponent<VehicleAiController>();
+  ai->navigationMode = VehicleAiController::NavigationMode::ChaseTarget;
+  ai->targetChase = prey;
+  auto graph = std::make_shared<WaypointGraph>();
+  int a = graph->AddNode({0, 0, 0}), b = graph->AddNode({0, 0, 60}),
+      d = graph->AddNode({60, 0, 80});
+  graph->Connect(a, b);
+  graph->Connect(b, d);
+  ai->navigator.graph = graph;
+  auto path = graph->Path({0, 0, 5}, {58, 0, 79});
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_EQ(path[1], Vec3(0, 0, 60));
+  float closest = 1e9f;
+  for (int i = 0; i < 60 * 20; ++i) {
+    engine().Step();
+    closest = std::min(
+        closest, Vec3::Distance(hunter->transform()->position(), prey->transform().position()));
+  }
+  EXPECT_LT(closest, 12);
+  // Following stops short of the target.
+  ai->navigationMode = VehicleAiController::NavigationMode::FollowTarget;
+  engine().RunFor(8);
+  EXPECT_LT(hunter->speed, 10);
+}
+
+TEST_F(VehicleTest, EightBotsLapTogether) {
+  content::BuildTestOval();
+  auto* wps = GameObject::Find("Oval/Waypoints")->GetComponent<WaypointsContainer>();
+  std::vector<VehicleAiController*> bots;
+  for (int i = 0; i < 8; ++i) {
+    Transform& slot = GameObject::Find("Oval/StartSlots/Slot" + std::to_string(i))->transform();
+    VehicleController* c =
+        Spawn(content::CarTable()[static_cast<size_t>(i)].name, slot.position(), slot.rotation());
+    auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
+    ai->waypointsContainer = wps;
+    bots.push_back(ai);
+  }
+  engine().RunFor(100);
+  for (auto* b : bots) {
+    EXPECT_GE(b->lap, 2) << b->gameObject()->name;
+    EXPECT_FALSE(b->car()->IsFlipped()) << b->gameObject()->name;
+  }
+}
+
 }  // namespace
