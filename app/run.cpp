@@ -4,6 +4,9 @@
 #include "app/options.h"
 #include "content/content.h"
 #include "platform/engine.h"
+#include "state/AnalyticsManager.h"
+#include "state/GameData.h"
+#include "state/SceneData.h"
 
 int RunGame(const AppOptions& opt) {
   using namespace dm;
@@ -20,12 +23,27 @@ int RunGame(const AppOptions& opt) {
   Engine engine(headless ? MakeVirtualClock() : MakeRealClock());
   RegisterContent(engine);
   engine.sceneLoaded.Add([](const std::string& name) { std::printf("scene: %s\n", name.c_str()); });
+  // Analytics stands before the first scene, so the start-up's events are counted.
+  AnalyticsActivator::Activate();
   engine.LoadScene("Start");
   if (opt.seconds >= 0) {
     engine.RunFor(opt.seconds);
+  } else if (headless) {
+    // Headless without a time limit: start up into the menu, let it stand a moment, stop.
+    const std::string menu = GameData::SceneData().sceneMenu.name;
+    double menuSince = -1;
+    const double limit = Settings::GetFloat("app.headless_seconds", 600);
+    while (!engine.quitRequested() && engine.unscaledTime() < limit) {
+      engine.Step();
+      if (menuSince < 0 && engine.ActiveScene() == menu) menuSince = engine.unscaledTime();
+      if (menuSince >= 0 && engine.unscaledTime() - menuSince >= 1.0) break;
+    }
   } else {
     while (!engine.quitRequested()) engine.Step();
   }
+  auto& record = GameData::SavedValues();
+  std::printf("record: money %d, experience %d, level %d, sessions %d\n", record.Money,
+              record.TotalExp, GameData::Level(), GameData::SessionCount());
   Prefs::Save();
   Prefs::Close();
   return 0;

@@ -5,9 +5,10 @@
 // Objects and components
 // - A GameObject has a name, an active flag, a layer (0..31), a tag, a Transform (parent and
 //   children, local and world pose) and components in the order they were added.
-// - Component callbacks: OnCreate, OnEnable, OnStart (before the component's first OnUpdate and
-//   its first OnFixedStep), OnUpdate, OnLateUpdate, OnFixedStep, contact and trigger
-//   enter/stay/exit (delivered by the physics), OnDisable, OnDestroy, OnApplicationFocus.
+// - Component callbacks: OnCreate, OnEnable, OnStart (at the beginning of the first frame after
+//   the one in which it was enabled, before its first OnFixedStep and OnUpdate), OnUpdate,
+//   OnLateUpdate, OnFixedStep, contact and trigger enter/stay/exit (delivered by the physics),
+//   OnDisable, OnDestroy, OnApplicationFocus.
 // - AddComponent, Instantiate and SetActive(true) run OnCreate and OnEnable at once, inside the
 //   call. Inside a template's or a scene's build (a batch) they wait until the whole hierarchy
 //   exists, then run in hierarchy order, so a component may find its siblings in OnCreate.
@@ -23,10 +24,12 @@
 //   destroyed by a scene change.
 //
 // One frame, in order (Engine::Step):
+// 0. OnStart of components enabled in an earlier frame that have not had one yet, in creation
+//    order. (A component made during a frame has its first frame in the next one.)
 // 1. Physics, zero or more times while the accumulated game time holds a fixed step (at most
 //    maxFixedStepsPerFrame): OnFixedStep of every enabled component; routines waiting for a
 //    physics step resume; the physics world steps and delivers contacts and triggers.
-// 2. OnStart of components that have not had one yet, then OnUpdate, in creation order.
+// 2. OnUpdate of every started component, in creation order.
 // 3. Routines waiting for a frame or for seconds resume (game seconds count scaled time, real
 //    seconds count unscaled time); delayed calls that are due run; frame hooks run (tweens).
 // 4. OnLateUpdate.
@@ -325,8 +328,7 @@ class GameObject final : public Object {
   void Attach(std::unique_ptr<Component> c);
   // f returns false to stop.
   void VisitTree(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
-  bool VisitTreeImpl(bool includeInactive,
-                     const std::function<bool(const GameObject&)>& f) const;
+  bool VisitTreeImpl(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
 
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -409,8 +411,8 @@ class Component : public Object {
   bool created_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+  int64_t enableFrame_ = 0;     // frame in which OnEnable last ran
 };
-
 
 template <class T>
 T* GameObject::GetComponent() const {
@@ -549,6 +551,8 @@ class FrameHook {
  public:
   virtual ~FrameHook() = default;
   virtual void OnFrame(float dt, float unscaledDt) = 0;
+  // The engine is going away: forget everything that belonged to it.
+  virtual void OnEngineShutdown() {}
 };
 
 class PhysicsStepper {
@@ -713,6 +717,7 @@ class Engine {
   void Deactivate(Component* c);
   void RefreshActive(GameObject* go, bool parentActive);
   void Flush(Component* c);
+  void EndRoutineFrames();
 
   std::unique_ptr<FrameClock> clock_;
   std::vector<GameObject*> order_;
@@ -735,18 +740,36 @@ class Engine {
 
 // Short static facades over the current engine.
 namespace Time {
-inline float deltaTime() { return Engine::Get().deltaTime(); }
-inline float unscaledDeltaTime() { return Engine::Get().unscaledDeltaTime(); }
-inline float timeScale() { return Engine::Get().timeScale(); }
-inline void SetTimeScale(float s) { Engine::Get().SetTimeScale(s); }
-inline float fixedDeltaTime() { return Engine::Get().fixedDeltaTime(); }
-inline void SetFixedDeltaTime(float s) { Engine::Get().SetFixedDeltaTime(s); }
-inline float time() { return static_cast<float>(Engine::Get().time()); }
-inline float unscaledTime() { return static_cast<float>(Engine::Get().unscaledTime()); }
+inline float deltaTime() {
+  return Engine::Get().deltaTime();
+}
+inline float unscaledDeltaTime() {
+  return Engine::Get().unscaledDeltaTime();
+}
+inline float timeScale() {
+  return Engine::Get().timeScale();
+}
+inline void SetTimeScale(float s) {
+  Engine::Get().SetTimeScale(s);
+}
+inline float fixedDeltaTime() {
+  return Engine::Get().fixedDeltaTime();
+}
+inline void SetFixedDeltaTime(float s) {
+  Engine::Get().SetFixedDeltaTime(s);
+}
+inline float time() {
+  return static_cast<float>(Engine::Get().time());
+}
+inline float unscaledTime() {
+  return static_cast<float>(Engine::Get().unscaledTime());
+}
 inline float realtimeSinceStartup() {
   return static_cast<float>(Engine::Get().realtimeSinceStartup());
 }
-inline int64_t frameCount() { return Engine::Get().frameCount(); }
+inline int64_t frameCount() {
+  return Engine::Get().frameCount();
+}
 }  // namespace Time
 
 inline GameObject* CreateObject(std::string name, Transform* parent = nullptr) {
@@ -758,12 +781,13 @@ inline void Destroy(GameObject* go, float delay = 0) {
 inline void Destroy(Component* c) {
   if (c) Engine::Get().Destroy(c);
 }
-inline void MakePersistent(GameObject* go) { Engine::Get().MakePersistent(go); }
+inline void MakePersistent(GameObject* go) {
+  Engine::Get().MakePersistent(go);
+}
 inline GameObject* Instantiate(const Template& t, Transform* parent = nullptr) {
   return Engine::Get().Instantiate(t, parent);
 }
-inline GameObject* Instantiate(const Template& t, Vec3 pos, Quat rot,
-                               Transform* parent = nullptr) {
+inline GameObject* Instantiate(const Template& t, Vec3 pos, Quat rot, Transform* parent = nullptr) {
   return Engine::Get().Instantiate(t, pos, rot, parent);
 }
 

@@ -326,7 +326,8 @@ class VehicleExhaust final : public Component {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-struct AudioMixer {
+// The mixer the car sounds play through; its volumes come from the effects mixer (platform/sound.h).
+struct VehicleMixer {
   std::string name = "VehicleMixer";
   std::map<std::string, float> floats{{"volume", 0}};
   bool SetFloat(const std::string& key, float v);
@@ -342,7 +343,7 @@ struct VehicleSettings {
   float gyroSensitivity = 2.5f;
   bool dontUseSkidmarks = false;
   bool dontUseAnyParticleEffects = false;
-  AudioMixer audioMixer;
+  VehicleMixer audioMixer;
   std::string DetachablePartLayer = "DetachablePart";
   int behaviorSelectedIndex = 0;
   std::vector<BehaviourPreset> behaviorTypes;

@@ -12,8 +12,12 @@ std::vector<Camera*>& Cameras() {
 }
 }  // namespace
 
-void Camera::OnEnable() { Cameras().push_back(this); }
-void Camera::OnDisable() { std::erase(Cameras(), this); }
+void Camera::OnEnable() {
+  Cameras().push_back(this);
+}
+void Camera::OnDisable() {
+  std::erase(Cameras(), this);
+}
 
 Camera* Camera::main() {
   for (Camera* c : Cameras())
@@ -21,7 +25,9 @@ Camera* Camera::main() {
   return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return Cameras(); }
+const std::vector<Camera*>& Camera::allCameras() {
+  return Cameras();
+}
 
 float Camera::aspect() const {
   return Screen::height() > 0 ? static_cast<float>(Screen::width()) / Screen::height() : 1.0f;

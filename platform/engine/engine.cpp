@@ -67,7 +67,9 @@ struct Engine::Impl {
 // Object
 
 Object::Object() : life_(std::make_shared<detail::Life>()), id_(++g_nextId) {}
-Object::~Object() { life_->alive = false; }
+Object::~Object() {
+  life_->alive = false;
+}
 
 Component::Component() = default;
 Component::~Component() = default;
@@ -145,16 +147,30 @@ void Component::SetEnabled(bool e) {
   Engine::Get().OnComponentEnabledChanged(this);
 }
 
-RoutineHandle Component::StartRoutine(Routine r) { return Engine::Get().Start(this, std::move(r)); }
-void Component::StopRoutine(RoutineHandle h) { Engine::Get().Stop(h); }
-void Component::StopAllRoutines() { Engine::Get().StopAll(this); }
+RoutineHandle Component::StartRoutine(Routine r) {
+  return Engine::Get().Start(this, std::move(r));
+}
+void Component::StopRoutine(RoutineHandle h) {
+  Engine::Get().Stop(h);
+}
+void Component::StopAllRoutines() {
+  Engine::Get().StopAll(this);
+}
 void Component::Invoke(const std::string& n, float delay, std::function<void()> fn, float repeat) {
   Engine::Get().AddInvoke(this, n, delay, std::move(fn), repeat);
 }
-void Component::CancelInvoke(const std::string& n) { Engine::Get().CancelInvokes(this, &n); }
-void Component::CancelInvoke() { Engine::Get().CancelInvokes(this, nullptr); }
-bool Component::IsInvoking(const std::string& n) const { return Engine::Get().HasInvoke(this, &n); }
-bool Component::IsInvoking() const { return Engine::Get().HasInvoke(this, nullptr); }
+void Component::CancelInvoke(const std::string& n) {
+  Engine::Get().CancelInvokes(this, &n);
+}
+void Component::CancelInvoke() {
+  Engine::Get().CancelInvokes(this, nullptr);
+}
+bool Component::IsInvoking(const std::string& n) const {
+  return Engine::Get().HasInvoke(this, &n);
+}
+bool Component::IsInvoking() const {
+  return Engine::Get().HasInvoke(this, nullptr);
+}
 
 // ------------------------------------------------------------------------------------------
 // Transform
@@ -345,9 +361,15 @@ detail::WaitAwaiter WaitForSeconds(float s) {
 detail::WaitAwaiter WaitForRealSeconds(float s) {
   return MakeWait(detail::WaitKind::RealSeconds, Engine::Get().unscaledTime() + s);
 }
-detail::WaitAwaiter NextFrame() { return MakeWait(detail::WaitKind::Frame); }
-detail::WaitAwaiter NextFixedStep() { return MakeWait(detail::WaitKind::FixedStep); }
-detail::WaitAwaiter EndOfFrame() { return MakeWait(detail::WaitKind::EndOfFrame); }
+detail::WaitAwaiter NextFrame() {
+  return MakeWait(detail::WaitKind::Frame);
+}
+detail::WaitAwaiter NextFixedStep() {
+  return MakeWait(detail::WaitKind::FixedStep);
+}
+detail::WaitAwaiter EndOfFrame() {
+  return MakeWait(detail::WaitKind::EndOfFrame);
+}
 detail::WaitAwaiter WaitUntil(std::function<bool()> pred) {
   return MakeWait(detail::WaitKind::Until, 0, std::move(pred));
 }
@@ -384,8 +406,12 @@ class RealClock : public FrameClock {
 };
 }  // namespace
 
-std::unique_ptr<FrameClock> MakeVirtualClock() { return std::make_unique<VirtualClock>(); }
-std::unique_ptr<FrameClock> MakeRealClock() { return std::make_unique<RealClock>(); }
+std::unique_ptr<FrameClock> MakeVirtualClock() {
+  return std::make_unique<VirtualClock>();
+}
+std::unique_ptr<FrameClock> MakeRealClock() {
+  return std::make_unique<RealClock>();
+}
 
 // ------------------------------------------------------------------------------------------
 // Engine
@@ -415,6 +441,8 @@ Engine::~Engine() {
   }
   for (GameObject* g : order_) delete g;
   order_.clear();
+  auto hooks = hooks_;
+  for (FrameHook* h : hooks) h->OnEngineShutdown();
   g_engine = nullptr;
 }
 
@@ -426,7 +454,9 @@ Engine& Engine::Get() {
   return *g_engine;
 }
 
-bool Engine::Exists() { return g_engine != nullptr; }
+bool Engine::Exists() {
+  return g_engine != nullptr;
+}
 
 float Engine::deltaTime() const {
   return inFixed_ ? fixedDelta_ : static_cast<float>(delta_);
@@ -448,8 +478,12 @@ void Engine::SetFixedDeltaTime(float dt) {
   fixedDelta_ = dt;
 }
 
-void Engine::Step() { FrameBody(clock_->NextFrame(targetFrameRate_)); }
-void Engine::StepSeconds(double realDt) { FrameBody(realDt); }
+void Engine::Step() {
+  FrameBody(clock_->NextFrame(targetFrameRate_));
+}
+void Engine::StepSeconds(double realDt) {
+  FrameBody(realDt);
+}
 
 void Engine::RunFor(double seconds) {
   double remaining = seconds;
@@ -467,7 +501,6 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
     go->transform_.parent_ = parent;
     parent->children_.push_back(&go->transform_);
     go->activeInHierarchy_ = parent->gameObject()->activeInHierarchy() && go->activeSelf_;
-    go->layer = parent->gameObject()->layer;
   }
   return go;
 }
@@ -498,7 +531,9 @@ void Engine::Destroy(Component* c) {
   impl_->componentDestroyQueue.push_back(c);
 }
 
-void Engine::BeginBatch() { ++batch_; }
+void Engine::BeginBatch() {
+  ++batch_;
+}
 
 void Engine::EndBatch() {
   if (batch_ <= 0) return;
@@ -528,6 +563,7 @@ void Engine::Activate(Component* c) {
   }
   if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy() && !c->destroying_) {
     c->enabledCalled_ = true;
+    c->enableFrame_ = frame_;
     c->OnEnable();
   }
 }
@@ -649,7 +685,9 @@ bool Engine::HasTemplate(const std::string& path) const {
 void Engine::AddFrameHook(FrameHook* h) {
   if (std::find(hooks_.begin(), hooks_.end(), h) == hooks_.end()) hooks_.push_back(h);
 }
-void Engine::RemoveFrameHook(FrameHook* h) { std::erase(hooks_, h); }
+void Engine::RemoveFrameHook(FrameHook* h) {
+  std::erase(hooks_, h);
+}
 
 void Engine::SetFocus(bool focused) {
   size_t n = order_.size();
@@ -712,7 +750,9 @@ size_t Engine::RunningRoutines() const {
   return n;
 }
 
-detail::RoutineEntry* Engine::CurrentEntry() const { return impl_->current; }
+detail::RoutineEntry* Engine::CurrentEntry() const {
+  return impl_->current;
+}
 
 void Engine::ParkWait(detail::RoutineEntry* e, detail::Wait w) {
   switch (w.kind) {
@@ -779,9 +819,8 @@ void Engine::ResumeRoutines(detail::WaitKind kind) {
       auto h = std::exchange(e->root, {});
       h.destroy();
     }
-  std::erase_if(list, [](const std::unique_ptr<detail::RoutineEntry>& e) {
-    return !e->root && !e->running;
-  });
+  std::erase_if(
+      list, [](const std::unique_ptr<detail::RoutineEntry>& e) { return !e->root && !e->running; });
 }
 
 // -- delayed calls --
@@ -789,8 +828,8 @@ void Engine::ResumeRoutines(detail::WaitKind kind) {
 void Engine::AddInvoke(Component* owner, const std::string& name, float delay,
                        std::function<void()> fn, float repeat) {
   if (!owner || owner->destroying_) return;
-  impl_->invokes.push_back({owner, owner->LifeToken(), name, time_ + std::max(0.0f, delay),
-                            repeat, std::move(fn), ++impl_->invokeSeq});
+  impl_->invokes.push_back({owner, owner->LifeToken(), name, time_ + std::max(0.0f, delay), repeat,
+                            std::move(fn), ++impl_->invokeSeq});
 }
 
 void Engine::CancelInvokes(const Component* owner, const std::string* name) {
@@ -846,7 +885,8 @@ void Engine::RunStarts() {
     if (g->destroying_ || !g->activeInHierarchy_) continue;
     for (size_t j = 0; j < g->components_.size(); ++j) {
       Component* c = g->components_[j].get();
-      if (c->started_ || c->destroying_ || !c->enabledCalled_) continue;
+      if (c->started_ || c->destroying_ || !c->enabledCalled_ || c->enableFrame_ >= frame_)
+        continue;
       c->started_ = true;
       c->OnStart();
       if (g->destroying_ || !g->activeInHierarchy_) break;
@@ -895,12 +935,10 @@ void Engine::FrameBody(double realDt) {
     ResumeRoutines(detail::WaitKind::FixedStep);
     if (physics_) physics_->StepWorld(fixedDelta_);
     inFixed_ = false;
-    RunStarts();
   }
   if (steps == maxFixedStepsPerFrame && accumulator_ > fixed) accumulator_ = fixed * 0.999;
 
-  // 2. first frame, per frame
-  RunStarts();
+  // 2. per frame
   ForEachLive(order_, [](Component* c) { c->OnUpdate(); });
 
   // 3. routines, delayed calls, hooks
@@ -954,6 +992,7 @@ void Engine::ProcessDestroys() {
       StopAll(c);
       CancelInvokes(c, nullptr);
       if (c->created_) c->OnDestroy();
+      EndRoutineFrames();
       auto it = std::find_if(g->components_.begin(), g->components_.end(),
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it != g->components_.end()) {
@@ -1008,9 +1047,13 @@ void Engine::DestroyNow(GameObject* go) {
     for (auto& c : g->components_) c->life_->alive = false;
     g->life_->alive = false;
   }
-  // Routine frames of dead components go at once: they may hold pointers into them.
+  EndRoutineFrames();
+}
+
+// Routine frames of dead or dying components go at once: they may hold pointers into them.
+void Engine::EndRoutineFrames() {
   for (auto& e : impl_->routines)
-    if (!e->ownerLife->alive && !e->running && e->root) {
+    if ((!e->ownerLife->alive || e->owner->destroying_) && !e->running && e->root) {
       auto h = std::exchange(e->root, {});
       h.destroy();
     }

@@ -17,7 +17,9 @@ Vec3 Vec3::Project(Vec3 v, Vec3 onNormal) {
   return onNormal * (Dot(v, onNormal) / sq);
 }
 
-Vec3 Vec3::ProjectOnPlane(Vec3 v, Vec3 normal) { return v - Project(v, normal); }
+Vec3 Vec3::ProjectOnPlane(Vec3 v, Vec3 normal) {
+  return v - Project(v, normal);
+}
 
 float Vec3::Angle(Vec3 a, Vec3 b) {
   float denom = std::sqrt(a.SqrLength() * b.SqrLength());
@@ -210,7 +212,9 @@ float DeltaAngle(float current, float target) {
   if (d > 180.0f) d -= 360.0f;
   return d;
 }
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+  return a + DeltaAngle(a, b) * Clamp01(t);
+}
 float PingPong(float t, float length) {
   t = Repeat(t, length * 2);
   return length - std::fabs(t - length);
@@ -220,7 +224,9 @@ float SmoothStep(float from, float to, float t) {
   t = -2.0f * t * t * t + 3.0f * t * t;
   return to * t + from * (1 - t);
 }
-int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+int RoundToInt(float v) {
+  return static_cast<int>(std::nearbyint(v));
+}
 }  // namespace mathf
 
 std::string ToString(Vec3 v) {

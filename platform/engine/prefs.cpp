@@ -59,9 +59,10 @@ class Stmt {
 void WriteValue(const std::string& key, const Value& v) {
   auto& s = S();
   if (!s.db) return;
-  Stmt st(s.db, "INSERT INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
-                "ON CONFLICT(key) DO UPDATE SET type=excluded.type, ival=excluded.ival, "
-                "fval=excluded.fval, sval=excluded.sval");
+  Stmt st(s.db,
+          "INSERT INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
+          "ON CONFLICT(key) DO UPDATE SET type=excluded.type, ival=excluded.ival, "
+          "fval=excluded.fval, sval=excluded.sval");
   if (!st) return;
   sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(st.get(), 2, static_cast<int>(v.index()));
@@ -88,7 +89,8 @@ void LoadAll() {
     } else {
       const unsigned char* t = sqlite3_column_text(st.get(), 4);
       int n = sqlite3_column_bytes(st.get(), 4);
-      s.values[key] = std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(n));
+      s.values[key] =
+          std::string(t ? reinterpret_cast<const char*>(t) : "", static_cast<size_t>(n));
     }
   }
 }
@@ -111,10 +113,10 @@ bool Open() {
     return false;
   }
   s.path = (std::filesystem::path(Application::persistentDataPath()) / "dentmoor.db").string();
-  if (sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
-    Log::Alert("preference store '" + s.path + "' can't be opened: " +
-               (s.db ? sqlite3_errmsg(s.db) : "out of memory"));
+  if (sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
+    Log::Alert("preference store '" + s.path +
+               "' can't be opened: " + (s.db ? sqlite3_errmsg(s.db) : "out of memory"));
     sqlite3_close(s.db);
     s.db = nullptr;
     Log::Alert("preferences are kept in memory for this run and will not be saved");
@@ -122,9 +124,10 @@ bool Open() {
   }
   sqlite3_busy_timeout(s.db, 2000);
   if (!Exec(s.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
-      !Exec(s.db, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
-                  "ival INTEGER, fval REAL, sval TEXT);"
-                  "CREATE TABLE IF NOT EXISTS blobs(key TEXT PRIMARY KEY, data BLOB NOT NULL);")) {
+      !Exec(s.db,
+            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
+            "ival INTEGER, fval REAL, sval TEXT);"
+            "CREATE TABLE IF NOT EXISTS blobs(key TEXT PRIMARY KEY, data BLOB NOT NULL);")) {
     sqlite3_close(s.db);
     s.db = nullptr;
     Log::Alert("preferences are kept in memory for this run and will not be saved");
@@ -134,7 +137,9 @@ bool Open() {
   return true;
 }
 
-void OpenInMemory() { OpenInMemoryImpl(); }
+void OpenInMemory() {
+  OpenInMemoryImpl();
+}
 
 void Close() {
   auto& s = S();
@@ -146,8 +151,12 @@ void Close() {
   s.open = false;
 }
 
-bool IsPersistent() { return S().db != nullptr; }
-std::string DatabasePath() { return S().path; }
+bool IsPersistent() {
+  return S().db != nullptr;
+}
+std::string DatabasePath() {
+  return S().path;
+}
 
 void SetInt(const std::string& key, int v) {
   EnsureOpen();
@@ -205,7 +214,8 @@ void DeleteAll() {
 }
 void Save() {
   // Every change is already written; fold the write-ahead log into the file.
-  if (S().db) sqlite3_wal_checkpoint_v2(S().db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (S().db)
+    sqlite3_wal_checkpoint_v2(S().db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 bool WriteBlob(const std::string& key, const std::string& bytes) {
@@ -216,8 +226,9 @@ bool WriteBlob(const std::string& key, const std::string& bytes) {
     return true;
   }
   // One statement is one transaction: the old row stays until the new one is committed.
-  Stmt st(s.db, "INSERT INTO blobs(key, data) VALUES(?1, ?2) "
-                "ON CONFLICT(key) DO UPDATE SET data=excluded.data");
+  Stmt st(s.db,
+          "INSERT INTO blobs(key, data) VALUES(?1, ?2) "
+          "ON CONFLICT(key) DO UPDATE SET data=excluded.data");
   if (!st) return false;
   sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(st.get(), 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);

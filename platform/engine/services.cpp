@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <set>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -42,8 +42,12 @@ void Emit(Log::Level l, std::string_view msg) {
 }  // namespace
 
 namespace Log {
-void SetEnabled(bool e) { g_logEnabled = e; }
-bool Enabled() { return g_logEnabled; }
+void SetEnabled(bool e) {
+  g_logEnabled = e;
+}
+bool Enabled() {
+  return g_logEnabled;
+}
 void Info(std::string_view m) {
   if (g_logEnabled) Emit(Level::Info, m);
 }
@@ -53,8 +57,12 @@ void Warning(std::string_view m) {
 void Error(std::string_view m) {
   if (g_logEnabled) Emit(Level::Error, m);
 }
-void Alert(std::string_view m) { Emit(Level::Alert, m); }
-void SetSink(std::function<void(Level, std::string_view)> s) { g_logSink = std::move(s); }
+void Alert(std::string_view m) {
+  Emit(Level::Alert, m);
+}
+void SetSink(std::function<void(Level, std::string_view)> s) {
+  g_logSink = std::move(s);
+}
 }  // namespace Log
 
 // ------------------------------------------------------------------------------------------
@@ -68,9 +76,15 @@ std::map<std::string, std::string>& SettingsMap() {
 }  // namespace
 
 namespace Settings {
-void Set(const std::string& k, const std::string& v) { SettingsMap()[k] = v; }
-void Unset(const std::string& k) { SettingsMap().erase(k); }
-void Clear() { SettingsMap().clear(); }
+void Set(const std::string& k, const std::string& v) {
+  SettingsMap()[k] = v;
+}
+void Unset(const std::string& k) {
+  SettingsMap().erase(k);
+}
+void Clear() {
+  SettingsMap().clear();
+}
 std::optional<std::string> Get(const std::string& k) {
   auto it = SettingsMap().find(k);
   if (it == SettingsMap().end()) return std::nullopt;
@@ -128,11 +142,15 @@ std::mt19937_64& Rng() {
   static std::mt19937_64 r(12345);
   return r;
 }
-double Unit53() { return static_cast<double>(Rng()() >> 11) * (1.0 / 9007199254740992.0); }
+double Unit53() {
+  return static_cast<double>(Rng()() >> 11) * (1.0 / 9007199254740992.0);
+}
 }  // namespace
 
 namespace Random {
-void InitState(uint64_t seed) { Rng().seed(seed); }
+void InitState(uint64_t seed) {
+  Rng().seed(seed);
+}
 int Range(int a, int b) {
   if (b <= a) return a;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
@@ -143,7 +161,9 @@ float Range(float a, float b) {
   double u = static_cast<double>(Rng()() >> 11) * (1.0 / 9007199254740991.0);
   return static_cast<float>(a + (b - a) * u);
 }
-float value() { return Range(0.0f, 1.0f); }
+float value() {
+  return Range(0.0f, 1.0f);
+}
 Vec3 insideUnitSphere() {
   for (;;) {
     Vec3 v{static_cast<float>(Unit53() * 2 - 1), static_cast<float>(Unit53() * 2 - 1),
@@ -177,7 +197,9 @@ void Set(std::function<TimePoint()> s) {
   g_wallFixed.reset();
   g_wallSource = std::move(s);
 }
-void SetFixed(TimePoint t) { g_wallFixed = t; }
+void SetFixed(TimePoint t) {
+  g_wallFixed = t;
+}
 void Advance(std::chrono::seconds s) {
   if (!g_wallFixed) g_wallFixed = UtcNow();
   *g_wallFixed += s;
@@ -247,21 +269,36 @@ SystemLanguage ParseLanguage(std::string_view text) {
 
 std::string LanguageName(SystemLanguage l) {
   switch (l) {
-    case SystemLanguage::English: return "English";
-    case SystemLanguage::Russian: return "Russian";
-    case SystemLanguage::Ukrainian: return "Ukrainian";
-    case SystemLanguage::Belarusian: return "Belarusian";
-    case SystemLanguage::German: return "German";
-    case SystemLanguage::French: return "French";
-    case SystemLanguage::Spanish: return "Spanish";
-    case SystemLanguage::Italian: return "Italian";
-    case SystemLanguage::Portuguese: return "Portuguese";
-    case SystemLanguage::Turkish: return "Turkish";
-    case SystemLanguage::Polish: return "Polish";
-    case SystemLanguage::Chinese: return "Chinese";
-    case SystemLanguage::Japanese: return "Japanese";
-    case SystemLanguage::Korean: return "Korean";
-    default: return "Unknown";
+    case SystemLanguage::English:
+      return "English";
+    case SystemLanguage::Russian:
+      return "Russian";
+    case SystemLanguage::Ukrainian:
+      return "Ukrainian";
+    case SystemLanguage::Belarusian:
+      return "Belarusian";
+    case SystemLanguage::German:
+      return "German";
+    case SystemLanguage::French:
+      return "French";
+    case SystemLanguage::Spanish:
+      return "Spanish";
+    case SystemLanguage::Italian:
+      return "Italian";
+    case SystemLanguage::Portuguese:
+      return "Portuguese";
+    case SystemLanguage::Turkish:
+      return "Turkish";
+    case SystemLanguage::Polish:
+      return "Polish";
+    case SystemLanguage::Chinese:
+      return "Chinese";
+    case SystemLanguage::Japanese:
+      return "Japanese";
+    case SystemLanguage::Korean:
+      return "Korean";
+    default:
+      return "Unknown";
   }
 }
 
@@ -289,7 +326,8 @@ int systemMemorySize() {
 NetworkReachability internetReachability() {
   if (auto v = Settings::Get("device.internet")) {
     if (*v == "carrier") return NetworkReachability::ReachableViaCarrierDataNetwork;
-    if (*v == "lan" || *v == "1" || *v == "yes") return NetworkReachability::ReachableViaLocalAreaNetwork;
+    if (*v == "lan" || *v == "1" || *v == "yes")
+      return NetworkReachability::ReachableViaLocalAreaNetwork;
     return NetworkReachability::NotReachable;
   }
   // A default route is the best a desktop can say without sending anything.
@@ -323,8 +361,10 @@ AppState& App() {
   return a;
 }
 std::string DefaultDataRoot() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return std::string(x) + "/dentmoor";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/dentmoor";
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
+    return std::string(x) + "/dentmoor";
+  if (const char* h = std::getenv("HOME"); h && *h)
+    return std::string(h) + "/.local/share/dentmoor";
   return "./dentmoor-data";
 }
 bool ValidProfile(const std::string& p) {
@@ -343,7 +383,8 @@ void Configure(const std::string& dataDir, const std::string& profile) {
     a.profile = profile;
   } else {
     // A profile name becomes a folder name: nothing that could walk out of the data folder.
-    Log::Alert("profile name '" + profile + "' is not allowed (letters, digits, '-', '_', '.'); using 'default'");
+    Log::Alert("profile name '" + profile +
+               "' is not allowed (letters, digits, '-', '_', '.'); using 'default'");
     a.profile = "default";
   }
   a.path = (fs::path(a.root) / a.profile).string();
@@ -366,8 +407,12 @@ bool EnsureDataFolder() {
   }
   return true;
 }
-bool isHeadless() { return App().headless; }
-void SetHeadless(bool h) { App().headless = h; }
+bool isHeadless() {
+  return App().headless;
+}
+void SetHeadless(bool h) {
+  App().headless = h;
+}
 
 bool OpenURL(const std::string& url) {
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
@@ -392,13 +437,21 @@ bool OpenURL(const std::string& url) {
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return true;
 }
-const std::vector<std::string>& openedUrls() { return App().opened; }
-void ClearOpenedUrls() { App().opened.clear(); }
+const std::vector<std::string>& openedUrls() {
+  return App().opened;
+}
+void ClearOpenedUrls() {
+  App().opened.clear();
+}
 }  // namespace Application
 
 namespace Clipboard {
-void Set(const std::string& t) { App().clipboard = t; }
-std::string Get() { return App().clipboard; }
+void Set(const std::string& t) {
+  App().clipboard = t;
+}
+std::string Get() {
+  return App().clipboard;
+}
 }  // namespace Clipboard
 
 // ------------------------------------------------------------------------------------------
@@ -423,8 +476,12 @@ bool SafeResourcePath(const std::string& p) {
 }  // namespace
 
 namespace Resources {
-void SetContentRoot(const std::string& dir) { ContentRootRef() = dir; }
-const std::string& ContentRoot() { return ContentRootRef(); }
+void SetContentRoot(const std::string& dir) {
+  ContentRootRef() = dir;
+}
+const std::string& ContentRoot() {
+  return ContentRootRef();
+}
 
 std::string Resolve(const std::string& path) {
   if (!SafeResourcePath(path)) return {};
@@ -438,11 +495,14 @@ std::string Resolve(const std::string& path) {
   return {};
 }
 
-bool Exists(const std::string& path) { return !Resolve(path).empty(); }
+bool Exists(const std::string& path) {
+  return !Resolve(path).empty();
+}
 
 std::string LoadText(const std::string& path) {
   std::string file = Resolve(path);
-  if (file.empty()) throw ContentError("content file '" + path + "' is missing (looked in " + ContentRoot() + ")");
+  if (file.empty())
+    throw ContentError("content file '" + path + "' is missing (looked in " + ContentRoot() + ")");
   std::ifstream f(file, std::ios::binary);
   if (!f) throw ContentError("content file '" + file + "' can't be read");
   std::ostringstream ss;
@@ -504,8 +564,8 @@ std::string DataReader::FieldPath(const std::string& key) const {
 
 void DataReader::Fail(const std::string& key, const std::string& what) const {
   std::string field = FieldPath(key);
-  throw ContentError("content file '" + file_ + "'" + (field.empty() ? "" : ", field '" + field + "'") +
-                     ": " + what);
+  throw ContentError("content file '" + file_ + "'" +
+                     (field.empty() ? "" : ", field '" + field + "'") + ": " + what);
 }
 
 bool DataReader::Has(const std::string& key) const {
@@ -532,7 +592,9 @@ int DataReader::Int(const std::string& key) const {
   }
   Fail(key, "must be a whole number");
 }
-int DataReader::Int(const std::string& key, int def) const { return Has(key) ? Int(key) : def; }
+int DataReader::Int(const std::string& key, int def) const {
+  return Has(key) ? Int(key) : def;
+}
 
 float DataReader::Float(const std::string& key) const {
   const auto& v = At(key);
@@ -551,7 +613,9 @@ bool DataReader::Bool(const std::string& key) const {
   if (v.is_number_integer() && (v.get<int>() == 0 || v.get<int>() == 1)) return v.get<int>() == 1;
   Fail(key, "must be true or false");
 }
-bool DataReader::Bool(const std::string& key, bool def) const { return Has(key) ? Bool(key) : def; }
+bool DataReader::Bool(const std::string& key, bool def) const {
+  return Has(key) ? Bool(key) : def;
+}
 
 std::string DataReader::String(const std::string& key) const {
   const auto& v = At(key);
@@ -570,14 +634,17 @@ Vec3 DataReader::Vector(const std::string& key) const {
   if (!r.IsFinite()) Fail(key, "must be finite");
   return r;
 }
-Vec3 DataReader::Vector(const std::string& key, Vec3 def) const { return Has(key) ? Vector(key) : def; }
+Vec3 DataReader::Vector(const std::string& key, Vec3 def) const {
+  return Has(key) ? Vector(key) : def;
+}
 
 std::vector<int> DataReader::IntArray(const std::string& key) const {
   const auto& v = At(key);
   if (!v.is_array()) Fail(key, "must be a list of whole numbers");
   std::vector<int> out;
   for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number_integer()) Fail(key + "[" + std::to_string(i) + "]", "must be a whole number");
+    if (!v[i].is_number_integer())
+      Fail(key + "[" + std::to_string(i) + "]", "must be a whole number");
     out.push_back(v[i].get<int>());
   }
   return out;
@@ -647,10 +714,18 @@ int g_screenW = 1280, g_screenH = 720;
 }  // namespace
 
 namespace Input {
-bool GetKey(std::string_view k) { return In().held.count(k) > 0; }
-bool GetKeyDown(std::string_view k) { return In().down.count(k) > 0; }
-bool GetKeyUp(std::string_view k) { return In().up.count(k) > 0; }
-Vec3 acceleration() { return In().accel; }
+bool GetKey(std::string_view k) {
+  return In().held.count(k) > 0;
+}
+bool GetKeyDown(std::string_view k) {
+  return In().down.count(k) > 0;
+}
+bool GetKeyUp(std::string_view k) {
+  return In().up.count(k) > 0;
+}
+Vec3 acceleration() {
+  return In().accel;
+}
 void SetKey(const std::string& k, bool d) {
   auto& s = In();
   if (d && !s.held.count(k)) {
@@ -661,17 +736,25 @@ void SetKey(const std::string& k, bool d) {
     s.up.insert(k);
   }
 }
-void SetAcceleration(Vec3 a) { In().accel = a; }
+void SetAcceleration(Vec3 a) {
+  In().accel = a;
+}
 void EndFrame() {
   In().down.clear();
   In().up.clear();
 }
-void Reset() { In() = InputState{}; }
+void Reset() {
+  In() = InputState{};
+}
 }  // namespace Input
 
 namespace Screen {
-int width() { return g_screenW; }
-int height() { return g_screenH; }
+int width() {
+  return g_screenW;
+}
+int height() {
+  return g_screenH;
+}
 void SetSize(int w, int h) {
   if (w > 0 && h > 0) {
     g_screenW = w;

@@ -8,14 +8,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/math.h"
 
@@ -86,9 +85,28 @@ std::optional<TimePoint> Parse(std::string_view text);
 // ---------------------------------------------------------------------------------------------
 // Device facts. Real values by default, each overridable by a setting:
 // "device.id", "device.language", "device.memory_mb", "device.internet" (none, carrier, lan).
-enum class SystemLanguage { Unknown, English, Russian, Ukrainian, Belarusian, German, French, Spanish,
-                            Italian, Portuguese, Turkish, Polish, Chinese, Japanese, Korean };
-enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class SystemLanguage {
+  Unknown,
+  English,
+  Russian,
+  Ukrainian,
+  Belarusian,
+  German,
+  French,
+  Spanish,
+  Italian,
+  Portuguese,
+  Turkish,
+  Polish,
+  Chinese,
+  Japanese,
+  Korean
+};
+enum class NetworkReachability {
+  NotReachable,
+  ReachableViaCarrierDataNetwork,
+  ReachableViaLocalAreaNetwork
+};
 namespace Device {
 std::string uniqueIdentifier();
 SystemLanguage systemLanguage();

@@ -118,13 +118,13 @@ bool VehicleSceneManager::SetBehavior(int index) {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-bool AudioMixer::SetFloat(const std::string& key, float v) {
+bool VehicleMixer::SetFloat(const std::string& key, float v) {
   auto it = floats.find(key);
   if (it == floats.end() || !std::isfinite(v)) return false;
   it->second = v;
   return true;
 }
-bool AudioMixer::GetFloat(const std::string& key, float& v) const {
+bool VehicleMixer::GetFloat(const std::string& key, float& v) const {
   auto it = floats.find(key);
   if (it == floats.end()) return false;
   v = it->second;

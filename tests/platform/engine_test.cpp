@@ -1,1 +1,564 @@
+#include "platform/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "tests/support/engine_fixture.h"
+
+using namespace dm;
+using dmtest::EngineTest;
+
+namespace {
+
+// Writes every callback it gets into a shared journal, as "<tag>:<callback>".
+std::vector<std::string>* g_journal = nullptr;
+
+class Probe : public Component {
+ public:
+  explicit Probe(std::string tag) : tag_(std::move(tag)) {}
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnStart() override { Note("start"); }
+  void OnUpdate() override { Note("update"); }
+  void OnLateUpdate() override { Note("late"); }
+  void OnFixedStep() override { Note("fixed"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+  void OnApplicationFocus(bool f) override { Note(f ? "focus" : "blur"); }
+  bool quietFrames = false;
+
+ private:
+  void Note(const char* what) {
+    if (quietFrames && (std::string(what) == "update" || std::string(what) == "late" ||
+                        std::string(what) == "fixed"))
+      return;
+    if (g_journal) g_journal->push_back(tag_ + ":" + what);
+  }
+  std::string tag_;
+};
+
+// Looks for a sibling in OnCreate: only works if the whole template exists by then.
+class NeedsSibling : public Component {
+ public:
+  void OnCreate() override { found = GetComponent<Probe>() != nullptr; }
+  bool found = false;
+};
+
+class EngineCore : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_journal = &journal;
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    g_journal = nullptr;
+  }
+  std::vector<std::string> journal;
+};
+
+}  // namespace
+
+TEST_F(EngineCore, CreationAndEnableRunInsideAddComponentThenStartBeforeFirstUpdate) {
+  GameObject* a = CreateObject("a");
+  a->AddComponent<Probe>("a");
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:create", "a:enable"}));
+  GameObject* b = CreateObject("b");
+  b->AddComponent<Probe>("b")->quietFrames = true;
+  journal.clear();
+  engine().SetFixedDeltaTime(1.0f);  // no physics step in a 1/60 s frame
+  Frames(1);
+  // Creation order among objects; starts first, then updates, then late updates.
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:start", "b:start", "a:update", "a:late"}));
+}
+
+TEST_F(EngineCore, StartRunsBeforeTheFirstPhysicsStep) {
+  GameObject* a = CreateObject("a");
+  a->AddComponent<Probe>("a");
+  journal.clear();
+  engine().SetFixedDeltaTime(1.0f / 60.0f);
+  Frames(1);
+  ASSERT_GE(journal.size(), 2u);
+  EXPECT_EQ(journal[0], "a:start");
+  EXPECT_EQ(journal[1], "a:fixed");
+}
+
+namespace {
+// Makes another object on its first frame, as a match bootstrap makes its mode manager.
+class Spawner : public Component {
+ public:
+  void OnStart() override { CreateObject("made")->AddComponent<Probe>("m")->quietFrames = true; }
+};
+}  // namespace
+
+TEST_F(EngineCore, ComponentMadeDuringAFrameHasItsFirstFrameInTheNext) {
+  CreateObject("s")->AddComponent<Spawner>();
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"m:create", "m:enable"}));
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"m:create", "m:enable", "m:start"}));
+}
+
+TEST_F(EngineCore, TemplateComponentsFindTheirSiblingsInOnCreate) {
+  engine().RegisterTemplate("Things/Pair", [] {
+    GameObject* g = CreateObject("Pair");
+    g->AddComponent<NeedsSibling>();
+    g->AddComponent<Probe>("p");
+    CreateObject("Child", &g->transform())->AddComponent<Probe>("c");
+    return g;
+  });
+  auto t = engine().LoadTemplate("Things/Pair");
+  ASSERT_TRUE(t);
+  GameObject* go = Instantiate(*t, Vec3{1, 2, 3}, Quat::Identity());
+  ASSERT_NE(go, nullptr);
+  EXPECT_TRUE(go->GetComponent<NeedsSibling>()->found);
+  EXPECT_EQ(go->transform().position(), (Vec3{1, 2, 3}));
+  // Both ran inside Instantiate, in the order they were added.
+  EXPECT_EQ(journal, (std::vector<std::string>{"p:create", "p:enable", "c:create", "c:enable"}));
+}
+
+TEST_F(EngineCore, MissingTemplateIsOneClearLine) {
+  dmtest::LogCapture log;
+  EXPECT_EQ(engine().LoadTemplate("ReadyCars/Nope"), nullptr);
+  EXPECT_EQ(log.CountAlerts(), 1u);
+  EXPECT_TRUE(log.Contains("ReadyCars/Nope"));
+}
+
+TEST_F(EngineCore, InactiveObjectDefersCreationUntilActivatedAndCascadesToChildren) {
+  GameObject* parent = CreateObject("parent");
+  parent->SetActive(false);
+  GameObject* child = CreateObject("child", &parent->transform());
+  child->AddComponent<Probe>("c");
+  EXPECT_TRUE(journal.empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  parent->SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"c:create", "c:enable"}));
+  journal.clear();
+  parent->SetActive(false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"c:disable"}));
+  EXPECT_TRUE(child->activeSelf());
+}
+
+TEST_F(EngineCore, DisabledComponentGetsNoFrameCallbacks) {
+  GameObject* a = CreateObject("a");
+  Probe* p = a->AddComponent<Probe>("a");
+  p->SetEnabled(false);
+  journal.clear();
+  Frames(2);
+  EXPECT_TRUE(journal.empty());
+  p->SetEnabled(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:enable"}));
+}
+
+TEST_F(EngineCore, DestructionIsDeferredAndHandlesReadEmptyAfterwards) {
+  GameObject* parent = CreateObject("parent");
+  parent->AddComponent<Probe>("p")->quietFrames = true;
+  GameObject* child = CreateObject("child", &parent->transform());
+  Probe* cp = child->AddComponent<Probe>("c");
+  cp->quietFrames = true;
+  Ref<GameObject> rp(parent), rc(child);
+  Ref<Probe> rprobe(cp);
+  journal.clear();
+  Destroy(parent);
+  EXPECT_TRUE(rp);  // still there until the end of the frame
+  EXPECT_TRUE(rc);
+  Frames(1);
+  EXPECT_FALSE(rp);
+  EXPECT_FALSE(rc);
+  EXPECT_FALSE(rprobe);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"p:disable", "c:disable", "p:destroy", "c:destroy"}));
+  EXPECT_TRUE(engine().Objects().empty());
+}
+
+TEST_F(EngineCore, DelayedDestroyCountsGameTime) {
+  Ref<GameObject> g(CreateObject("g"));
+  Destroy(g.get(), 1.0f);
+  engine().RunFor(0.9);
+  EXPECT_TRUE(g);
+  engine().RunFor(0.2);
+  EXPECT_FALSE(g);
+}
+
+TEST_F(EngineCore, SceneChangeKeepsOnlyPersistentObjects) {
+  std::vector<std::string> entered;
+  engine().sceneLoaded.Add([&](const std::string& n) { entered.push_back(n); });
+  engine().RegisterScene({"Menu", [] { CreateObject("MenuThing"); }, 0.01f});
+  engine().RegisterScene({"Match", [] { CreateObject("MatchThing"); }, 0.02f});
+  ASSERT_TRUE(engine().LoadScene("Menu"));
+  Frames(1);
+  EXPECT_EQ(engine().ActiveScene(), "Menu");
+  EXPECT_FLOAT_EQ(engine().fixedDeltaTime(), 0.01f);
+  GameObject* keep = CreateObject("Keeper");
+  CreateObject("KeeperChild", &keep->transform());
+  MakePersistent(keep);
+  Ref<GameObject> menuThing(GameObject::Find("MenuThing"));
+  ASSERT_TRUE(menuThing);
+  engine().LoadScene("Match");
+  Frames(1);
+  EXPECT_FALSE(menuThing);
+  EXPECT_NE(GameObject::Find("Keeper/KeeperChild"), nullptr);
+  EXPECT_NE(GameObject::Find("MatchThing"), nullptr);
+  EXPECT_FLOAT_EQ(engine().fixedDeltaTime(), 0.02f);
+  EXPECT_EQ(entered, (std::vector<std::string>{"Menu", "Match"}));
+}
+
+TEST_F(EngineCore, UnknownSceneChangesNothing) {
+  engine().RegisterScene({"Menu", [] { CreateObject("MenuThing"); }});
+  engine().LoadScene("Menu");
+  Frames(1);
+  dmtest::LogCapture log;
+  EXPECT_FALSE(engine().LoadScene("Nowhere"));
+  EXPECT_EQ(engine().LoadSceneAsync("Nowhere"), nullptr);
+  Frames(2);
+  EXPECT_EQ(engine().ActiveScene(), "Menu");
+  EXPECT_NE(GameObject::Find("MenuThing"), nullptr);
+  EXPECT_EQ(log.CountAlerts(), 2u);
+  EXPECT_TRUE(log.Contains("Nowhere"));
+}
+
+TEST_F(EngineCore, AsyncLoadClimbsToNinetyPercentAndWaitsForActivation) {
+  engine().RegisterScene({"Match", [] { CreateObject("MatchThing"); }});
+  auto op = engine().LoadSceneAsync("Match");
+  ASSERT_TRUE(op);
+  op->allowSceneActivation = false;
+  std::vector<float> seen;
+  for (int i = 0; i < 6; ++i) {
+    Frames(1);
+    seen.push_back(op->progress);
+  }
+  EXPECT_GT(seen[0], 0.0f);
+  EXPECT_LT(seen[0], 0.9f);
+  EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(GameObject::Find("MatchThing"), nullptr);
+  bool completed = false;
+  op->completed.Add([&] { completed = true; });
+  op->allowSceneActivation = true;
+  Frames(1);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_TRUE(completed);
+  EXPECT_FLOAT_EQ(op->progress, 1.0f);
+  EXPECT_EQ(engine().ActiveScene(), "Match");
+}
+
+TEST_F(EngineCore, FocusReachesActiveComponents) {
+  CreateObject("a")->AddComponent<Probe>("a");
+  GameObject* off = CreateObject("b");
+  off->AddComponent<Probe>("b");
+  off->SetActive(false);
+  journal.clear();
+  engine().SetFocus(false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:blur"}));
+}
+
+// ------------------------------------------------------------------------------------------
+// Routines and delayed calls
+
+namespace {
+class Runner : public Component {
+ public:
+  std::vector<std::string> log;
+  Routine WaitGame(float s) {
+    co_await WaitForSeconds(s);
+    log.push_back("game");
+  }
+  Routine WaitReal(float s) {
+    co_await WaitForRealSeconds(s);
+    log.push_back("real");
+  }
+  Routine Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      co_await NextFrame();
+      log.push_back("frame" + std::to_string(Time::frameCount()));
+    }
+  }
+  Routine Steps(int n) {
+    for (int i = 0; i < n; ++i) {
+      co_await NextFixedStep();
+      log.push_back("step");
+    }
+  }
+  Routine Child() {
+    log.push_back("child-begin");
+    co_await WaitForSeconds(0.5f);
+    log.push_back("child-end");
+  }
+  Routine Parent() {
+    log.push_back("parent-begin");
+    co_await Child();
+    log.push_back("parent-end");
+  }
+  Routine Forever() {
+    for (;;) {
+      co_await NextFrame();
+      ++ticks;
+    }
+  }
+  Routine EndFrame() {
+    co_await EndOfFrame();
+    log.push_back("eof");
+  }
+  int ticks = 0;
+};
+}  // namespace
+
+TEST_F(EngineTest, RoutineRunsToItsFirstWaitInsideStart) {
+  auto* r = CreateObject("r")->AddComponent<Runner>();
+  r->StartRoutine(r->Parent());
+  EXPECT_EQ(r->log, (std::vector<std::string>{"parent-begin", "child-begin"}));
+  engine().RunFor(0.6);
+  EXPECT_EQ(r->log,
+            (std::vector<std::string>{"parent-begin", "child-begin", "child-end", "parent-end"}));
+  EXPECT_EQ(engine().RunningRoutines(), 0u);
+}
+
+TEST_F(EngineTest, GameSecondsStandStillAtTimeScaleZeroRealSecondsGoOn) {
+  auto* r = CreateObject("r")->AddComponent<Runner>();
+  r->StartRoutine(r->WaitGame(1.0f));
+  r->StartRoutine(r->WaitReal(1.0f));
+  engine().SetTimeScale(0);
+  int64_t stepsBefore = engine().fixedStepCount();
+  Frames(120);  // two real seconds
+  EXPECT_EQ(r->log, (std::vector<std::string>{"real"}));
+  EXPECT_EQ(engine().fixedStepCount(), stepsBefore);  // no physics at time scale 0
+  engine().SetTimeScale(1);
+  engine().RunFor(1.05);
+  EXPECT_EQ(r->log, (std::vector<std::string>{"real", "game"}));
+}
+
+TEST_F(EngineTest, WaitsResumeAtTheRightPhase) {
+  auto* r = CreateObject("r")->AddComponent<Runner>();
+  Frames(1);
+  int64_t f = Time::frameCount();
+  r->StartRoutine(r->Frames(2));
+  Frames(2);
+  EXPECT_EQ(r->log, (std::vector<std::string>{"frame" + std::to_string(f + 1),
+                                              "frame" + std::to_string(f + 2)}));
+  r->log.clear();
+  r->StartRoutine(r->EndFrame());
+  Frames(1);
+  EXPECT_EQ(r->log, (std::vector<std::string>{"eof"}));
+  r->log.clear();
+  engine().SetFixedDeltaTime(0.005f);  // a 1/60 s frame holds three steps
+  r->StartRoutine(r->Steps(3));
+  Frames(1);
+  EXPECT_EQ(r->log.size(), 3u);
+}
+
+TEST_F(EngineTest, RoutinesStopByHandleAndWithTheirObjectButNotWithTheComponent) {
+  GameObject* g = CreateObject("r");
+  auto* r = g->AddComponent<Runner>();
+  auto h = r->StartRoutine(r->Forever());
+  Frames(3);
+  EXPECT_EQ(r->ticks, 3);
+  r->SetEnabled(false);  // disabling the component keeps its routines
+  Frames(2);
+  EXPECT_EQ(r->ticks, 5);
+  r->StopRoutine(h);
+  Frames(2);
+  EXPECT_EQ(r->ticks, 5);
+  r->SetEnabled(true);
+  r->StartRoutine(r->Forever());
+  Frames(1);
+  g->SetActive(false);  // deactivating the object ends them
+  g->SetActive(true);
+  Frames(3);
+  EXPECT_EQ(r->ticks, 6);
+  EXPECT_EQ(engine().RunningRoutines(), 0u);
+  // And a routine can't start on an inactive object.
+  g->SetActive(false);
+  EXPECT_FALSE(r->StartRoutine(r->Forever()));
+}
+
+TEST_F(EngineTest, DestroyingTheOwnerEndsItsRoutinesSafely) {
+  GameObject* g = CreateObject("r");
+  auto* r = g->AddComponent<Runner>();
+  r->StartRoutine(r->Forever());
+  r->StartRoutine(r->Parent());
+  Destroy(g);
+  Frames(3);  // ASan would catch a resumed routine of a freed component
+  EXPECT_EQ(engine().RunningRoutines(), 0u);
+}
+
+TEST_F(EngineTest, DelayedCallsByNameCancelAndRepeat) {
+  GameObject* g = CreateObject("i");
+  auto* r = g->AddComponent<Runner>();
+  int a = 0, b = 0;
+  r->Invoke("A", 0.5f, [&] { ++a; });
+  r->Invoke(
+      "B", 0.2f, [&] { ++b; }, 0.2f);
+  EXPECT_TRUE(r->IsInvoking("A"));
+  EXPECT_FALSE(r->IsInvoking("C"));
+  r->SetEnabled(false);  // delayed calls outlive a disabled component
+  engine().RunFor(0.45);
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 2);
+  r->CancelInvoke("B");
+  engine().RunFor(0.1);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_FALSE(r->IsInvoking());
+  r->Invoke("A", 0.1f, [&] { ++a; });
+  Destroy(g);
+  engine().RunFor(0.5);
+  EXPECT_EQ(a, 1);
+}
+
+// ------------------------------------------------------------------------------------------
+// Time
+
+namespace {
+class StepCounter : public Component {
+ public:
+  int steps = 0;
+  float seenDelta = 0;
+  void OnFixedStep() override {
+    ++steps;
+    seenDelta = Time::deltaTime();
+  }
+};
+}  // namespace
+
+TEST_F(EngineTest, FixedStepsFollowGameTime) {
+  auto* c = CreateObject("c")->AddComponent<StepCounter>();
+  engine().SetFixedDeltaTime(0.02f);
+  engine().RunFor(1.0);
+  EXPECT_NEAR(c->steps, 50, 1);
+  EXPECT_FLOAT_EQ(c->seenDelta, 0.02f);  // deltaTime reads the step inside a step
+  engine().SetTimeScale(0.5f);
+  int before = c->steps;
+  Frames(60);  // one real second = half a game second
+  EXPECT_NEAR(c->steps - before, 25, 1);
+  EXPECT_NEAR(Time::unscaledDeltaTime(), 1.0 / 60, 1e-6);
+  EXPECT_NEAR(Time::deltaTime(), 0.5 / 60, 1e-6);
+}
+
+TEST_F(EngineTest, SlowFrameDoesNotSpiral) {
+  auto* c = CreateObject("c")->AddComponent<StepCounter>();
+  engine().StepSeconds(5.0);  // a stall of five seconds
+  EXPECT_LE(c->steps, engine().maxFixedStepsPerFrame);
+  Frames(1);
+  EXPECT_LE(c->steps, engine().maxFixedStepsPerFrame + 2);
+}
+
+TEST_F(EngineTest, FrameRateCapSetsTheVirtualFrame) {
+  engine().SetTargetFrameRate(30);
+  Frames(30);
+  EXPECT_NEAR(engine().unscaledTime(), 1.0, 1e-9);
+  EXPECT_EQ(Time::frameCount(), 30);
+}
+
+TEST_F(EngineTest, BadTimeValuesAreRefused) {
+  engine().SetTimeScale(-1);
+  engine().SetTimeScale(NAN);
+  engine().SetFixedDeltaTime(0);
+  EXPECT_FLOAT_EQ(engine().timeScale(), 1.0f);
+  EXPECT_FLOAT_EQ(engine().fixedDeltaTime(), 0.02f);
+}
+
+// ------------------------------------------------------------------------------------------
+// Events, randomness, transforms
+
+TEST_F(EngineTest, DestroyedSubscriberIsNeverCalled) {
+  Event<int> ev;
+  GameObject* g = CreateObject("sub");
+  auto* r = g->AddComponent<Runner>();
+  int owned = 0, free = 0;
+  ev.Add(r, [&](int v) { owned += v; });
+  EventToken t = ev.Add([&](int v) { free += v; });
+  ev.Invoke(1);
+  Destroy(g);
+  Frames(1);
+  ev.Invoke(2);
+  ev.Remove(t);
+  ev.Invoke(4);
+  EXPECT_EQ(owned, 1);
+  EXPECT_EQ(free, 3);
+  EXPECT_EQ(ev.Count(), 0u);
+}
+
+TEST_F(EngineTest, HandlerRemovedDuringInvokeIsNotCalledLater) {
+  Event<> ev;
+  int second = 0;
+  EventToken t2 = 0;
+  ev.Add([&] { ev.Remove(t2); });
+  t2 = ev.Add([&] { ++second; });
+  ev.Invoke();
+  EXPECT_EQ(second, 0);
+}
+
+TEST(Randomness, SeededAndInRange) {
+  Random::InitState(42);
+  std::vector<int> a;
+  for (int i = 0; i < 50; ++i) a.push_back(Random::Range(0, 3));
+  Random::InitState(42);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Random::Range(0, 3), a[static_cast<size_t>(i)]);
+  bool sawTwo = false;
+  for (int i = 0; i < 1000; ++i) {
+    int v = Random::Range(0, 3);
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 3);
+    sawTwo |= v == 2;
+    float f = Random::Range(-1.0f, 1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+  EXPECT_TRUE(sawTwo);
+  EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+TEST(Rotations, EulerConvention) {
+  // +x pitches forward down, +y turns forward toward +x, z rolls right toward down.
+  Vec3 f = Quat::Euler(90, 0, 0) * Vec3::Forward();
+  EXPECT_NEAR(f.y, -1, 1e-5);
+  f = Quat::Euler(0, 90, 0) * Vec3::Forward();
+  EXPECT_NEAR(f.x, 1, 1e-5);
+  Vec3 r = Quat::Euler(0, 0, 90) * Vec3::Right();
+  EXPECT_NEAR(r.y, 1, 1e-5);
+  // Applied z, then x, then y.
+  Quat q = Quat::Euler(30, 40, 50);
+  Quat manual = Quat::AngleAxis(40, Vec3::Up()) * Quat::AngleAxis(30, Vec3::Right()) *
+                Quat::AngleAxis(50, Vec3::Forward());
+  EXPECT_NEAR(Quat::Angle(q, manual), 0, 1e-3);
+  for (Vec3 e : {Vec3{30, 40, 50}, Vec3{350, 10, 200}, Vec3{0, 270, 0}}) {
+    Vec3 back = Quat::Euler(e).EulerAngles();
+    EXPECT_NEAR(Quat::Angle(Quat::Euler(back), Quat::Euler(e)), 0, 1e-2) << ToString(e);
+  }
+}
+
+TEST_F(EngineTest, TransformsComposeWithTheirParents) {
+  GameObject* p = CreateObject("p");
+  p->transform().SetPosition({10, 0, 0});
+  p->transform().SetRotation(Quat::Euler(0, 90, 0));
+  GameObject* c = CreateObject("c", &p->transform());
+  c->transform().SetLocalPosition({0, 0, 1});
+  Vec3 w = c->transform().position();
+  EXPECT_NEAR(w.x, 11, 1e-5);
+  EXPECT_NEAR(w.z, 0, 1e-5);
+  // Reparenting keeps the world pose unless asked not to.
+  GameObject* other = CreateObject("o");
+  other->transform().SetPosition({0, 5, 0});
+  c->transform().SetParent(&other->transform());
+  EXPECT_NEAR(Vec3::Distance(c->transform().position(), w), 0, 1e-4);
+  c->transform().SetParent(&p->transform(), false);
+  EXPECT_NEAR(c->transform().localPosition().y, -5, 1e-4);
+  EXPECT_EQ(p->transform().Find("c"), &c->transform());
+  EXPECT_EQ(c->transform().InverseTransformPoint(c->transform().position()), Vec3{});
+}
+
+TEST_F(EngineTest, FindByNameTagAndType) {
+  GameObject* a = CreateObject("Car");
+  a->tag = "Player";
+  a->AddComponent<Runner>();
+  GameObject* b = CreateObject("Car");
+  b->SetActive(false);
+  b->AddComponent<Runner>();
+  EXPECT_EQ(GameObject::Find("Car"), a);
+  EXPECT_EQ(GameObject::FindWithTag("Player"), a);
+  EXPECT_EQ(engine().FindObjectsOfType<Runner>().size(), 1u);
+  EXPECT_EQ(engine().FindObjectsOfType<Runner>(true).size(), 2u);
+}

@@ -1,15 +1,17 @@
 #include "tests/support/engine_fixture.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace dmtest {
 
 std::string TempDir(const std::string& tag) {
   static std::atomic<int> counter{0};
   const char* base = std::getenv("DM_TEST_TMP");
-  std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path() / "dentmoor-tests";
+  std::filesystem::path root =
+      base && *base ? base : std::filesystem::temp_directory_path() / "dentmoor-tests";
   std::filesystem::path dir =
       root / (tag + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(dir);
@@ -23,7 +25,9 @@ LogCapture::LogCapture() {
     if (l == dm::Log::Level::Alert) ++alerts_;
   });
 }
-LogCapture::~LogCapture() { dm::Log::SetSink(nullptr); }
+LogCapture::~LogCapture() {
+  dm::Log::SetSink(nullptr);
+}
 bool LogCapture::Contains(const std::string& needle) const {
   for (auto& l : lines_)
     if (l.find(needle) != std::string::npos) return true;

@@ -1,0 +1,83 @@
+#include "platform/analytics.h"
+
+#include <fstream>
+
+#include "platform/engine.h"
+
+namespace dm::Analytics {
+namespace {
+struct State {
+  bool configured = false, activated = false, firstIsUpdate = false;
+  std::string appKey;  // held for the service; never logged or written
+  std::vector<Reported> reported;
+  std::vector<Reported> buffer;
+  long long sequence = 0;
+};
+State& S() {
+  static State s;
+  return s;
+}
+}  // namespace
+
+void Configure(const std::string& appKey, bool firstActivationCountsAsUpdate) {
+  S().appKey = appKey;
+  S().firstIsUpdate = firstActivationCountsAsUpdate;
+  S().configured = true;
+}
+bool IsConfigured() {
+  return S().configured;
+}
+bool FirstActivationCountsAsUpdate() {
+  return S().firstIsUpdate;
+}
+
+void Activate() {
+  if (!S().configured) {
+    Log::Warning("analytics activated without being configured");
+  }
+  S().activated = true;
+}
+bool IsActivated() {
+  return S().activated;
+}
+
+void ReportEvent(const std::string& name, const std::string& jsonText) {
+  S().reported.push_back({name, jsonText});
+  S().buffer.push_back({name, jsonText});
+}
+
+std::string EventsFilePath() {
+  return Settings::GetString("analytics.file",
+                             Application::persistentDataPath() + "/analytics.jsonl");
+}
+
+void Flush() {
+  auto& s = S();
+  if (s.buffer.empty()) return;
+  if (!Settings::Get("analytics.file")) Application::EnsureDataFolder();
+  std::ofstream out(EventsFilePath(), std::ios::app);
+  if (!out) {
+    // The events stay buffered for the next flush.
+    Log::Warning("analytics events file can't be opened: " + EventsFilePath());
+    return;
+  }
+  for (auto& e : s.buffer) {
+    nlohmann::json line;
+    line["event"] = e.name;
+    auto payload = nlohmann::json::parse(e.json, nullptr, false);
+    line["payload"] = payload.is_discarded() ? nlohmann::json(e.json) : payload;
+    line["n"] = ++s.sequence;
+    out << line.dump() << "\n";
+  }
+  s.buffer.clear();
+}
+
+const std::vector<Reported>& ReportedEvents() {
+  return S().reported;
+}
+
+void Reset() {
+  S() = State{};
+}
+
+}  // namespace dm::Analytics

@@ -1,0 +1,143 @@
+#include "platform/sound.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/engine.h"
+
+namespace dm {
+namespace {
+struct SoundState {
+  std::string music;
+  bool playing = false, loop = false;
+  float musicVolume = 1, fxVolume = 1;
+  std::vector<Sound::Played> history;
+  std::map<std::string, float> mixer;
+  bool clipsLoaded = false;
+  std::map<std::string, float> clipLengths;
+};
+SoundState& S() {
+  static SoundState s;
+  return s;
+}
+
+// One running mixer fade; lives on a persistent object so it goes with the engine.
+class MixerFade : public Component {
+ public:
+  std::string name;
+  float from = 0, to = 0, duration = 0, elapsed = 0;
+  bool realTime = true;
+  void OnUpdate() override {
+    auto& e = Engine::Get();
+    elapsed += realTime ? e.unscaledDeltaTime() : e.deltaTime();
+    float t = duration > 0 ? std::min(1.0f, elapsed / duration) : 1.0f;
+    S().mixer[name] = from + (to - from) * t;
+    if (t >= 1) Destroy(gameObject());
+  }
+};
+}  // namespace
+
+namespace Sound {
+void PlayMusic(const std::string& clip, bool loop) {
+  auto& s = S();
+  s.music = clip;
+  s.loop = loop;
+  s.playing = true;
+  s.history.push_back({Played::Kind::Music, clip, s.musicVolume, loop});
+}
+void StopMusic() {
+  auto& s = S();
+  s.playing = false;
+  s.history.push_back({Played::Kind::StopMusic, s.music, s.musicVolume, false});
+}
+bool MusicPlaying() {
+  return S().playing;
+}
+const std::string& CurrentMusic() {
+  return S().music;
+}
+bool MusicLooping() {
+  return S().loop;
+}
+void SetMusicVolume(float v) {
+  S().musicVolume = v;
+}
+float MusicVolume() {
+  return S().musicVolume;
+}
+void SetFxVolume(float v) {
+  S().fxVolume = v;
+}
+float FxVolume() {
+  return S().fxVolume;
+}
+void PlayUISound(const std::string& name, float volume) {
+  S().history.push_back({Played::Kind::UI, name, volume * S().fxVolume, false});
+}
+
+float ClipLength(const std::string& clip) {
+  auto& s = S();
+  if (!s.clipsLoaded) {
+    s.clipsLoaded = true;
+    if (Resources::Exists("Sounds/Clips")) {
+      try {
+        auto j = Resources::LoadJson("Sounds/Clips");
+        DataReader r(j, "Sounds/Clips");
+        for (auto& [name, len] : r.Child("clips").json().items()) {
+          if (!len.is_number() || len.get<float>() <= 0)
+            throw ContentError("Sounds/Clips: clips." + name + " must be a positive number");
+          s.clipLengths[name] = len.get<float>();
+        }
+      } catch (const ContentError& e) {
+        Log::Alert(e.what());
+      }
+    }
+  }
+  auto it = s.clipLengths.find(clip);
+  if (it != s.clipLengths.end()) return it->second;
+  return Settings::GetFloat("sound.default_clip_seconds", 120);
+}
+
+const std::vector<Played>& History() {
+  return S().history;
+}
+void ClearHistory() {
+  S().history.clear();
+}
+void Reset() {
+  S() = SoundState{};
+}
+}  // namespace Sound
+
+namespace AudioMixer {
+void SetFloat(const std::string& name, float value) {
+  S().mixer[name] = value;
+}
+bool GetFloat(const std::string& name, float& value) {
+  auto it = S().mixer.find(name);
+  if (it == S().mixer.end()) return false;
+  value = it->second;
+  return true;
+}
+void FadeFloat(const std::string& name, float target, float seconds, bool ignoreTimeScale) {
+  if (!Engine::Exists() || seconds <= 0) {
+    S().mixer[name] = target;
+    return;
+  }
+  // A newer fade of the same float replaces the running one.
+  for (auto* f : Engine::Get().FindObjectsOfType<MixerFade>(true))
+    if (f->name == name) Destroy(f->gameObject());
+  float from = target;
+  GetFloat(name, from);
+  GameObject* go = CreateObject("MixerFade");
+  MakePersistent(go);
+  auto* fade = go->AddComponent<MixerFade>();
+  fade->name = name;
+  fade->from = from;
+  fade->to = target;
+  fade->duration = seconds;
+  fade->realTime = ignoreTimeScale;
+}
+}  // namespace AudioMixer
+
+}  // namespace dm

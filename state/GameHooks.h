@@ -1,0 +1,45 @@
+// Points where the game state reaches screens and match pieces that live in other folders
+// (popups, the match bootstrap, the result screen, the networking service's template pool).
+// Each is empty until its owner sets it; an empty hook means "that piece is not there" (no
+// popup hub in the scene, no match running), which the callers already handle.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine.h"
+
+namespace Quorvel {
+struct CarInfo;
+}
+
+struct GameHooks {
+  // The popup hub: failure popup with a localised text key, the no-internet popup. Return
+  // false when no popup hub exists in the scene.
+  static inline std::function<bool(const std::string& textKey)> openFailurePopup;
+  static inline std::function<bool()> openNoInternetPopup;
+  // True while the match bootstrap (GameModManager) exists.
+  static inline std::function<bool()> isMatchRunning;
+  // The result screen after the doubled reward: hide its button, show 2 x total in cash.
+  static inline std::function<void(int total)> showDoubledReward;
+  // A car template was loaded for a catalogue entry (its CarStats learns the entry).
+  static inline std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> carPrefabLoaded;
+  // Registers a template in the networking service's pool under a name.
+  static inline std::function<void(const std::string& name, const dm::TemplateRef&)>
+      registerNetworkTemplate;
+  // Clears every running tween of the tweening library.
+  static inline std::function<void()> clearAllTweens;
+  // Hands the settings to the vehicle kit.
+  static inline std::function<void()> applyVehicleSettings;
+
+  static void Clear() {
+    openFailurePopup = nullptr;
+    openNoInternetPopup = nullptr;
+    isMatchRunning = nullptr;
+    showDoubledReward = nullptr;
+    carPrefabLoaded = nullptr;
+    registerNetworkTemplate = nullptr;
+    clearAllTweens = nullptr;
+    applyVehicleSettings = nullptr;
+  }
+};

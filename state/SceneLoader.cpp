@@ -1,0 +1,39 @@
+#include "state/SceneLoader.h"
+
+#include "platform/engine.h"
+#include "state/GameData.h"
+#include "state/GameHooks.h"
+#include "state/LoadingScreen.h"
+#include "state/SessionData.h"
+
+namespace {
+bool g_neverSleep = false;
+}
+
+bool SceneLoader::ScreenNeverSleeps() {
+  return g_neverSleep;
+}
+
+bool SceneLoader::LoadLevelByName(const std::string& sceneName) {
+  g_neverSleep = true;
+  dm::Time::SetTimeScale(1);
+  GameData::SetVolumeToMixers();
+  std::string name = sceneName.empty() ? dm::Engine::Get().ActiveScene() : sceneName;
+  LoadingScreen* screen = LoadingScreen::Instance();
+  if (!screen) {
+    dm::Log::Alert("scene '" + name + "' can't load: this scene has no loading screen");
+    return false;
+  }
+  // A refused load (one already running, an unknown scene) leaves the step and tweens alone.
+  if (!screen->LoadLevelByName(name, true)) return false;
+  dm::Time::SetFixedDeltaTime(0.02f);
+  if (GameHooks::clearAllTweens) GameHooks::clearAllTweens();
+  return true;
+}
+
+bool SceneLoader::LoadMenu() {
+  if (!LoadLevelByName(GameData::SceneData().sceneMenu.name)) return false;
+  dm::Time::SetFixedDeltaTime(0.01f);
+  SessionData::Instance()->MultiplayerMode = false;
+  return true;
+}

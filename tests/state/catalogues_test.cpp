@@ -1,0 +1,152 @@
+// The star rules and the authored catalogues the whole game stands on.
+#include <set>
+
+#include "platform/localization.h"
+#include "state/GameConstants.h"
+#include "state/GameData.h"
+#include "tests/state/state_fixture.h"
+
+namespace {
+
+using dmtest::StateTest;
+
+TEST(StarRules, RewardsAndTimesByStars) {
+  struct Case {
+    int totalReward;
+    float timeReq;
+    int stars;
+    int reward;
+    float time;
+  };
+  const Case cases[] = {
+      {100, 120, 1, 20, 9999}, {100, 120, 2, 30, 240},    {100, 120, 3, 50, 120},
+      {105, 60, 1, 20, 9999},  {105, 60, 2, 30, 120},     {105, 60, 3, 50, 60},
+      {9, 10, 3, 0, 10},       {1000, 45.5f, 2, 300, 91},
+  };
+  for (auto& c : cases) {
+    ModeData m;
+    m.totalReward = c.totalReward;
+    m.timeReq = c.timeReq;
+    EXPECT_EQ(m.GetRewardForStars(c.stars), c.reward) << c.totalReward << " " << c.stars;
+    EXPECT_FLOAT_EQ(m.GetTimeForStars(c.stars), c.time) << c.timeReq << " " << c.stars;
+  }
+}
+
+TEST(StarRules, OtherStarCountsSayWhatWentWrong) {
+  dmtest::LogCapture log;
+  ModeData m;
+  m.totalReward = 140;
+  m.timeReq = 80;
+  for (int stars : {0, 4, -1}) {
+    EXPECT_EQ(m.GetRewardForStars(stars), 140);
+    EXPECT_FLOAT_EQ(m.GetTimeForStars(stars), 80);
+  }
+  EXPECT_TRUE(log.Contains("WTF STARS"));
+}
+
+TEST(StarRules, TablesAreBuiltOnceOrTakenAsAuthored) {
+  ModeData built;
+  EXPECT_EQ(built.GetRewards(), (std::vector<int>{20, 30, 50}));
+  EXPECT_EQ(built.GetTimes(), (std::vector<float>{9999, 240, 120}));
+  built.totalReward = 1000;  // kept tables do not follow later changes
+  EXPECT_EQ(built.GetReward(2), 50);
+  EXPECT_EQ(built.GetRewardsCount(), 3);
+
+  ModeData authored;
+  authored.rewards = {7, 8};
+  authored.times = {300};
+  EXPECT_EQ(authored.GetRewards(), (std::vector<int>{7, 8}));
+  EXPECT_EQ(authored.GetRewardsCount(), 2);
+  EXPECT_FLOAT_EQ(authored.GetTime(0), 300);
+  // Past the end of a short authored table: nothing read out of bounds.
+  dmtest::LogCapture log;
+  EXPECT_EQ(authored.GetReward(2), 0);
+  EXPECT_FLOAT_EQ(authored.GetTime(1), 0);
+}
+
+TEST(GameConstantsTable, LabelsAndKeys) {
+  EXPECT_EQ(GameConstants::UnitsWordIDs[1], "mh");
+  EXPECT_EQ(GameConstants::UnitsWordIDs[0], "kmh");
+  EXPECT_EQ(GameConstants::QualityKeys[3], "ultra");
+  EXPECT_EQ(GameConstants::DayilyRewardDayCollected, "DayilyRewardDayCollected");
+  EXPECT_FLOAT_EQ(GameConstants::fadedAlpha, 0.43529412f);
+  EXPECT_EQ(GameConstants::Format(GameConstants::IsUnlocked, "CAR_BOLT"), "CAR_BOLT_opened");
+}
+
+TEST_F(StateTest, AuthoredContentIsComplete) {
+  ASSERT_NE(GameData::Instance(), nullptr);
+  auto& cars = GameData::carInfos();
+  ASSERT_GE(cars.size(), 9u);
+  EXPECT_TRUE(cars[GameConstants::DefaultPlayerCar].isUnlocked) << "the starting car is owned";
+  std::set<std::string> names;
+  for (auto& c : cars) {
+    EXPECT_FALSE(c.prefabName.empty()) << c.prefsName;
+    EXPECT_FALSE(c.skins.empty()) << c.prefsName;
+    EXPECT_GT(c.stats.OriginalEngineValue, 0) << c.prefsName;
+    EXPECT_TRUE(names.insert(c.prefsName).second) << "duplicate " << c.prefsName;
+  }
+
+  auto& modes = GameData::ModesData();
+  ASSERT_EQ(modes.modes.size(), 3u);
+  ASSERT_EQ(modes.modesOnline.size(), 3u);
+  EXPECT_GE(modes.dailyTargets.size(), 5u);
+  EXPECT_FALSE(modes.derbyTargets.empty());
+  EXPECT_FALSE(modes.freerideTargets.empty());
+  auto& scenes = GameData::SceneData();
+  EXPECT_FALSE(scenes.sceneMenu.name.empty());
+  std::set<std::string> wordIDs;
+  for (auto* list : {&modes.modes, &modes.modesOnline}) {
+    for (auto& mode : *list) {
+      ASSERT_FALSE(mode.stages.empty());
+      for (auto& stage : mode.stages) {
+        EXPECT_GE(stage.modesDatas.size(), 2u);
+        for (auto& map : stage.modesDatas) {
+          EXPECT_GE(map.mapIndex, 0);
+          EXPECT_LT(map.mapIndex, static_cast<int>(scenes.scenesInfos.size())) << map.name;
+          wordIDs.insert(map.wordID);
+          for (auto& t : map.targetsInfos) wordIDs.insert(t.wordID);
+        }
+      }
+    }
+  }
+  for (auto* pool : {&modes.derbyTargets, &modes.freerideTargets, &modes.dailyTargets})
+    for (auto& t : *pool) wordIDs.insert(t.wordID);
+  EXPECT_GE(GameData::ProfileData().avasInfos.size(), 4u);
+  EXPECT_GE(CustomizeData::Load().categories.size(), 1u);
+  for (auto& c : CustomizeData::Load().categories) wordIDs.insert(c.wordID);
+
+  auto namesList = dm::DataReader::FromResource("Texts/NamesList").StringArray("names");
+  EXPECT_GE(namesList.size(), 15u);
+
+  // Every key the game shows exists in every language.
+  for (const char* k : {"min", "middle", "max", "ultra", "kmh", "mh", "not_enough",
+                        "no_available_ads", "reward_not_received", "save_unreadable"})
+    wordIDs.insert(k);
+  auto doc = dm::Resources::LoadJson("Texts/Localization");
+  for (auto& key : wordIDs) {
+    ASSERT_TRUE(doc["texts"].contains(key)) << key;
+    for (auto& lang : dm::Localization::Languages())
+      EXPECT_TRUE(doc["texts"][key].contains(lang)) << key << " in " << lang;
+  }
+}
+
+TEST_F(StateTest, CatalogueTypesKeepTheirDefaults) {
+  nlohmann::json j = {{"modesDatas", {{{"name", "Bare"}}}}};
+  StageData s = StageData::FromData(dm::DataReader(j, "test"));
+  EXPECT_EQ(s.levelNeed, 1);
+  ASSERT_EQ(s.modesDatas.size(), 1u);
+  EXPECT_EQ(s.modesDatas[0].totalReward, 100);
+  EXPECT_FLOAT_EQ(s.modesDatas[0].timeReq, 120);
+  EXPECT_TRUE(s.modesDatas[0].rewards.empty());
+
+  nlohmann::json bad = {{"prefsName", "X"}, {"prefabName", "X"}, {"price", "lots"}};
+  try {
+    Quorvel::CarInfo::FromData(dm::DataReader(bad, "Infos/Cars/X"));
+    FAIL() << "a text price was taken";
+  } catch (const dm::ContentError& e) {
+    EXPECT_NE(std::string(e.what()).find("Infos/Cars/X"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("price"), std::string::npos);
+  }
+}
+
+}  // namespace
