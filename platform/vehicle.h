@@ -326,7 +326,8 @@ class VehicleExhaust final : public Component {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-// The mixer the car sounds play through; its volumes come from the effects mixer (platform/sound.h).
+// The mixer the car sounds play through; its volumes come from the effects mixer
+// (platform/sound.h).
 struct VehicleMixer {
   std::string name = "VehicleMixer";
   std::map<std::string, float> floats{{"volume", 0}};
@@ -519,6 +520,7 @@ class VehicleAiController final : public Component {
   Vec3 TargetPoint() const { return target_; }
 
   void OnCreate() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnUpdate() override;

@@ -900,7 +900,23 @@ void PhysicsWorld::StepWorld(float dt) {
   im.Sync(true);
   im.SyncJoints();
   im.world.stepSimulation(dt, 0, dt);
-  for (BodyState* b : im.bodies) im.SyncBodyOut(*b);
+  // Parents before children, so a body under another body lands where the solver put it; then
+  // note every pose, so only game code moving an object between steps counts as a teleport.
+  std::vector<std::pair<int, BodyState*>> byDepth;
+  byDepth.reserve(im.bodies.size());
+  for (BodyState* b : im.bodies) {
+    int depth = 0;
+    for (const Transform* t = b->owner->transform()->parent(); t; t = t->parent()) ++depth;
+    byDepth.push_back({depth, b});
+  }
+  std::stable_sort(byDepth.begin(), byDepth.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [depth, b] : byDepth) im.SyncBodyOut(*b);
+  for (auto& [depth, b] : byDepth)
+    if (depth > 0 && !b->owner->isKinematic()) {
+      b->lastPos = b->owner->transform()->position();
+      b->lastRot = b->owner->transform()->rotation();
+    }
   for (ColliderState* c : im.colliders)
     if (c->mode == ColliderMode::Follower) im.SyncColliderIn(*c);
   im.CheckBrokenJoints();

@@ -119,11 +119,15 @@ Vec3 NavigationAgent::SteeringTarget(Vec3 from) {
 
 void VehicleAiController::OnCreate() {
   car_ = GetComponent<VehicleController>();
+  VehicleSceneManager::OnAIVehicleSpawned().Invoke(this);
+}
+
+void VehicleAiController::OnDestroy() {
+  VehicleSceneManager::OnAIVehicleDestroyed().Invoke(this);
 }
 
 void VehicleAiController::OnEnable() {
   if (VehicleController* c = car_.get()) c->externalController = true;
-  VehicleSceneManager::OnAIVehicleSpawned().Invoke(this);
 }
 
 void VehicleAiController::OnDisable() {
@@ -131,7 +135,6 @@ void VehicleAiController::OnDisable() {
     c->externalController = false;
     c->throttleInput = c->brakeInput = c->steerInput = c->boostInput = 0;
   }
-  VehicleSceneManager::OnAIVehicleDestroyed().Invoke(this);
 }
 
 void VehicleAiController::ResetNavigator() {

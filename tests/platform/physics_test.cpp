@@ -429,4 +429,61 @@ TEST_F(PhysicsTest, TriangleMeshGround) {
   EXPECT_NEAR(b->transform().position().y, 0.5f, 0.06f);
 }
 
+TEST_F(PhysicsTest, BodiesInsideBodiesAndTriggersRidingOnThem) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* car = Box("Car", {0, 0, 0}, 1000, {2, 1, 4});
+  auto* carRb = car->GetComponent<Rigidbody>();
+  // A loose part under the car keeps its own motion while the car drives off.
+  GameObject* part = CreateObject("Part", &car->transform());
+  part->transform().SetLocalPosition({0, 3, 0});
+  part->AddComponent<SphereCollider>()->SetRadius(0.3f);
+  part->AddComponent<Rigidbody>()->SetMass(35);
+  // A sensor riding on the car.
+  GameObject* detector = CreateObject("Detector", &car->transform());
+  auto* sensor = detector->AddComponent<SphereCollider>();
+  sensor->SetTrigger(true);
+  sensor->SetRadius(2);
+  auto* carRec = car->AddComponent<Recorder>();
+  GameObject* post = CreateObject("Post");
+  post->transform().SetPosition({10, 2.2f, 0});
+  post->AddComponent<BoxCollider>();
+  carRb->SetVelocity({10, 0, 0});
+  engine().RunFor(2);
+  EXPECT_NEAR(car->transform().position().x, 20, 0.5f);
+  EXPECT_NEAR(part->transform().position().x, 0, 1e-3f);
+  EXPECT_NEAR(part->transform().position().y, 3, 1e-3f);
+  EXPECT_EQ(sensor->attachedRigidbody(), carRb);
+  // The sensor passed the post: enter, stays, exit, and the car never touched it.
+  EXPECT_EQ(carRec->Count("tenter"), 1);
+  EXPECT_EQ(carRec->Count("texit"), 1);
+  EXPECT_EQ(carRec->Count("enter"), 0);
+  EXPECT_NEAR(carRb->velocity().x, 10, 1e-3f);
+}
+
+TEST_F(PhysicsTest, GravityKinematicAndEnableSwitches) {
+  GameObject* a = Box("A", {0, 10, 0});
+  auto* rb = a->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  engine().RunFor(0.5);
+  EXPECT_NEAR(a->transform().position().y, 10, 1e-3f);
+  rb->SetUseGravity(true);
+  engine().RunFor(0.5);
+  EXPECT_LT(a->transform().position().y, 9.5f);
+  rb->SetKinematic(true);
+  a->transform().SetPosition({0, 10, 0});
+  engine().RunFor(0.5);
+  EXPECT_NEAR(a->transform().position().y, 10, 1e-3f);
+  EXPECT_EQ(rb->velocity(), Vec3());
+  rb->SetKinematic(false);
+  engine().RunFor(0.3);
+  EXPECT_LT(a->transform().position().y, 10);
+  // A disabled collider is out of the world; enabled again it is back.
+  Ground();
+  auto* g = GameObject::Find("Ground")->GetComponent<BoxCollider>();
+  g->SetEnabled(false);
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vec3::Down(), nullptr, 10, Physics::kAllLayers));
+  g->SetEnabled(true);
+  EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down(), nullptr, 10, Physics::kAllLayers));
+}
+
 }  // namespace
