@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -458,12 +459,39 @@ struct WaypointGraph {
   std::vector<Vec3> Path(Vec3 from, Vec3 to) const;
 };
 
-// The AI's navigation agent. With a graph it plans over it; without, it heads straight.
+struct NavMeshSettings {
+  float cellSize = 0.5f, cellHeight = 0.2f;
+  float agentHeight = 1.5f, agentRadius = 1.0f, agentMaxClimb = 0.5f, agentMaxSlope = 35;
+};
+
+// A navigation mesh baked from a map's static box and mesh colliders (Recast), searched with
+// Detour.
+class NavMesh {
+ public:
+  // False (and one error line) when nothing walkable came out.
+  bool Build(const NavMeshSettings& s, const std::vector<Collider*>& colliders);
+  // From every static collider of the scene; null when nothing walkable came out.
+  static std::shared_ptr<NavMesh> BuildFromScene(const NavMeshSettings& s = {});
+  bool valid() const { return impl_ != nullptr; }
+  // The nearest point of the mesh within `extents` of p.
+  std::optional<Vec3> ClosestPoint(Vec3 p, Vec3 extents = {4, 4, 4}) const;
+  // Corners of the way from one point to another (ending as near the goal as the mesh allows);
+  // empty when either end is off the mesh.
+  std::vector<Vec3> FindPath(Vec3 from, Vec3 to) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+// The AI's navigation agent. On a navigation mesh or a waypoint graph it plans over it; with
+// neither it heads straight for its destination.
 class NavigationAgent {
  public:
+  std::shared_ptr<NavMesh> navMesh;
   std::shared_ptr<WaypointGraph> graph;
   Vec3 nextPosition, destination;
-  bool isOnNavMesh() const { return graph && !graph->nodes.empty(); }
+  bool isOnNavMesh() const;
   void Warp(Vec3 p);
   void SetDestination(Vec3 d);
   // The point to steer at from `from`.

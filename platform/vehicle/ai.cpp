@@ -96,12 +96,18 @@ void NavigationAgent::SetDestination(Vec3 d) {
   destination = d;
 }
 
+bool NavigationAgent::isOnNavMesh() const {
+  if (navMesh && navMesh->valid()) return navMesh->ClosestPoint(nextPosition).has_value();
+  return graph && !graph->nodes.empty();
+}
+
 Vec3 NavigationAgent::SteeringTarget(Vec3 from) {
   nextPosition = from;
-  if (!isOnNavMesh()) return destination;
+  bool mesh = navMesh && navMesh->valid();
+  if (!mesh && !(graph && !graph->nodes.empty())) return destination;
   repathTimer_ -= Engine::Get().fixedDeltaTime();
   if (repathTimer_ <= 0) {
-    path_ = graph->Path(from, destination);
+    path_ = mesh ? navMesh->FindPath(from, destination) : graph->Path(from, destination);
     path_.push_back(destination);
     pathIndex_ = 0;
     repathTimer_ = 1.0f;

@@ -614,4 +614,52 @@ TEST_F(VehicleTest, EightBotsLapTogether) {
   }
 }
 
+TEST_F(VehicleTest, NavMeshOfTheOvalKeepsPathsOnTheRoad) {
+  content::BuildTestOval();
+  NavMeshSettings settings;
+  settings.cellSize = 0.6f;
+  auto mesh = NavMesh::BuildFromScene(settings);
+  ASSERT_TRUE(mesh);
+  // From the start to the far side of the oval: a way around a bend, never across the infield.
+  Vec3 from = content::Oval::CentreLine(0),
+       to = content::Oval::CentreLine(content::Oval::Length() / 2);
+  auto path = mesh->FindPath(from, to);
+  ASSERT_GE(path.size(), 3u);
+  EXPECT_LT(Vec3::Distance(path.back(), to), 1.5f);
+  float length = 0;
+  for (size_t i = 1; i < path.size(); ++i) {
+    length += Vec3::Distance(path[i - 1], path[i]);
+    Vec3 mid = (path[i - 1] + path[i]) * 0.5f;
+    EXPECT_LT(std::fabs(content::Oval::Offset(mid)), content::Oval::kWidth / 2) << i;
+  }
+  EXPECT_GT(length, 2 * content::Oval::kRadius);
+  // The infield is ground too, but the walls keep it apart from the road: the way there stops
+  // at the inner wall.
+  EXPECT_TRUE(mesh->ClosestPoint({0, 0, 0}).has_value());
+  auto blocked = mesh->FindPath(from, {0, 0, 0});
+  ASSERT_FALSE(blocked.empty());
+  EXPECT_GT(Vec3::Distance(blocked.back(), {0, 0, 0}), 20);
+  EXPECT_FALSE(mesh->ClosestPoint({0, 50, 0}).has_value());
+
+  // A chasing bot uses the mesh: it reaches a target on the far side by the road.
+  Transform& slot = GameObject::Find("Oval/StartSlots/Slot0")->transform();
+  VehicleController* hunter = Spawn("Bolt", slot.position(), slot.rotation());
+  auto* ai = hunter->gameObject()->AddComponent<VehicleAiController>();
+  ai->navigationMode = VehicleAiController::NavigationMode::ChaseTarget;
+  ai->navigator.navMesh = mesh;
+  GameObject* prey = CreateObject("Prey");
+  prey->transform().SetPosition(to);
+  ai->targetChase = prey;
+  float closest = 1e9f, worst = 0;
+  for (int i = 0; i < 60 * 30 && closest > 10; ++i) {
+    engine().Step();
+    Vec3 p = hunter->transform()->position();
+    closest = std::min(closest, Vec3::Distance(p, to));
+    worst = std::max(worst, std::fabs(content::Oval::Offset(p)));
+  }
+  EXPECT_LT(closest, 10);
+  EXPECT_LT(worst, content::Oval::kWidth / 2);
+  EXPECT_TRUE(ai->navigator.isOnNavMesh());
+}
+
 }  // namespace
