@@ -356,7 +356,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
       b.body->setCollisionShape(b.placeholder.get());
     } else {
-      b.body->setCollisionShape(b.compound.get());
+      // One convex shape centred on the body goes in bare: cheaper, and Bullet sweeps only convex
+      // shapes for continuous detection.
+      const Piece& p = pieces.front();
+      bool bare = pieces.size() == 1 && p.c->shape->isConvex() &&
+                  (p.pos - b.com).SqrLength() < 1e-10f &&
+                  std::fabs(std::fabs(p.rot.w) - 1.0f) < 1e-6f;
+      b.body->setCollisionShape(bare ? p.c->shape.get() : b.compound.get());
     }
     float friction = 0.6f, restitution = 0;
     if (!b.children.empty()) {

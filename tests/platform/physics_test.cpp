@@ -486,4 +486,44 @@ TEST_F(PhysicsTest, GravityKinematicAndEnableSwitches) {
   EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down(), nullptr, 10, Physics::kAllLayers));
 }
 
+TEST_F(PhysicsTest, ConnectedBodiesRotationMovesAndFastBodies) {
+  // Two bodies tied by a fixed joint fall as one.
+  GameObject* a = Box("A", {0, 10, 0}, 1);
+  GameObject* b = Box("B", {0, 10, 3}, 1);
+  auto* j = a->AddComponent<FixedJoint>();
+  j->SetConnectedBody(b->GetComponent<Rigidbody>());
+  j->Apply();
+  b->GetComponent<Rigidbody>()->AddForce({0, 0, 200}, ForceMode::Impulse);
+  engine().RunFor(0.5);
+  EXPECT_NEAR(Vec3::Distance(a->transform().position(), b->transform().position()), 3, 0.1f);
+  EXPECT_LT(a->transform().position().y, 9);
+
+  // A kinematic turntable turned by MoveRotation spins what stands on it.
+  PhysicsWorld::Get().SetGravity({0, -9.81f, 0});
+  GameObject* table = Box("Table", {20, 0, 0}, 1, {10, 1, 10});
+  auto* trb = table->GetComponent<Rigidbody>();
+  trb->SetKinematic(true);
+  GameObject* rider = Box("Rider", {24, 1.01f, 0}, 1);
+  for (int i = 1; i <= 50; ++i) {
+    trb->MoveRotation(Quat::Euler(0, 1.0f * i, 0));
+    engine().RunFor(0.02);
+  }
+  EXPECT_NEAR(table->transform().eulerAngles().y, 50, 0.5f);
+  EXPECT_LT(rider->transform().position().z, -0.5f);
+
+  // A fast small ball with continuous detection doesn't pass through a thin wall.
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* wall = CreateObject("Thin");
+  wall->transform().SetPosition({0, 50, 10});
+  wall->AddComponent<BoxCollider>()->SetSize({10, 10, 0.1f});
+  GameObject* ball = CreateObject("Ball");
+  ball->transform().SetPosition({0, 50, 0});
+  ball->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  auto* brb = ball->AddComponent<Rigidbody>();
+  brb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+  brb->SetVelocity({0, 0, 300});
+  engine().RunFor(0.2);
+  EXPECT_LT(ball->transform().position().z, 10);
+}
+
 }  // namespace
