@@ -526,4 +526,20 @@ TEST_F(PhysicsTest, ConnectedBodiesRotationMovesAndFastBodies) {
   EXPECT_LT(ball->transform().position().z, 10);
 }
 
+TEST_F(PhysicsTest, RemovingTheBodyLeavesItsCollidersStatic) {
+  GameObject* g = Box("Loose", {0, 10, 0});
+  engine().RunFor(0.2);
+  float y = g->transform().position().y;
+  EXPECT_LT(y, 10);
+  Destroy(g->GetComponent<Rigidbody>());
+  engine().Step();
+  engine().RunFor(0.5);
+  EXPECT_NEAR(g->transform().position().y, y, 1e-4f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 20, 0}, Vec3::Down(), &hit, 30));
+  EXPECT_EQ(hit.collider->gameObject(), g);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_EQ(g->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+}
+
 }  // namespace

@@ -662,4 +662,39 @@ TEST_F(VehicleTest, NavMeshOfTheOvalKeepsPathsOnTheRoad) {
   EXPECT_TRUE(ai->navigator.isOnNavMesh());
 }
 
+TEST_F(VehicleTest, HandbrakeTurnDriftsAndStraightDrivingDoesNot) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, -1000});
+  engine().RunFor(0.5);
+  c->rigid()->SetVelocity({0, 0, 70 / 3.6f});
+  Drive(c, 0.6f);
+  bool drifted = false;
+  for (int i = 0; i < 120; ++i) {
+    engine().Step();
+    drifted |= c->driftingNow;
+  }
+  EXPECT_FALSE(drifted);
+  c->handbrakeInput = 1;
+  c->steerInput = 1;
+  for (int i = 0; i < 90; ++i) {
+    engine().Step();
+    drifted |= c->driftingNow;
+  }
+  EXPECT_TRUE(drifted);
+  EXPECT_FALSE(c->IsFlipped());
+}
+
+TEST_F(VehicleTest, TheOvalSceneLoadsByName) {
+  ASSERT_TRUE(engine().HasScene("PhysicsTestOval"));
+  ASSERT_TRUE(engine().LoadScene("PhysicsTestOval"));
+  engine().Step();
+  EXPECT_EQ(engine().ActiveScene(), "PhysicsTestOval");
+  ASSERT_NE(GameObject::Find("Oval/Ramp"), nullptr);
+  ASSERT_NE(GameObject::Find("Oval/Bump"), nullptr);
+  EXPECT_EQ(GameObject::Find("Oval/StartSlots")->transform().childCount(), 8);
+  for (const auto& spec : content::CarTable())
+    EXPECT_TRUE(engine().HasTemplate("ReadyCars/" + spec.name)) << spec.name;
+  EXPECT_TRUE(Physics::Raycast({content::Oval::kRadius, 5, 0}, Vec3::Down(), nullptr, 10));
+}
+
 }  // namespace
