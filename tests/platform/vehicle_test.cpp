@@ -697,4 +697,15 @@ TEST_F(VehicleTest, TheOvalSceneLoadsByName) {
   EXPECT_TRUE(Physics::Raycast({content::Oval::kRadius, 5, 0}, Vec3::Down(), nullptr, 10));
 }
 
+TEST_F(VehicleTest, CarsBuiltInOneBatchShareOneManager) {
+  FlatRoad();
+  {
+    BuildBatch batch;
+    Instantiate(*engine().LoadTemplate("ReadyCars/Bolt"), {0, 0.05f, 0}, Quat::Identity());
+    Instantiate(*engine().LoadTemplate("ReadyCars/Rook"), {10, 0.05f, 0}, Quat::Identity());
+  }
+  EXPECT_EQ(engine().FindObjectsOfType<VehicleSceneManager>().size(), 1u);
+  EXPECT_EQ(VehicleSceneManager::Get().allVehicles().size(), 2u);
+}
+
 }  // namespace
