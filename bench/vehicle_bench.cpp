@@ -71,6 +71,7 @@ struct BareRace {
   std::vector<btVector3> waypoints;
   btRaycastVehicle::btVehicleTuning tuning;
   content::CarSpec spec = content::CarTable()[0];
+  int passed = 0;  // waypoints reached, all cars
 
   BareRace() {
     world.setGravity(btVector3(0, -9.81f, 0));
@@ -91,7 +92,7 @@ struct BareRace {
       }
       Log::SetEnabled(true);
     }
-    tuning.m_suspensionStiffness = spec.spring / (spec.mass / 4);
+    tuning.m_suspensionStiffness = spec.spring / spec.mass;  // Bullet scales it by the chassis mass
     tuning.m_suspensionDamping = 2.3f;
     tuning.m_suspensionCompression = 4.4f;
     tuning.m_frictionSlip = 1.5f;
@@ -151,11 +152,14 @@ struct BareRace {
       btVector3 target = waypoints[static_cast<size_t>(c.wp)];
       btVector3 to = target - pos;
       to.setY(0);
-      if (to.length() < 12) c.wp = (c.wp + 1) % static_cast<int>(waypoints.size());
+      if (to.length() < 12) {
+        c.wp = (c.wp + 1) % static_cast<int>(waypoints.size());
+        ++passed;
+      }
       btVector3 fwd = t.getBasis().getColumn(2);
       fwd.setY(0);
       float angle = std::atan2(fwd.cross(to).y(), fwd.dot(to));
-      float steer = std::clamp(-angle * 1.6f, -0.6f, 0.6f);
+      float steer = std::clamp(angle * 1.6f, -0.6f, 0.6f);
       float kmh = c.body->getLinearVelocity().length() * 3.6f;
       float force = kmh < 90 ? 3000.0f : 0.0f;
       for (int w = 0; w < 4; ++w) {
@@ -192,6 +196,8 @@ void BM_KitVersusBare(benchmark::State& state) {
   int laps = 0;
   for (auto* b : kit.bots) laps += b->lap;
   state.counters["kit_laps"] = laps;
+  state.counters["bare_laps"] =
+      static_cast<double>(bare.passed) / static_cast<double>(bare.waypoints.size());
 }
 BENCHMARK(BM_KitVersusBare)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 

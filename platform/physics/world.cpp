@@ -411,11 +411,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     c.childIndex = -1;
   }
 
-  static BodyState* FindBody(const Collider* c, std::vector<const Transform*>* chain) {
+  static BodyState* FindBody(const Collider* c, std::vector<ColliderState::Link>* chain) {
     BodyState* found = nullptr;
     if (chain) chain->clear();
     for (const Transform* t = c->transform(); t; t = t->parent()) {
-      if (chain) chain->push_back(t);
+      if (chain) chain->push_back({t, t->localPosition(), t->localScale(), t->localRotation()});
       if (found) continue;
       for (auto& comp : t->gameObject()->components())
         if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
@@ -427,18 +427,36 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     return found;
   }
 
-  bool ChainChanged(const ColliderState& c) const {
+  enum class ChainChange { None, Moved, Reparented };
+
+  // Walks the collider's chain: re-parenting anywhere, or a local pose that changed. Below its
+  // body a moved piece reshapes the body; the body's own pose and above are the body's business.
+  ChainChange CheckChain(ColliderState& c) {
     size_t i = 0;
-    for (const Transform* t = c.owner->transform(); t; t = t->parent(), ++i)
-      if (i >= c.chain.size() || c.chain[i] != t) return true;
-    return i != c.chain.size();
+    bool moved = false, belowBody = c.body != nullptr;
+    const Transform* bodyT = c.body ? c.body->owner->transform() : nullptr;
+    for (const Transform* t = c.owner->transform(); t; t = t->parent(), ++i) {
+      if (i >= c.chain.size() || c.chain[i].t != t) return ChainChange::Reparented;
+      if (t == bodyT) belowBody = false;
+      auto& l = c.chain[i];
+      Vec3 p = t->localPosition(), sc = t->localScale();
+      Quat q = t->localRotation();
+      if (p == l.p && q == l.q && sc == l.s) continue;
+      l.p = p;
+      l.q = q;
+      l.s = sc;
+      if (c.mode == ColliderMode::Static || belowBody) moved = true;
+    }
+    if (i != c.chain.size()) return ChainChange::Reparented;
+    return moved ? ChainChange::Moved : ChainChange::None;
   }
 
   void Resolve(ColliderState& c) {
     c.resolveDirty = false;
-    std::vector<const Transform*> chain;
+    std::vector<ColliderState::Link> chain;
     BodyState* body = FindBody(c.owner, &chain);
     c.chain = std::move(chain);
+    c.moved = true;
     c.layer = c.owner->gameObject()->layer;
     ColliderMode mode;
     if (!body)
@@ -516,7 +534,20 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       for (ColliderState* c : colliders) c->resolveDirty = true;
     }
     for (ColliderState* c : colliders) {
-      if (!c->resolveDirty && ChainChanged(*c)) c->resolveDirty = true;
+      if (!c->resolveDirty) {
+        ChainChange change = CheckChain(*c);
+        if (change == ChainChange::Reparented) {
+          c->resolveDirty = true;
+        } else if (change == ChainChange::Moved) {
+          c->moved = true;
+          if (c->mode == ColliderMode::Child && c->body) c->body->dirty = true;
+          if (c->mode == ColliderMode::Follower && c->body) {
+            const Transform* bt = c->body->owner->transform();
+            c->relative =
+                MakeTransform(bt->position(), bt->rotation()).inverse() * ColliderWorldPose(*c);
+          }
+        }
+      }
       if (!c->resolveDirty && c->owner->gameObject()->layer != c->layer) {
         if (c->mode == ColliderMode::Child) {
           c->resolveDirty = true;
@@ -599,10 +630,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       c.object->setWorldTransform(objectPose * c.relative);
       return;
     }
+    if (!c.moved) return;
+    c.moved = false;
     const Transform* t = c.owner->transform();
     Vec3 p = t->position();
     Quat q = t->rotation();
-    if (SamePose(p, c.lastPos, q, c.lastRot)) return;
+    if (SamePose(p, c.lastPos, q, c.lastRot) &&
+        (t->lossyScale() - c.lastScale).SqrLength() <= 1e-10f)
+      return;
     Vec3 scale = t->lossyScale();
     if ((scale - c.lastScale).SqrLength() > 1e-10f) {
       RemoveOwnObject(c);

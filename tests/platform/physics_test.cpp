@@ -542,4 +542,23 @@ TEST_F(PhysicsTest, RemovingTheBodyLeavesItsCollidersStatic) {
   EXPECT_EQ(g->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
 }
 
+TEST_F(PhysicsTest, MovedStaticCollidersAreFoundWhereTheyWent) {
+  GameObject* holder = CreateObject("Holder");
+  GameObject* wall = CreateObject("Wall", &holder->transform());
+  wall->AddComponent<BoxCollider>()->SetSize({4, 4, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, -10}, Vec3::Forward(), &hit, 20));
+  EXPECT_NEAR(hit.point.z, -0.5f, 1e-3f);
+  // Moving the parent moves the wall at the next step.
+  holder->transform().SetPosition({0, 0, 5});
+  engine().RunFor(0.02);
+  ASSERT_TRUE(Physics::Raycast({0, 0, -10}, Vec3::Forward(), &hit, 20));
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  // Scaling it reshapes it.
+  wall->transform().SetLocalScale({1, 1, 3});
+  engine().RunFor(0.02);
+  ASSERT_TRUE(Physics::Raycast({0, 0, -10}, Vec3::Forward(), &hit, 20));
+  EXPECT_NEAR(hit.point.z, 3.5f, 1e-3f);
+}
+
 }  // namespace
