@@ -865,9 +865,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   void SyncJoints() {
     for (JointState* j : joints) {
-      bool gone = j->constraint && (j->a->world != self || (j->b && j->b->world != self) ||
-                                    j->a->dirty || (j->b && j->b->dirty));
-      if (j->dirty || gone) BuildJoint(*j);
+      // A body that let go of the joint cleared its constraint; a reshaped one needs new frames.
+      bool reshaped = j->constraint && (j->a->dirty || (j->b && j->b->dirty));
+      if (j->dirty || reshaped) BuildJoint(*j);
     }
   }
 
@@ -1222,6 +1222,14 @@ void RemoveBody(Rigidbody* rb) {
     return;
   }
   auto& im = b->world->impl();
+  // Joints on this body let go of it now: the body may be freed before the next step.
+  for (JointState* j : im.joints)
+    if (j->a == b || j->b == b) {
+      if (j->constraint) im.world.removeConstraint(j->constraint.get());
+      j->constraint.reset();
+      j->a = j->b = nullptr;
+      j->dirty = true;
+    }
   im.RemoveFromDynamics(*b);
   for (ColliderState* c : std::vector<ColliderState*>(b->attached)) {
     im.ForgetPairs(c->owner);

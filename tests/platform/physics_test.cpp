@@ -561,4 +561,26 @@ TEST_F(PhysicsTest, MovedStaticCollidersAreFoundWhereTheyWent) {
   EXPECT_NEAR(hit.point.z, 3.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AJointOutlivesTheBodiesItHeld) {
+  dmtest::LogCapture logs;
+  GameObject* a = Box("A", {0, 10, 0}, 1);
+  GameObject* b = Box("B", {0, 10, 3}, 1);
+  auto* j = a->AddComponent<FixedJoint>();
+  j->SetConnectedBody(b->GetComponent<Rigidbody>());
+  engine().RunFor(0.2);
+  Destroy(b);
+  engine().RunFor(0.5);
+  EXPECT_EQ(j->connectedBody(), nullptr);
+  // With its partner gone the joint holds A to the world where it is.
+  float y = a->transform().position().y;
+  engine().RunFor(0.5);
+  EXPECT_NEAR(a->transform().position().y, y, 0.05f);
+  // And its own body going first is no harm either.
+  Destroy(a->GetComponent<Rigidbody>());
+  engine().RunFor(0.2);
+  EXPECT_NE(a->GetComponent<FixedJoint>(), nullptr);
+  EXPECT_TRUE(logs.Contains("joint on \"A\" has no body on its object"));
+  EXPECT_EQ(logs.lines().size(), 1u);
+}
+
 }  // namespace
