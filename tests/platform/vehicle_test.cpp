@@ -289,6 +289,7 @@ TEST_F(VehicleTest, ContactsReachTheDamageOnlyWhenTheyCount) {
       order.push_back("damage");
       EXPECT_GE(col.relativeVelocity.Length(), 5);
       EXPECT_GT(col.contactCount(), 0);
+      return 0.0f;
     };
     Drive(c, 0);
     c->rigid()->SetVelocity({0, 0, k.speed});
@@ -326,21 +327,40 @@ TEST_F(VehicleTest, DamageRepairAndLights) {
   Collision col;
   col.impulse = {0, 0, -30000};
   col.contacts.push_back({c->transform()->TransformPoint({0, 0.6f, 2.05f}), {0, 0, -1}});
-  d->damageRadius = 1;
+  d->partDamageDistance = 1;
   d->OnCollision(col);
   EXPECT_EQ(part.hits, 0);
   VehicleLight* head =
       c->gameObject()->transform().Find("HeadLight_L")->gameObject()->GetComponent<VehicleLight>();
   EXPECT_LT(head->strength, 100);
-  d->damageRadius = 3;
+  d->partDamageDistance = 3;
   for (int i = 0; i < 5; ++i) d->OnCollision(col);
   EXPECT_NEAR(part.hits, 15, 1e-3f);
   EXPECT_TRUE(head->broken);
   c->lowBeamHeadLightsOn = true;
   engine().Step();
   EXPECT_EQ(head->intensity, 0);
-  // A wheel knocked off comes back with the repair, with everything else.
-  c->RearLeftWheelCollider->gameObject()->SetActive(false);
+  // The game's rule decides the damage: nothing below its threshold.
+  d->onCollision = [](const Collision&) { return 0.0f; };
+  float before = part.hits;
+  d->OnCollision(col);
+  EXPECT_EQ(part.hits, before);
+  d->onCollision = [](const Collision&) { return 2.0f; };
+  d->OnCollision(col);
+  EXPECT_NEAR(part.hits, before + 2, 1e-4f);
+  d->onCollision = nullptr;
+  d->ApplyDamage({1000, 0, 0}, 1, true);
+  EXPECT_NEAR(part.hits, before + 3, 1e-4f);
+  // A wheel knocked off lies loose beside the car, and comes back with the repair.
+  GameObject* loose = d->DetachWheel(c->RearLeftWheelCollider);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(d->DetachWheel(c->RearLeftWheelCollider), nullptr);
+  EXPECT_FALSE(c->RearLeftWheelCollider->gameObject()->activeSelf());
+  EXPECT_NE(loose->GetComponent<Rigidbody>(), nullptr);
+  engine().RunFor(1);
+  EXPECT_LT(loose->transform().position().y, 0.6f);
+  EXPECT_LT(Vec3::Distance(loose->transform().position(), c->transform()->position()), 4);
+  Ref<GameObject> looseRef = loose;
   c->Repair();
   EXPECT_TRUE(d->repairNow);
   engine().Step();
@@ -349,6 +369,7 @@ TEST_F(VehicleTest, DamageRepairAndLights) {
   EXPECT_FALSE(head->broken);
   EXPECT_TRUE(c->RearLeftWheelCollider->gameObject()->activeSelf());
   engine().Step();
+  EXPECT_FALSE(looseRef);
   EXPECT_EQ(head->intensity, 1);
   // The game's repair hook takes over when it is there.
   int hooked = 0;
