@@ -729,4 +729,52 @@ TEST_F(VehicleTest, CarsBuiltInOneBatchShareOneManager) {
   EXPECT_EQ(VehicleSceneManager::Get().allVehicles().size(), 2u);
 }
 
+TEST_F(VehicleTest, BrakeZonesAndObstacleRaysSlowTheAi) {
+  FlatRoad();
+  // A straight line of waypoints up +z.
+  GameObject* line = CreateObject("Line");
+  for (int i = 1; i <= 40; ++i) {
+    GameObject* wp = CreateObject("WP" + std::to_string(i), &line->transform());
+    wp->transform().SetPosition({0, 0.5f, 20.0f * static_cast<float>(i)});
+  }
+  auto* wps = line->AddComponent<WaypointsContainer>();
+  GameObject* zoneObj = CreateObject("Zone");
+  zoneObj->transform().SetPosition({0, 0, 300});
+  auto* zone = zoneObj->AddComponent<BrakeZone>();
+  zone->size = {20, 10, 100};
+  zone->targetSpeed = 40;
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
+  ai->waypointsContainer = wps;
+  ai->brakeZones.push_back(zone);
+  ai->useRaycasts = false;
+  float before = 0, inside = 0;
+  while (c->transform()->position().z < 340 && engine().time() < 60) {
+    engine().Step();
+    float z = c->transform()->position().z;
+    if (z < 250) before = std::max(before, c->speed);
+    if (z > 320 && z < 340) inside = std::max(inside, c->speed);
+  }
+  EXPECT_GT(before, 80);
+  EXPECT_LT(inside, 50);
+
+  // A wall across the road ahead: the rays see it and the car slows before it.
+  GameObject* wall = CreateObject("Wall");
+  wall->transform().SetPosition({0, 1, 600});
+  wall->AddComponent<BoxCollider>()->SetSize({30, 2, 1});
+  ai->brakeZones.clear();
+  ai->useRaycasts = true;
+  ai->raycastLength = 20;
+  ai->maximumSpeed = 70;
+  float approach = 0, atWall = 0;
+  while (c->transform()->position().z < 595 && engine().time() < 90) {
+    engine().Step();
+    float z = c->transform()->position().z;
+    if (z > 540 && z < 570) approach = std::max(approach, c->speed);
+    if (z > 593) atWall = std::max(atWall, c->speed);
+  }
+  EXPECT_GT(approach, 60);
+  EXPECT_LT(atWall, 45);
+}
+
 }  // namespace
