@@ -10,4 +10,6 @@ void RegisterContent(dm::Engine& engine) {
   RegisterStateContent(engine);
   content::RegisterPhysicsContent(engine);
   RegisterUiContent(engine);
+  // Last: stand-ins only for what no area above registered.
+  RegisterMissingContentShells(engine);
 }

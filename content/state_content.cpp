@@ -78,6 +78,9 @@ void RegisterStateContent(dm::Engine& engine) {
                             BuildMenuStateObjects();
                           },
                           0.01f});
+}
+
+void RegisterMissingContentShells(dm::Engine& engine) {
   for (auto& scene : GameData::SceneData().scenesInfos)
     if (!scene.name.empty() && !engine.HasScene(scene.name))
       engine.RegisterScene({scene.name, BuildMapShell, 0.02f});

@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 
 void RegisterUiContent(dm::Engine& engine);
 
@@ -112,10 +113,12 @@ void BuildWidgetsScreen() {
   entrance->tweenPositions.push_back(slide);
   Text(menu, "Title", ui::Bold("DENTMOOR"));
 
-  // The player's 3D camera, which popups switch off.
+  // The vehicle kit's player camera, whose 3D camera popups switch off.
+  Node("Vehicles", nullptr)->AddComponent<VehicleSceneManager>();
   GameObject* camera = Node("PlayerCamera", nullptr);
   camera->tag = "MainCamera";
   camera->AddComponent<Camera>();
+  camera->AddComponent<VehicleCamera>();
 
   // The top bar's coin counter.
   GameObject* top = Node("TopPanel", ui, {0, 320, 0});

@@ -3,6 +3,7 @@
 // nothing and records what it was asked, so tests and headless runs can read it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ void SetFloat(const std::string& name, float value);
 bool GetFloat(const std::string& name, float& value);
 // Moves the float to `target` over `seconds`, in real time when ignoreTimeScale (so it runs
 // while a match is paused), else in game time. A later fade of the same float replaces it.
-// Needs a running engine; without one the value is set at once.
-void FadeFloat(const std::string& name, float target, float seconds, bool ignoreTimeScale);
+// Needs a running engine; without one the value is set at once. `follow`, when given, hears
+// every value on the way (another mixer that mirrors this float).
+void FadeFloat(const std::string& name, float target, float seconds, bool ignoreTimeScale,
+               std::function<void(float)> follow = nullptr);
 }  // namespace AudioMixer
 
 }  // namespace dm

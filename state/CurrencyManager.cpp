@@ -14,7 +14,10 @@ CurrencyManager* CurrencyManager::Instance() {
   if (!instance_) {
     dm::GameObject* go = dm::CreateObject("CurrencyManager");
     dm::MakePersistent(go);
-    go->AddComponent<CurrencyManager>();
+    auto* wallet = go->AddComponent<CurrencyManager>();
+    // Inside a scene's build OnCreate waits for the build to end; the wallet is wanted now.
+    instance_ = wallet;
+    wallet->TakeBalance();
   }
   return instance_.get();
 }
@@ -23,9 +26,15 @@ bool CurrencyManager::Exists() {
   return static_cast<bool>(instance_);
 }
 
+void CurrencyManager::TakeBalance() {
+  if (balanceTaken_) return;
+  balanceTaken_ = true;
+  coins = GameData::Money();
+}
+
 void CurrencyManager::OnCreate() {
   instance_ = this;
-  coins = GameData::Money();
+  TakeBalance();
 }
 
 void CurrencyManager::OnDestroy() {

@@ -32,5 +32,7 @@ class CurrencyManager : public dm::Component {
   void OnDestroy() override;
 
  private:
+  void TakeBalance();
+  bool balanceTaken_ = false;
   static dm::Ref<CurrencyManager> instance_;
 };

@@ -8,6 +8,7 @@
 #include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/typed_prefs.h"
+#include "platform/vehicle.h"
 #include "state/AnalyticsManager.h"
 #include "state/GameConstants.h"
 #include "state/GameHooks.h"
@@ -48,6 +49,8 @@ struct GameData::State {
   bool saveToCloud = false;
   std::optional<std::string> loadFailure;
   std::string keptAside;
+  // The unreadable record could not be copied aside: this run must not write over it.
+  bool saveBlocked = false;
   VehicleKitSettings vehicle;
   int qualityLevel = 0;
 };
@@ -172,6 +175,10 @@ void GameData::Init() {
 void GameData::Save(bool saveToCloud) {
   Instance();
   S().saveToCloud = saveToCloud;
+  if (S().saveBlocked) {
+    dm::Log::Error("[GameData].Save skipped: the unreadable record could not be kept aside");
+    return;
+  }
   bool ok = false;
   dm::SaveKit::Save(GameConstants::SavedValuesKey, S().savedValues.Serialize(), true,
                     [&](dm::SaveResult r, const std::string& msg) {
@@ -214,9 +221,15 @@ void GameData::Load() {
         std::string aside = key + ".unreadable-" + stamp;
         for (int n = 2; dm::Prefs::ReadBlob(aside); ++n)
           aside = key + ".unreadable-" + stamp + "-" + std::to_string(n);
-        if (dm::SaveKit::CopyRaw(key, aside)) s.keptAside = aside;
-        dm::Log::Alert("the player record could not be read (" + why + "); it is kept as '" +
-                       aside + "' and a fresh record is used");
+        if (dm::SaveKit::CopyRaw(key, aside)) {
+          s.keptAside = aside;
+          dm::Log::Alert("the player record could not be read (" + why + "); it is kept as '" +
+                         aside + "' and a fresh record is used");
+        } else {
+          s.saveBlocked = true;
+          dm::Log::Alert("the player record could not be read (" + why +
+                         ") nor copied aside; this run plays a fresh record and saves nothing");
+        }
         s.loadFailure = kLoadFailureText;
         s.savedValues = ::SavedValues::Migrate(s.authored);
       });
@@ -544,8 +557,14 @@ void GameData::ResetAllGameData() {
 // Settings
 
 namespace {
-void ApplyVehicle() {
-  if (GameHooks::applyVehicleSettings) GameHooks::applyVehicleSettings();
+// Hands what the settings decided to the vehicle kit.
+void ApplyVehicle(const VehicleKitSettings& v) {
+  auto& kit = dm::VehicleSettings::Instance();
+  kit.units = v.units == 1 ? dm::SpeedUnit::MPH : dm::SpeedUnit::KMH;
+  kit.mobileController = static_cast<dm::MobileController>(std::clamp(v.mobileController, 0, 2));
+  kit.gyroSensitivity = v.gyroSensitivity;
+  kit.dontUseSkidmarks = v.dontUseSkidmarks;
+  kit.dontUseAnyParticleEffects = v.dontUseAnyParticleEffects;
 }
 }  // namespace
 
@@ -565,7 +584,7 @@ void GameData::SetGraphicQuality(int value) {
   S().qualityLevel = value;
   S().vehicle.dontUseSkidmarks = value == 0;
   S().vehicle.dontUseAnyParticleEffects = value == 0;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 int GameData::Units() {
   return dm::Prefs::GetInt(GameConstants::Units, 0);
@@ -573,7 +592,7 @@ int GameData::Units() {
 void GameData::SetUnits(int value) {
   dm::Prefs::SetInt(GameConstants::Units, value);
   S().vehicle.units = value;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 int GameData::ControlType() {
   return dm::Prefs::GetInt(GameConstants::ControlType, 0);
@@ -581,7 +600,7 @@ int GameData::ControlType() {
 void GameData::SetControlType(int value) {
   dm::Prefs::SetInt(GameConstants::ControlType, value);
   S().vehicle.mobileController = value;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 float GameData::VolumeFx() {
   return dm::Prefs::GetFloat(GameConstants::VolumeFx, 0.5f);
@@ -603,7 +622,7 @@ void GameData::SetGyro(float value) {
 }
 void GameData::SetGyroSensitivity(float sensitivity) {
   S().vehicle.gyroSensitivity = sensitivity;
-  ApplyVehicle();
+  ApplyVehicle(S().vehicle);
 }
 
 float GameData::ValueToVolume(float value, float maxVolume) {
@@ -611,7 +630,10 @@ float GameData::ValueToVolume(float value, float maxVolume) {
 }
 
 void GameData::SetVolumeToMixers() {
-  dm::AudioMixer::FadeFloat("volume", ValueToVolume(VolumeFx(), 0), 0.5f, true);
+  // The effects mixer, and the vehicle kit's mixer following it.
+  dm::AudioMixer::FadeFloat("volume", ValueToVolume(VolumeFx(), 0), 0.5f, true, [](float v) {
+    dm::VehicleSettings::Instance().audioMixer.SetFloat("volume", v);
+  });
 }
 
 const VehicleKitSettings& GameData::AppliedVehicleSettings() {

@@ -148,7 +148,7 @@ class GameData {
   static void SetGyroSensitivity(float sensitivity);
   static void SetVolumeToMixers();
   static float ValueToVolume(float value, float maxVolume);
-  // What the settings applied last (the vehicle kit reads these when it stands up).
+  // What the settings applied last (also handed to dm::VehicleSettings).
   static const VehicleKitSettings& AppliedVehicleSettings();
   static int QualityLevel();
 

@@ -27,10 +27,6 @@ struct GameHooks {
   // Registers a template in the networking service's pool under a name.
   static inline std::function<void(const std::string& name, const dm::TemplateRef&)>
       registerNetworkTemplate;
-  // Clears every running tween of the tweening library.
-  static inline std::function<void()> clearAllTweens;
-  // Hands the settings to the vehicle kit.
-  static inline std::function<void()> applyVehicleSettings;
 
   static void Clear() {
     openFailurePopup = nullptr;
@@ -39,7 +35,5 @@ struct GameHooks {
     showDoubledReward = nullptr;
     carPrefabLoaded = nullptr;
     registerNetworkTemplate = nullptr;
-    clearAllTweens = nullptr;
-    applyVehicleSettings = nullptr;
   }
 };

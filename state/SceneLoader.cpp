@@ -1,8 +1,8 @@
 #include "state/SceneLoader.h"
 
 #include "platform/engine.h"
+#include "platform/tween.h"
 #include "state/GameData.h"
-#include "state/GameHooks.h"
 #include "state/LoadingScreen.h"
 #include "state/SessionData.h"
 
@@ -27,7 +27,7 @@ bool SceneLoader::LoadLevelByName(const std::string& sceneName) {
   // A refused load (one already running, an unknown scene) leaves the step and tweens alone.
   if (!screen->LoadLevelByName(name, true)) return false;
   dm::Time::SetFixedDeltaTime(0.02f);
-  if (GameHooks::clearAllTweens) GameHooks::clearAllTweens();
+  dm::Tween::KillAll();
   return true;
 }
 

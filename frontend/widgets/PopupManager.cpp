@@ -4,6 +4,7 @@
 
 #include "frontend/widgets/Texts.h"
 #include "platform/sound.h"
+#include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
 #include "state/GameData.h"
 #include "state/GameHooks.h"
@@ -141,10 +142,9 @@ int FixUiBorders::ScreenSpanWidth() {
 }
 
 dm::Camera* FixUiBorders::PlayerCamera() {
-  if (playerCamera) return playerCamera();
-  for (dm::Camera* c : dm::Engine::Get().FindObjectsOfType<dm::Camera>())
-    if (c->gameObject()->CompareTag("MainCamera")) return c;
-  return nullptr;
+  dm::VehicleSceneManager* scene = dm::VehicleSceneManager::Instance();
+  if (!scene || scene->IsDestroying() || !scene->activePlayerCamera) return nullptr;
+  return scene->activePlayerCamera->actualCamera.get();
 }
 
 void FixUiBorders::FitWidth() {

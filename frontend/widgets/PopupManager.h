@@ -79,9 +79,7 @@ class FixUiBorders : public dm::Component {
   dm::Ref<BackGround> bg;
   bool ignoreBG = false;
 
-  // The player's 3D camera that popups switch off. The vehicle kit sets this to its active
-  // player camera; until then it is the camera on the object tagged "MainCamera".
-  static inline std::function<dm::Camera*()> playerCamera;
+  // The 3D camera of the vehicle kit's active player camera, when the scene has one.
   static dm::Camera* PlayerCamera();
   // Screen width x 700 / screen height, in whole units (0 for a zero height).
   static int ScreenSpanWidth();

@@ -210,7 +210,8 @@ void DeleteKey(const std::string& key) {
 void DeleteAll() {
   EnsureOpen();
   S().values.clear();
-  if (S().db) Exec(S().db, "DELETE FROM prefs;");
+  S().blobs.clear();
+  if (S().db) Exec(S().db, "DELETE FROM prefs; DELETE FROM blobs;");
 }
 void Save() {
   // Every change is already written; fold the write-ahead log into the file.
@@ -239,18 +240,26 @@ bool WriteBlob(const std::string& key, const std::string& bytes) {
   return true;
 }
 
-std::optional<std::string> ReadBlob(const std::string& key) {
+std::optional<std::string> ReadBlob(const std::string& key, bool* failed) {
   EnsureOpen();
+  if (failed) *failed = false;
   auto& s = S();
   if (!s.db) {
     auto it = s.blobs.find(key);
     if (it == s.blobs.end()) return std::nullopt;
     return it->second;
   }
+  auto fail = [&](const char* what) -> std::optional<std::string> {
+    Log::Alert(std::string("can't read '") + key + "': " + what + ": " + sqlite3_errmsg(s.db));
+    if (failed) *failed = true;
+    return std::nullopt;
+  };
   Stmt st(s.db, "SELECT data FROM blobs WHERE key = ?1");
-  if (!st) return std::nullopt;
+  if (!st) return fail("the query failed");
   sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+  int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc != SQLITE_ROW) return fail("the store answered an error");
   const void* p = sqlite3_column_blob(st.get(), 0);
   int n = sqlite3_column_bytes(st.get(), 0);
   return std::string(static_cast<const char*>(p ? p : ""), static_cast<size_t>(n));

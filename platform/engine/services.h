@@ -163,13 +163,16 @@ void SetString(const std::string& key, const std::string& value);
 std::string GetString(const std::string& key, const std::string& def = "");
 bool HasKey(const std::string& key);
 void DeleteKey(const std::string& key);
+// Every preference and every blob (the player record lives among the preferences too).
 void DeleteAll();
 void Save();
 
 // Raw blobs beside the preferences, for the save kit (same file, own table). Write is one
 // transaction: a crash leaves the previous value.
 bool WriteBlob(const std::string& key, const std::string& bytes);
-std::optional<std::string> ReadBlob(const std::string& key);
+// Nothing for a key that holds nothing; also nothing, with *failed set, when the store could
+// not be read (a caller must not take that for an empty key and write over the record).
+std::optional<std::string> ReadBlob(const std::string& key, bool* failed = nullptr);
 bool DeleteBlob(const std::string& key);
 }  // namespace Prefs
 

@@ -139,7 +139,9 @@ void Load(
   auto finish = [&](std::optional<std::string> b, SaveResult r, const std::string& msg) {
     if (done) done(std::move(b), r, msg);
   };
-  auto stored = Prefs::ReadBlob(key);
+  bool failed = false;
+  auto stored = Prefs::ReadBlob(key, &failed);
+  if (failed) return finish(std::nullopt, SaveResult::Error, "the store could not be read");
   if (!stored) return finish(std::nullopt, SaveResult::Success, "");
   const std::string& s = *stored;
   if (s.size() >= kMagic && s.compare(0, kMagic, kPlain) == 0) {

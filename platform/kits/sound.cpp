@@ -27,11 +27,14 @@ class MixerFade : public Component {
   std::string name;
   float from = 0, to = 0, duration = 0, elapsed = 0;
   bool realTime = true;
+  std::function<void(float)> follow;
   void OnUpdate() override {
     auto& e = Engine::Get();
     elapsed += realTime ? e.unscaledDeltaTime() : e.deltaTime();
     float t = duration > 0 ? std::min(1.0f, elapsed / duration) : 1.0f;
-    S().mixer[name] = from + (to - from) * t;
+    float v = from + (to - from) * t;
+    S().mixer[name] = v;
+    if (follow) follow(v);
     if (t >= 1) Destroy(gameObject());
   }
 };
@@ -119,9 +122,11 @@ bool GetFloat(const std::string& name, float& value) {
   value = it->second;
   return true;
 }
-void FadeFloat(const std::string& name, float target, float seconds, bool ignoreTimeScale) {
+void FadeFloat(const std::string& name, float target, float seconds, bool ignoreTimeScale,
+               std::function<void(float)> follow) {
   if (!Engine::Exists() || seconds <= 0) {
     S().mixer[name] = target;
+    if (follow) follow(target);
     return;
   }
   // A newer fade of the same float replaces the running one.
@@ -137,6 +142,7 @@ void FadeFloat(const std::string& name, float target, float seconds, bool ignore
   fade->to = target;
   fade->duration = seconds;
   fade->realTime = ignoreTimeScale;
+  fade->follow = std::move(follow);
 }
 }  // namespace AudioMixer
 

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "platform/engine.h"
 #include "tests/support/engine_fixture.h"
 
@@ -96,7 +98,35 @@ TEST_F(Services, BlobsReplaceAtomically) {
   ASSERT_TRUE(Prefs::WriteBlob("SavedValues", bin + "c"));
   EXPECT_EQ(*Prefs::ReadBlob("SavedValues"), bin + "c");
   EXPECT_TRUE(Prefs::DeleteBlob("SavedValues"));
+  bool failed = true;
+  EXPECT_FALSE(Prefs::ReadBlob("SavedValues", &failed));
+  EXPECT_FALSE(failed);  // nothing stored is not a failure
+  Prefs::WriteBlob("SavedValues", bin);
+  Prefs::SetInt("Units", 1);
+  Prefs::DeleteAll();  // the record is a preference too
   EXPECT_FALSE(Prefs::ReadBlob("SavedValues"));
+}
+
+TEST_F(Services, AnUnreadableStoreIsAFailureNotAnEmptyKey) {
+  ASSERT_TRUE(Prefs::Open());
+  ASSERT_TRUE(Prefs::WriteBlob("SavedValues", "sealed"));
+  std::string db = Prefs::DatabasePath();
+  Prefs::Close();
+  // Something else broke the table the record lives in: reading it now fails.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "DROP TABLE blobs; CREATE VIEW blobs AS SELECT "
+                         "abs(-9223372036854775807 - 1) AS key, 'x' AS data;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  Prefs::Open();
+  dmtest::LogCapture log;
+  bool failed = false;
+  EXPECT_FALSE(Prefs::ReadBlob("SavedValues", &failed));
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(log.CountAlerts(), 1u);
 }
 
 TEST_F(Services, ContentErrorsNameTheFileAndTheField) {

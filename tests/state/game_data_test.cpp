@@ -1,4 +1,6 @@
 // The data hub: levels, money, friends, user id, record save and load, and the stored settings.
+#include <sqlite3.h>
+
 #include "platform/calendar.h"
 #include "platform/save.h"
 #include "platform/sound.h"
@@ -197,6 +199,27 @@ TEST_F(LoadFixture, UnreadableRecordIsKeptAsideAndThePlayerIsTold) {
     ASSERT_FALSE(GameData::LastKeptAsideKey().empty()) << c.what;
     EXPECT_EQ(*dm::Prefs::ReadBlob(GameData::LastKeptAsideKey()), before) << c.what;
   }
+}
+
+TEST_F(LoadFixture, UnreadableRecordThatCannotBeKeptAsideIsNeverWrittenOver) {
+  ASSERT_TRUE(dm::Prefs::Open());
+  dm::Prefs::WriteBlob("SavedValues", "DMS1 not a sealed record at all, but the player's");
+  // The store takes the record's own key but refuses any copy beside it.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(dm::Prefs::DatabasePath().c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TRIGGER no_copies BEFORE INSERT ON blobs WHEN NEW.key <> "
+                         "'SavedValues' BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  std::string before = *dm::Prefs::ReadBlob("SavedValues");
+  dmtest::LogCapture log;
+  GameData::Load();
+  EXPECT_TRUE(log.Contains("saves nothing"));
+  GameData::SetMoney(10);
+  GameData::Save();
+  EXPECT_EQ(*dm::Prefs::ReadBlob("SavedValues"), before);
 }
 
 TEST_F(LoadFixture, SaveClearsThePendingSaveOnlyWhenItWentThrough) {

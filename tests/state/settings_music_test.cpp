@@ -49,6 +49,14 @@ TEST_F(SettingsTest, PanelStartAppliesTheStoredValues) {
   EXPECT_FLOAT_EQ(dm::Sound::FxVolume(), 0.1f);
   engine().RunFor(1);
   EXPECT_NEAR(Mixer(), -20, 1e-3) << "the mixer fades to the effects volume";
+  float car = 99;
+  ASSERT_TRUE(dm::VehicleSettings::Instance().audioMixer.GetFloat("volume", car));
+  EXPECT_NEAR(car, -20, 1e-3) << "the vehicle kit's mixer follows";
+  auto& kit = dm::VehicleSettings::Instance();
+  EXPECT_EQ(kit.units, dm::SpeedUnit::KMH);
+  EXPECT_EQ(kit.mobileController, dm::MobileController::TouchScreen);
+  EXPECT_FLOAT_EQ(kit.gyroSensitivity, 2);
+  EXPECT_FALSE(kit.dontUseSkidmarks);
   // Closing the panel stores the record.
   panel->gameObject()->SetActive(false);
   EXPECT_TRUE(dm::Prefs::ReadBlob("SavedValues"));
@@ -87,6 +95,13 @@ TEST_F(SettingsTest, ArrowsWrapAndToggle) {
   panel->ChooseControlRight();
   EXPECT_EQ(GameData::ControlType(), 0);
   EXPECT_EQ(GameData::AppliedVehicleSettings().mobileController, 0);
+  panel->ChooseUnitsRight();
+  panel->curQuality = 0;
+  panel->SetQualityLevel();
+  auto& kit = dm::VehicleSettings::Instance();
+  EXPECT_EQ(kit.units, dm::SpeedUnit::MPH);
+  EXPECT_TRUE(kit.dontUseSkidmarks);
+  EXPECT_TRUE(kit.dontUseAnyParticleEffects);
 }
 
 TEST_F(SettingsTest, LanguageArrowsRelabelThePanel) {

@@ -6,6 +6,7 @@
 #include "platform/notifications.h"
 #include "platform/save.h"
 #include "platform/social.h"
+#include "platform/tween.h"
 #include "state/AnalyticsManager.h"
 #include "state/CurrencyManager.h"
 #include "state/GameData.h"
@@ -61,6 +62,21 @@ TEST_F(StartupTest, FreshInstallStartsIntoTheMenu) {
   // The session object and the hub survive the scene change.
   EXPECT_TRUE(SessionData::Exists());
   EXPECT_NE(LoadingScreen::Instance(), nullptr) << "the menu's own loading screen took over";
+}
+
+TEST_F(StartupTest, EveryCataloguePathResolvesAndStandInsShadowNothing) {
+  for (auto& car : GameData::carInfos()) {
+    auto t = engine().LoadTemplate("ReadyCars/" + car.prefabName);
+    ASSERT_NE(t, nullptr) << car.prefabName;
+    dm::GameObject* go = engine().Instantiate(*t);
+    EXPECT_NE(go->GetComponentInChildren<dm::VehicleController>(true), nullptr)
+        << car.prefabName << " is the real car, not a stand-in";
+    dm::Destroy(go);
+  }
+  for (auto& scene : GameData::SceneData().scenesInfos) EXPECT_TRUE(engine().HasScene(scene.name));
+  EXPECT_TRUE(engine().HasScene(GameData::SceneData().sceneMenu.name));
+  for (auto& t : GameData::ModesData().dailyTargets) EXPECT_TRUE(engine().HasTemplate(t.listener));
+  Frames(1);
 }
 
 TEST_F(StartupTest, SecondRunFindsTheSameRecord) {
@@ -173,7 +189,12 @@ TEST_F(GateTest, OneChangeAtATimeAndRefusalsChangeNothing) {
   EXPECT_FALSE(SceneLoader::LoadLevelByName("NoSuchScene"));
   EXPECT_FALSE(LoadingScreen::Instance()->Busy);
   EXPECT_FLOAT_EQ(dm::Time::fixedDeltaTime(), 0.01f) << "a refused load keeps the step";
+  float v = 0;
+  dm::Tween::Value(nullptr, 0, 1, 5, [&](float x) { v = x; });
+  EXPECT_FALSE(SceneLoader::LoadLevelByName("NoSuchScene"));
+  EXPECT_EQ(dm::Tween::ActiveCount(), 1) << "a refused load keeps the tweens";
   EXPECT_TRUE(SceneLoader::LoadLevelByName("B"));
+  EXPECT_EQ(dm::Tween::ActiveCount(), 0) << "a scene change ends every tween";
   EXPECT_FALSE(SceneLoader::LoadLevelByName("C"));
   EXPECT_FALSE(SceneLoader::LoadMenu());
   EXPECT_TRUE(SessionData::Instance()->MultiplayerMode) << "a refused menu load keeps the room";

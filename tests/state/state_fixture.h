@@ -12,6 +12,8 @@
 #include "platform/notifications.h"
 #include "platform/social.h"
 #include "platform/sound.h"
+#include "platform/tween.h"
+#include "platform/vehicle.h"
 #include "state/AdsManager.h"
 #include "state/GameData.h"
 #include "state/GameHooks.h"
@@ -30,6 +32,7 @@ inline void ResetGameState() {
   dm::Social::Reset();
   dm::Notifications::Reset();
   dm::DailyCalendar::Reset();
+  dm::VehicleSettings::Reset();
 }
 
 class StateTest : public EngineTest {

@@ -77,6 +77,15 @@ TEST_F(WalletTest, InsideAMatchTheRecordChangesButIsNotStored) {
   EXPECT_EQ(StoredMoney(), 501);
 }
 
+TEST_F(WalletTest, MadeInsideASceneBuildItIsThereAtOnce) {
+  GameData::SavedValues().Money = 40;
+  dm::BuildBatch batch;
+  CurrencyManager* w = CurrencyManager::Instance();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->coins, 40);
+  EXPECT_EQ(CurrencyManager::Instance(), w);
+}
+
 TEST_F(WalletTest, ResetCheckAndSaturation) {
   for (int start : {0, 750, -20}) {
     heard.clear();

@@ -23,18 +23,23 @@ class WidgetsScreen : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    contentDir_ = TempDir("content");
-    std::filesystem::create_directories(contentDir_ + "/Texts");
-    std::ofstream(contentDir_ + "/Texts/Localization.json") << R"({
-      "languages": ["English"],
-      "texts": {
-        "not_enough": {"English": "Not enough coins"},
-        "no_connection": {"English": "No connection"},
-        "no_available_ads": {"English": "No video right now"},
-        "lvl": {"English": "lvl"}
-      }})";
-    std::ofstream(contentDir_ + "/GameData.json") << "{}";
+    // The game's content, with the popup texts the tests read made certain.
     oldContent_ = dm::Resources::ContentRoot();
+    contentDir_ = TempDir("content");
+    std::filesystem::copy(oldContent_, contentDir_, std::filesystem::copy_options::recursive);
+    std::string texts = contentDir_ + "/Texts/Localization.json";
+    nlohmann::json j =
+        std::filesystem::exists(texts)
+            ? nlohmann::json::parse(std::ifstream(texts))
+            : nlohmann::json{{"languages", {"English"}}, {"texts", nlohmann::json::object()}};
+    std::string lang = j["languages"][0].get<std::string>();
+    for (auto [key, text] : {std::pair{"not_enough", "Not enough coins"},
+                             {"no_connection", "No connection"},
+                             {"no_available_ads", "No video right now"},
+                             {"lvl", "lvl"}})
+      j["texts"][key][lang] = text;
+    std::filesystem::create_directories(contentDir_ + "/Texts");
+    std::ofstream(texts) << j.dump();
     dm::Resources::SetContentRoot(contentDir_);
     dm::Localization::Unload();
     dm::Settings::Set("device.internet", "lan");
