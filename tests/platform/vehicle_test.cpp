@@ -7,7 +7,7 @@
 #include "tests/support/engine_fixture.h"
 
 using namespace dm;
-using content::CarSpec;
+using content::CarSheet;
 
 namespace {
 
@@ -30,9 +30,10 @@ class VehicleTest : public dmtest::EngineTest {
     EXPECT_TRUE(t);
     return VehicleSceneManager::SpawnVehicle(*t, pos, rot, player, true, true);
   }
-  VehicleController* SpawnSpec(const CarSpec& spec, Vec3 pos) {
-    engine().RegisterTemplate("ReadyCars/" + spec.name, [spec] { return content::BuildCar(spec); });
-    return Spawn(spec.name, pos);
+  VehicleController* SpawnSheet(const CarSheet& sheet, Vec3 pos) {
+    engine().RegisterTemplate("ReadyCars/" + sheet.name,
+                              [sheet] { return content::BuildCar(sheet); });
+    return Spawn(sheet.name, pos);
   }
   static void Drive(VehicleController* c, float throttle, float brake = 0, float steer = 0) {
     c->externalController = true;
@@ -45,9 +46,9 @@ class VehicleTest : public dmtest::EngineTest {
   struct Run {
     float zeroTo100 = 0, topSpeed = 0, stopDistance = 0;
   };
-  Run Measure(CarSpec spec) {
-    spec.maxspeed = 500;
-    VehicleController* c = SpawnSpec(spec, {0, 0.1f, -1400});
+  Run Measure(CarSheet sheet) {
+    sheet.maxspeed = 500;
+    VehicleController* c = SpawnSheet(sheet, {0, 0.1f, -1400});
     engine().RunFor(1);  // settle on the springs
     Drive(c, 1);
     Run r;
@@ -99,9 +100,9 @@ TEST_F(VehicleTest, CarSettlesOnItsWheelsAndDrivesStraight) {
 
 TEST_F(VehicleTest, TorqueAndBrakesMoveTheFiguresTheRightWay) {
   FlatRoad();
-  CarSpec base = content::CarTable()[0];
+  CarSheet base = content::CarTable()[0];
   base.name = "Base";
-  CarSpec strong = base;
+  CarSheet strong = base;
   strong.name = "Strong";
   strong.maxEngineTorque = base.maxEngineTorque * 1.6f;
   strong.brakeTorque = base.brakeTorque * 0.5f;
@@ -198,16 +199,16 @@ TEST_F(VehicleTest, BadTemplatesAreRefusedWithAClearError) {
   dmtest::LogCapture logs;
   struct Case {
     const char* what;
-    void (*spoil)(CarSpec&);
+    void (*spoil)(CarSheet&);
     const char* field;
   } cases[] = {
-      {"no wheels", [](CarSpec& s) { s.wheels = 0; }, "wheels"},
-      {"zero mass", [](CarSpec& s) { s.mass = 0; }, "mass"},
-      {"nan pose", [](CarSpec& s) { s.centerOfMass.y = NAN; }, "centerOfMass"},
-      {"nan body", [](CarSpec& s) { s.bodyCenter.x = NAN; }, "bodyCenter"},
+      {"no wheels", [](CarSheet& s) { s.wheels = 0; }, "wheels"},
+      {"zero mass", [](CarSheet& s) { s.mass = 0; }, "mass"},
+      {"nan pose", [](CarSheet& s) { s.centerOfMass.y = NAN; }, "centerOfMass"},
+      {"nan body", [](CarSheet& s) { s.bodyCenter.x = NAN; }, "bodyCenter"},
   };
   for (auto& c : cases) {
-    CarSpec s = content::CarTable()[0];
+    CarSheet s = content::CarTable()[0];
     s.name = std::string("Bad_") + c.what;
     c.spoil(s);
     EXPECT_FALSE(content::RegisterCarTemplate(engine(), s)) << c.what;
@@ -713,8 +714,8 @@ TEST_F(VehicleTest, TheOvalSceneLoadsByName) {
   ASSERT_NE(GameObject::Find("Oval/Ramp"), nullptr);
   ASSERT_NE(GameObject::Find("Oval/Bump"), nullptr);
   EXPECT_EQ(GameObject::Find("Oval/StartSlots")->transform().childCount(), 8);
-  for (const auto& spec : content::CarTable())
-    EXPECT_TRUE(engine().HasTemplate("ReadyCars/" + spec.name)) << spec.name;
+  for (const auto& sheet : content::CarTable())
+    EXPECT_TRUE(engine().HasTemplate("ReadyCars/" + sheet.name)) << sheet.name;
   EXPECT_TRUE(Physics::Raycast({content::Oval::kRadius, 5, 0}, Vec3::Down(), nullptr, 10));
 }
 
