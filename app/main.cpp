@@ -25,7 +25,14 @@ const char* kUsage =
     "  --data-dir DIR      folder for saved data (default $XDG_DATA_HOME/dentmoor)\n"
     "  --profile NAME      player profile inside the data folder (default 'default')\n"
     "  --content-dir DIR   folder of the authored content (default: the one built in)\n"
-    "  --set KEY=VALUE     a setting (device facts, kit behaviour, links); may repeat\n";
+    "  --set KEY=VALUE     a setting (device facts, kit behaviour, links); may repeat\n"
+    "\n"
+    "a scripted match (headless runs): from the menu into one offline match, printing the\n"
+    "countdown, laps, places, the finish and the results, then the saved record:\n"
+    "  --mode MODE         race, derby or freeride\n"
+    "  --stage N           stage of the mode, from 0 (default 0)\n"
+    "  --race N            race (map) of the stage, from 0 (default 0)\n"
+    "  --autopilot         the vehicle kit's AI drives the player's car\n";
 
 }  // namespace
 

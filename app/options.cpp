@@ -54,6 +54,24 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       if (!value(out.profile)) return false;
     } else if (a == "--content-dir") {
       if (!value(out.contentDir)) return false;
+    } else if (a == "--mode") {
+      if (!value(out.session.mode)) return false;
+      if (out.session.mode != "race" && out.session.mode != "derby" &&
+          out.session.mode != "freeride") {
+        error = "--mode needs race, derby or freeride, not '" + out.session.mode + "'";
+        return false;
+      }
+    } else if (a == "--stage" || a == "--race") {
+      double d;
+      if (!value(v)) return false;
+      if (!ParseNumber(v, d) || d < 0 || d != std::floor(d) || d > 1000) {
+        error = a + " needs a whole number from 0, not '" + v + "'";
+        return false;
+      }
+      (a == "--stage" ? out.session.stage : out.session.race) = static_cast<int>(d);
+      out.stageOrRaceGiven = true;
+    } else if (a == "--autopilot") {
+      out.session.autopilot = true;
     } else if (a == "--set") {
       if (!value(v)) return false;
       if (v.find('=') == std::string::npos || v[0] == '=') {
@@ -65,6 +83,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       error = "unknown option '" + a + "'";
       return false;
     }
+  }
+  if ((out.session.autopilot || out.stageOrRaceGiven) && out.session.mode.empty()) {
+    error = "--stage, --race and --autopilot belong to a scripted match: give --mode too";
+    return false;
   }
   return true;
 }

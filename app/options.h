@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
+
 struct AppOptions {
   bool help = false;
   bool headless = false;
@@ -14,6 +16,8 @@ struct AppOptions {
   std::string profile = "default";
   std::string contentDir;
   std::vector<std::string> settings;  // key=value
+  SessionOptions session;             // the scripted match, when a mode is given
+  bool stageOrRaceGiven = false;
 };
 
 // False with a one-line message on bad input.

@@ -26,7 +26,10 @@ int RunGame(const AppOptions& opt) {
   // Analytics stands before the first scene, so the start-up's events are counted.
   AnalyticsActivator::Activate();
   engine.LoadScene("Start");
-  if (opt.seconds >= 0) {
+  int status = 0;
+  if (!opt.session.mode.empty()) {
+    status = RunMatchSession(engine, opt.session, stdout);
+  } else if (opt.seconds >= 0) {
     engine.RunFor(opt.seconds);
   } else if (headless) {
     // Headless without a time limit: start up into the menu, let it stand a moment, stop.
@@ -46,5 +49,5 @@ int RunGame(const AppOptions& opt) {
               record.TotalExp, GameData::Level(), GameData::SessionCount());
   Prefs::Save();
   Prefs::Close();
-  return 0;
+  return status;
 }

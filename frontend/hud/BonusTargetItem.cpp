@@ -1,6 +1,21 @@
 #include "frontend/hud/BonusTargetItem.h"
 
-void BonusTargetItem::ButtonPause() {}
-void BonusTargetItem::ButtonCollect() {}
-void BonusTargetItem::ButtonCollectX2() {}
-void BonusTargetItem::OnEnable() {}
+#include "frontend/hud/InGameGUI.h"
+#include "frontend/hud/MatchLinks.h"
+#include "platform/localization.h"
+
+void BonusTargetItem::OnEnable() {
+  if (title && !wordID.empty()) title->text = dm::Localization::Get(wordID);
+}
+
+void BonusTargetItem::ButtonPause() {
+  if (InGameGUI::Instance) InGameGUI::Instance->PauseOpen();
+}
+
+void BonusTargetItem::ButtonCollect() {
+  MatchLinks::CollectBonusTarget(this);
+}
+
+void BonusTargetItem::ButtonCollectX2() {
+  MatchLinks::CollectAllBonusTargetsX2();
+}

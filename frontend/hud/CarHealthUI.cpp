@@ -1,12 +1,87 @@
 #include "frontend/hud/CarHealthUI.h"
 
-void ButtonRepair::TryRepair() {}
-void ButtonRepair::UpdateStatus(float /*fill*/) {}
-void ButtonRepair::OnStart() {}
+#include "frontend/hud/MatchLinks.h"
+#include "platform/sound.h"
+#include "state/AdsManager.h"
+#include "state/CurrencyManager.h"
+#include "state/GameConstants.h"
+#include "state/SessionData.h"
+
 dm::Ref<CarHealthUI> CarHealthUI::UIManager;
 dm::Ref<dm::GameObject> CarHealthUI::Instance;
-void CarHealthUI::UpdateCarHealthUI(float /*carHp*/, float /*maxHp*/) {}
-void CarHealthUI::SetLongOrShortRepairButton(bool /*isLong*/) {}
-void CarHealthUI::UpdateDiagramPartColor(dm::ui::Widget* /*img*/, int /*stage*/) {}
-void CarHealthUI::OnCreate() {}
+
+void CarHealthUI::OnCreate() {
+  UIManager = this;
+  Instance = gameObject();
+}
+
 void CarHealthUI::OnDestroy() {}
+
+void CarHealthUI::UpdateCarHealthUI(float carHp, float maxHp) {
+  CarHealthUI* ui = UIManager.get();
+  if (!ui || !ui->CarHealthSlider) return;
+  ui->CarHealthSlider->SetFillAmount(maxHp > 0 ? carHp / maxHp : 0);
+  float fill = ui->CarHealthSlider->fillAmount();
+  ui->CarHealthSlider->color = ui->hpColorGradient.Evaluate(fill);
+  if (ui->warningSign) ui->warningSign->SetActive(fill <= 0.2f);
+  if (ui->btnRepair) ui->btnRepair->UpdateStatus(fill);
+  if (ui->btnRepairShort) ui->btnRepairShort->UpdateStatus(fill);
+}
+
+void CarHealthUI::SetLongOrShortRepairButton(bool isLong) {
+  CarHealthUI* ui = UIManager.get();
+  if (!ui) return;
+  auto set = [](const dm::Ref<ButtonRepair>& b, bool on) {
+    if (b && b->gameObject()->activeSelf() != on) b->gameObject()->SetActive(on);
+  };
+  set(ui->btnRepair, isLong);
+  set(ui->btnRepairShort, !isLong);
+}
+
+void CarHealthUI::UpdateCarDamageDiagram(int, int, int, int) {}
+
+void CarHealthUI::UpdateDiagramPartColor(dm::ui::Widget* img, int stage) {
+  if (!img) return;
+  const dm::Color* colors[] = {&color_default, &color_1, &color_2, &color_3, &color_4};
+  if (stage >= 0 && stage <= 4) img->color = *colors[stage];
+}
+
+// The repair buttons. The car's catalogue price (which scales the repair cost) comes with the
+// car's stats, which the match does not carry yet: the flat price holds until then.
+void ButtonRepair::OnStart() {
+  UpdateStatus(1);
+}
+
+void ButtonRepair::UpdateStatus(float fill) {
+  price = GameConstants::priceRepair;
+  if (coinsPrice) coinsPrice->text = std::to_string(price);
+  if (coinsPriceOff) coinsPriceOff->text = std::to_string(price);
+  enum Look { Off, Coins, Ads } look = Off;
+  if (fill <= 0.9f) {
+    if (CurrencyManager::Instance()->CanBuy(price))
+      look = Coins;
+    else if (!SessionData::Instance()->MultiplayerMode)
+      look = Ads;
+  }
+  auto set = [](const dm::Ref<dm::GameObject>& go, bool on) {
+    if (go && go->activeSelf() != on) go->SetActive(on);
+  };
+  set(btnOff, look == Off);
+  set(btnCoins, look == Coins);
+  set(btnAds, look == Ads);
+}
+
+void ButtonRepair::TryRepair() {
+  auto repair = [] {
+    MatchLinks::RepairPlayerCar();
+    if (dm::VehicleController* car = MatchLinks::PlayerCar()) car->NoS = car->NoSFull;
+    dm::Sound::PlayUISound("UI_repair", 1);
+  };
+  if (btnOff && btnOff->activeSelf()) return;
+  if (btnCoins && btnCoins->activeSelf()) {
+    CurrencyManager::Instance()->SpendCoins(price);
+    repair();
+  } else if (btnAds && btnAds->activeSelf()) {
+    AdsManager::ShowRewarded(repair, AdsManager::Repair);
+  }
+}

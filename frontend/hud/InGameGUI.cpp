@@ -1,40 +1,305 @@
 #include "frontend/hud/InGameGUI.h"
 
+#include "frontend/hud/BonusTargetItem.h"
+#include "frontend/hud/GameOverPanel.h"
+#include "frontend/hud/InGameNotifications.h"
+#include "frontend/hud/MatchLinks.h"
+#include "frontend/widgets/PopupManager.h"
+#include "platform/localization.h"
+#include "platform/sound.h"
+#include "state/CurrencyManager.h"
+#include "state/GameConstants.h"
+#include "state/GameData.h"
+#include "state/LoadingScreen.h"
+#include "state/SceneLoader.h"
+#include "state/SessionData.h"
+
 dm::Ref<InGameGUI> InGameGUI::Instance;
-void InGameGUI::ShowHUD(bool /*f*/) {}
-void InGameGUI::StartGame() {}
-void InGameGUI::SetCountDownText(int /*val*/) {}
-void InGameGUI::StartRace() {}
-void InGameGUI::PauseOpen() {}
-void InGameGUI::PauseClose() {}
-void InGameGUI::UpdateButtonRestartPause() {}
-void InGameGUI::HideAllGUI() {}
-void InGameGUI::ButtonRestart() {}
-void InGameGUI::ButtonMenu() {}
-void InGameGUI::ButtonNext() {}
-void InGameGUI::ButtonX2() {}
-void InGameGUI::ShowGameOver(bool /*isWin*/, int /*stars*/, int /*oldStars*/) {}
-void InGameGUI::ShowWrongDirection(float /*timer*/) {}
-void InGameGUI::HideWrongDirection() {}
-void InGameGUI::ShowDeathTimer(float /*timer*/) {}
-void InGameGUI::HideDeathTimer() {}
-void InGameGUI::TryShowSplash() {}
-BonusTargetItem* InGameGUI::InstantiateBonusTargetItem() {
-  return nullptr;
+
+namespace {
+
+void SetShown(const dm::Ref<dm::GameObject>& go, bool on) {
+  if (go) go->SetActive(on);
 }
-BonusTargetItem* InGameGUI::InstantiatePauseTargetItem() {
-  return nullptr;
+
+bool Shown(const dm::Ref<dm::GameObject>& go) {
+  return go && go->activeSelf();
 }
-void InGameGUI::TweenBonusTarget() {}
-void InGameGUI::ShowTmpReward(int /*amount*/) {}
-void InGameGUI::ShowNotificationDestroyed(const std::string& /*who*/, const std::string& /*by*/) {}
-void InGameGUI::ShowNotificationCoin(const std::string& /*who*/) {}
-void InGameGUI::OnCreate() {}
-void InGameGUI::OnStart() {}
+
+SessionData& Session() {
+  return *SessionData::Instance();
+}
+
+}  // namespace
+
+void InGameGUI::OnCreate() {
+  Instance = this;
+}
+
+void InGameGUI::OnStart() {
+  ShowHUD(false);
+  SetShown(playStart, true);
+  MatchLinks::FlyCameraOn();
+  SetShown(btnReset, false);
+  SetShown(btnSlow, false);
+  SetShown(btnControlType, false);
+  SessionData& s = Session();
+  if (s.MultiplayerMode && s.multiMode != SessionData::MultiMode::Freeride) {
+    SetShown(waitingForPlayers, true);
+    SetShown(btnRespawn, true);
+    SetShown(btnControlType, true);
+  }
+}
+
+void InGameGUI::ShowHUD(bool f) {
+  SetShown(popupHUD, f);
+  SetShown(controlButtons, f && !isSplashOn);
+}
+
+void InGameGUI::StartGame() {
+  ShowHUD(true);
+  SetShown(playStart, false);
+  MatchLinks::FlyCameraOff();
+}
+
+void InGameGUI::SetCountDownText(int val) {
+  if (!raceCountdown) return;
+  if (!raceCountdownScaler) raceCountdownScaler = raceCountdown->GetComponent<dm::ui::TweenScale>();
+  raceCountdown->text = std::to_string(val);
+  if (val != 0) {
+    raceCountdown->color = dm::Color{1, 1, 1, 1};
+    dm::Sound::PlayUISound("UI_countdown_short", 1);
+  } else {
+    raceCountdown->text = dm::Localization::Get("go");
+    raceCountdown->color = goColor;
+    dm::Sound::PlayUISound("UI_countdown_long", 1);
+  }
+  if (raceCountdownScaler) {
+    raceCountdownScaler->ResetToBeginning();
+    raceCountdownScaler->PlayForward();
+  }
+}
+
+void InGameGUI::StartRace() {
+  SetShown(btnRespawn, false);
+  SetShown(btnReset, true);
+  SetShown(btnControlType, true);
+  if (!Session().MultiplayerMode) MatchLinks::ResetTrickExp();
+}
+
+void InGameGUI::PauseOpen() {
+  SessionData& s = Session();
+  // A second open while the pause stands (a bonus-target row's pause button) must not take
+  // the pause's own time scale 0 as the one to give back.
+  if (!pauseOpen_) oldTS = dm::Time::timeScale();
+  pauseOpen_ = true;
+  if (!s.MultiplayerMode) dm::Time::SetTimeScale(0);
+  SetShown(popupPause, true);
+  ShowHUD(false);
+  if (!s.MultiplayerMode) dm::AudioMixer::FadeFloat("volume", -80, 1, true);
+  if (s.isToSave) GameData::Save(false);
+}
+
+void InGameGUI::PauseClose() {
+  dm::Time::SetTimeScale(oldTS);
+  pauseOpen_ = false;
+  SetShown(popupPause, false);
+  ShowHUD(true);
+  GameData::SetVolumeToMixers();
+}
+
+void InGameGUI::UpdateButtonRestartPause() {
+  SessionData& s = Session();
+  if (!s.MultiplayerMode || !s.isGameStarted) return;
+  bool locked = s.multiMode == SessionData::MultiMode::Race ||
+                (s.multiMode == SessionData::MultiMode::Derby &&
+                 s.derbyMode == SessionData::DerbyMode::Classic);
+  if (!locked || !buttonRestartPause) return;
+  if (auto* sprite = buttonRestartPause->GetComponent<dm::ui::Sprite>())
+    sprite->SetAlpha(GameConstants::fadedAlpha);
+  if (auto* hit = buttonRestartPause->GetComponent<dm::ui::HitArea>()) hit->SetEnabled(false);
+}
+
+void InGameGUI::HideAllGUI() {
+  if (gameOverPanel) SetShown(gameOverPanel->popupGameOver, false);
+  SetShown(popupPause, false);
+  ShowHUD(false);
+}
+
+void InGameGUI::RestoreMatchSound() {
+  // The pause fades the mixer down and nothing closes it on the way to a new scene: the next
+  // match starts at the stored volume, not at the pause's mute.
+  float v = GameData::ValueToVolume(GameData::VolumeFx(), 0);
+  dm::AudioMixer::SetFloat("volume", v);
+  dm::AudioMixer::FadeFloat("volume", v, 0.5f, true);  // replaces the pause's running fade
+  pauseOpen_ = false;
+}
+
+void InGameGUI::ButtonRestart() {
+  MatchLinks::HideTrickScore();
+  SessionData& s = Session();
+  if (s.MultiplayerMode) {
+    if (s.multiMode == SessionData::MultiMode::Derby &&
+        s.derbyMode == SessionData::DerbyMode::Deathmatch && MatchLinks::PlayerCarAlive()) {
+      MatchLinks::WreckPlayerCar();
+      return;
+    }
+    TryShowSplash();
+    MatchLinks::RespawnPlayerOnline();
+  } else if (s.singleMode == SessionData::SingleMode::Freeride) {
+    TryShowSplash();
+    MatchLinks::RespawnPlayerOffline();
+  } else {
+    HideAllGUI();
+    RestoreMatchSound();
+    if (LoadingScreen::Instance()) StartRoutine(LoadNextFrame(false));
+    return;
+  }
+  MatchLinks::HideCamera();
+  s.isGameOn = true;
+  PauseClose();
+  if (gameOverPanel) SetShown(gameOverPanel->popupGameOver, false);
+}
+
+dm::Routine InGameGUI::LoadNextFrame(bool menu) {
+  co_await dm::NextFrame();
+  if (menu)
+    SceneLoader::LoadMenu();
+  else
+    SceneLoader::LoadLevelByName();
+}
+
+void InGameGUI::ButtonMenu() {
+  SessionData& s = Session();
+  if (s.MultiplayerMode) {
+    s.lastMenuState = SessionData::LastMenuState::Online;
+    // Leaving the room and the service belongs to the online layer, which is not in the game
+    // yet; the menu load below still takes the player out of the match.
+    dm::Time::SetTimeScale(1);
+  }
+  HideAllGUI();
+  RestoreMatchSound();
+  if (LoadingScreen::Instance()) StartRoutine(LoadNextFrame(true));
+}
+
+void InGameGUI::ButtonNext() {
+  SessionData& s = Session();
+  if (s.MultiplayerMode) {
+    ButtonMenu();
+    return;
+  }
+  auto& modes = GameData::ModesData().modes;
+  int m = static_cast<int>(s.singleMode), st = s.currentStage, r = s.currentRace;
+  const std::vector<ModeData>* races = nullptr;
+  if (m >= 0 && m < static_cast<int>(modes.size()) && st >= 0 &&
+      st < static_cast<int>(modes[m].stages.size()))
+    races = &modes[m].stages[st].modesDatas;
+  if (races && r >= 0 && r < static_cast<int>(races->size()) - 1 &&
+      GameData::Level() >= (*races)[r + 1].levelNeed) {
+    const auto& scenes = GameData::SceneData().scenesInfos;
+    int map = (*races)[r + 1].mapIndex;
+    if (map >= 0 && map < static_cast<int>(scenes.size())) {
+      s.currentRace = r + 1;
+      RestoreMatchSound();
+      SceneLoader::LoadLevelByName(scenes[map].name);
+      return;
+    }
+    dm::Log::Error("next race names map " + std::to_string(map) +
+                   ", which the scene catalogue does not hold");
+  }
+  if (s.singleMode == SessionData::SingleMode::Race)
+    s.lastMenuState = SessionData::LastMenuState::Career;
+  else if (s.singleMode == SessionData::SingleMode::Derby)
+    s.lastMenuState = SessionData::LastMenuState::Derby;
+  ButtonMenu();
+}
+
+void InGameGUI::ButtonX2() {
+  CurrencyManager::Instance()->AdsX2Reward();
+}
+
+void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
+  GameData::Save(false);
+  Session().isGameOn = false;
+  ShowHUD(false);
+  SetShown(popupPause, false);
+  pauseOpen_ = false;
+  if (gameOverPanel) gameOverPanel->ShowGameOver(isWin, stars, oldStars);
+}
+
+void InGameGUI::ShowWrongDirection(float timer) {
+  SetShown(wrongDir, true);
+  if (wrongDirText) wrongDirText->text = dm::ui::format::Number(timer, "0");
+}
+
+void InGameGUI::HideWrongDirection() {
+  SetShown(wrongDir, false);
+}
+
+void InGameGUI::ShowDeathTimer(float timer) {
+  SetShown(deathTimer, true);
+  if (deathTimerText) deathTimerText->text = dm::ui::format::Number(timer, "0");
+}
+
+void InGameGUI::HideDeathTimer() {
+  SetShown(deathTimer, false);
+}
+
+void InGameGUI::TryShowSplash() {
+  isSplashOn = true;
+  if (splashRoutine) StopRoutine(splashRoutine);
+  splashRoutine = StartRoutine(Splash());
+}
+
 dm::Routine InGameGUI::Splash() {
-  co_return;
+  float tweenTime = splash ? splash->tweenTime : 0.3f;
+  if (splash) {
+    splash->gameObject()->SetActive(true);
+    splash->Show(true);
+  }
+  co_await dm::WaitForRealSeconds(tweenTime + 0.5f);
+  if (splash) splash->TweenBack();
+  co_await dm::WaitForRealSeconds(tweenTime + 0.4f);
+  if (splash) splash->gameObject()->SetActive(false);
+  isSplashOn = false;
+  splashRoutine = {};
+  if (Shown(popupHUD)) ShowHUD(true);
 }
-dm::Routine InGameGUI::LoadNextFrame(bool /*menu*/) {
-  co_return;
+
+namespace {
+BonusTargetItem* MakeRow(const dm::TemplateRef& prefab, const dm::Ref<dm::ui::Grid>& grid) {
+  if (!prefab || !grid) return nullptr;
+  dm::GameObject* go = dm::Instantiate(*prefab, &grid->gameObject()->transform());
+  grid->Reposition();
+  return go->GetComponent<BonusTargetItem>();
 }
-void InGameGUI::RestoreMatchSound() {}
+}  // namespace
+
+BonusTargetItem* InGameGUI::InstantiateBonusTargetItem() {
+  return MakeRow(bonusTargetItemPrefab, bonusTargetParent);
+}
+
+BonusTargetItem* InGameGUI::InstantiatePauseTargetItem() {
+  return MakeRow(pauseTargetItemPrefab, pauseTargetParent);
+}
+
+void InGameGUI::TweenBonusTarget() {
+  InGameNotifications::Replay(bonusTargetNotif.get());
+}
+
+void InGameGUI::ShowTmpReward(int amount) {
+  if (tmpReward) InGameNotifications::Replay(tmpReward->gameObject());
+  if (tmpRewardTxt) tmpRewardTxt->text = std::to_string(amount);
+}
+
+void InGameGUI::ShowNotificationDestroyed(const std::string& who, const std::string& by) {
+  InGameNotifications::Replay(destroyedNotif.get());
+  if (notifText)
+    notifText->text =
+        by.empty() ? who + " HAS BEEN DESTROYED" : who + " HAS BEEN DESTROYED BY " + by;
+}
+
+void InGameGUI::ShowNotificationCoin(const std::string& who) {
+  InGameNotifications::Replay(destroyedNotif.get());
+  if (notifText) notifText->text = who + " HAS PICKED UP A COIN!";
+}

@@ -22,6 +22,8 @@ class PhotoModePanel : public dm::Component {
   float oldTPSMinFOV = 60;
   float oldTPSMaxFOV = 60;
   float oldHoodFOV = 60;
+  // What the panel shows (the component's own object stays up so the scene can reach it).
+  dm::Ref<dm::GameObject> panel;
 
   void OpenPhotoMode();
   void ClosePhotoMode();

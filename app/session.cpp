@@ -1,0 +1,232 @@
+#include "app/session.h"
+
+#include <cstdarg>
+#include <vector>
+
+#include "frontend/hud/GameOverPanel.h"
+#include "frontend/hud/InGameGUI.h"
+#include "frontend/hud/PlayStartPanel.h"
+#include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/modes/RaceManager.h"
+#include "gameplay/modes/RaceSettings.h"
+#include "gameplay/modes/VehicleAiMembers.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+#include "state/GameData.h"
+#include "state/SceneLoader.h"
+#include "state/SessionData.h"
+
+namespace {
+
+namespace drv = dm::ui::driver;
+
+class Printer {
+ public:
+  Printer(dm::Engine& e, std::FILE* out) : engine_(e), out_(out) {}
+  void operator()(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    std::fprintf(out_, "[%8.2f] ", engine_.unscaledTime());
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(out_, fmt, ap);
+    va_end(ap);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+  }
+
+ private:
+  dm::Engine& engine_;
+  std::FILE* out_;
+};
+
+// A label's text each time it changes while it is shown.
+struct Watch {
+  std::string last;
+  bool Changed(const dm::Ref<dm::ui::Label>& l) {
+    if (!l || !l->isVisible()) return false;
+    std::string t = l->plainText();
+    if (t == last || t.empty()) return false;
+    last = t;
+    return true;
+  }
+};
+
+bool Visible(const dm::Ref<dm::GameObject>& go) {
+  return go && go->activeInHierarchy();
+}
+
+// The kit's AI takes the wheel of the player's car, with the same waypoints and obstacle rays
+// as the bots of this race.
+void GiveToAutopilot(dm::VehicleController* car) {
+  auto* ai = car->gameObject()->AddComponent<dm::VehicleAiController>();
+  VehicleAiMembers::Of(ai);
+  ai->navigationMode = dm::VehicleAiController::NavigationMode::FollowWaypoints;
+  if (RaceManager* rm = RaceManager::instance())
+    if (rm->currentSettings) ai->waypointsContainer = rm->currentSettings->waypointsContainer;
+  const auto& gs = GameData::GameSettings();
+  ai->useRaycasts = gs.raceUseRaycast;
+  ai->obstacleLayers = static_cast<int>(gs.raceObstacleMask);
+  ai->raycastLength = gs.raceRayDistance;
+  ai->raycastAngle = gs.raceRayAngle;
+}
+
+void PrintResults(Printer& say, GameOverPanel& r) {
+  auto text = [](const dm::Ref<dm::ui::Label>& l) { return l ? l->plainText() : std::string(); };
+  if (Visible(r.popupGameOver)) say("results: screen");
+  if (r.levelInfo && !r.levelInfo->text.empty()) say("results: %s", text(r.levelInfo).c_str());
+  if (r.yourTime && !r.yourTime->text.empty()) say("results: %s", text(r.yourTime).c_str());
+  int shownStars = 0;
+  for (auto& s : r.starsSmallOn) shownStars += Visible(s) ? 1 : 0;
+  say("results: stars %d", shownStars);
+  for (size_t i = 0; i < r.goals.size(); ++i) {
+    Goal* g = r.goals[i].get();
+    if (!g) continue;
+    dm::GameObject* block = g->rewardBlock();
+    say("results: goal row %zu: %s, reward %s%s", i + 1, text(g->info).c_str(),
+        text(g->reward).c_str(), block && block->activeSelf() ? "" : " (paid before)");
+  }
+  for (auto& row : r.tricksScores)
+    if (row && row->gameObject()->activeSelf())
+      say("results: %s %s", text(row->title).c_str(), text(row->amount).c_str());
+  say("results: experience %s %s, level %s", text(r.expAmount).c_str(), text(r.expPlus).c_str(),
+      text(r.lvlCurrent).c_str());
+  if (Visible(r.cashCard)) say("results: cash %s", text(r.cashAmount).c_str());
+  if (Visible(r.newRecord)) say("results: new best time");
+}
+
+}  // namespace
+
+int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out) {
+  Printer say(engine, out);
+  const double limit = engine.unscaledTime() + opt.limitSeconds;
+  auto stepUntil = [&](auto done) {
+    while (!done() && engine.unscaledTime() < limit && !engine.quitRequested()) engine.Step();
+    return done();
+  };
+
+  // Into the menu first, as a player would be.
+  const std::string menu = GameData::SceneData().sceneMenu.name;
+  if (!stepUntil([&] { return engine.ActiveScene() == menu; })) {
+    say("session: the menu never came up");
+    return 1;
+  }
+  stepUntil([&, since = engine.unscaledTime()] { return engine.unscaledTime() - since >= 0.5; });
+
+  // The choice, as the mode selection writes it.
+  SessionData::SingleMode mode;
+  if (opt.mode == "race")
+    mode = SessionData::SingleMode::Race;
+  else if (opt.mode == "freeride")
+    mode = SessionData::SingleMode::Freeride;
+  else if (opt.mode == "derby")
+    mode = SessionData::SingleMode::Derby;
+  else {
+    say("session: unknown mode '%s' (race, derby or freeride)", opt.mode.c_str());
+    return 1;
+  }
+  auto& modes = GameData::ModesData().modes;
+  int m = static_cast<int>(mode);
+  if (m >= static_cast<int>(modes.size()) || opt.stage < 0 ||
+      opt.stage >= static_cast<int>(modes[m].stages.size())) {
+    say("session: mode %s has no stage %d", opt.mode.c_str(), opt.stage);
+    return 1;
+  }
+  auto& races = modes[m].stages[opt.stage].modesDatas;
+  if (opt.race < 0 || opt.race >= static_cast<int>(races.size())) {
+    say("session: stage %d of %s has no race %d", opt.stage, opt.mode.c_str(), opt.race);
+    return 1;
+  }
+  ModeData& entry = races[opt.race];
+  if (GameData::Level() < entry.levelNeed) {
+    say("session: %s is locked: it needs level %d, the player is level %d", entry.name.c_str(),
+        entry.levelNeed, GameData::Level());
+    return 1;
+  }
+  const auto& scenes = GameData::SceneData().scenesInfos;
+  if (entry.mapIndex < 0 || entry.mapIndex >= static_cast<int>(scenes.size())) {
+    say("session: %s names map %d, which the scene catalogue does not hold", entry.name.c_str(),
+        entry.mapIndex);
+    return 1;
+  }
+  SessionData& s = *SessionData::Instance();
+  s.MultiplayerMode = false;
+  s.singleMode = mode;
+  s.currentStage = opt.stage;
+  s.currentRace = opt.race;
+  const auto& times = entry.GetTimes();
+  const auto& rewards = entry.GetRewards();
+  s.timeReqs.assign(times.begin(), times.end());
+  s.rewards.assign(rewards.begin(), rewards.end());
+  s.expRewards = s.rewards;
+  s.isStartFromGarage = true;
+  s.lastMenuState = mode == SessionData::SingleMode::Race    ? SessionData::LastMenuState::Career
+                    : mode == SessionData::SingleMode::Derby ? SessionData::LastMenuState::Derby
+                                                             : SessionData::LastMenuState::MainPage;
+  const std::string scene = scenes[entry.mapIndex].name;
+  say("session: %s, stage %d, race %d: %s (scene %s), %d lap(s)", opt.mode.c_str(), opt.stage + 1,
+      opt.race + 1, entry.name.c_str(), scene.c_str(), entry.laps);
+  if (!SceneLoader::LoadLevelByName(scene)) {
+    say("session: the scene %s could not be loaded", scene.c_str());
+    return 1;
+  }
+  if (!stepUntil([&] { return engine.ActiveScene() == scene && InGameGUI::Instance; })) {
+    say("session: the match scene never came up");
+    return 1;
+  }
+
+  // The match.
+  Watch countdown, laps, place;
+  bool tapped = false, finished = false;
+  double panelSince = -1;
+  bool done = stepUntil([&] {
+    InGameGUI* gui = InGameGUI::Instance.get();
+    if (!gui) return false;
+    if (opt.autopilot) {
+      dm::VehicleController* car = nullptr;
+      if (auto* vsm = dm::VehicleSceneManager::Instance()) car = vsm->activePlayerVehicle.get();
+      if (car && !car->GetComponent<dm::VehicleAiController>()) {
+        GiveToAutopilot(car);
+        say("autopilot: driving %s", car->gameObject()->name.c_str());
+      }
+    }
+    // The player taps the start panel a moment after it shows.
+    if (!tapped && Visible(gui->playStart)) {
+      if (panelSince < 0) panelSince = engine.unscaledTime();
+      if (engine.unscaledTime() - panelSince >= 1.0) {
+        tapped = true;
+        say("start: tap");
+        if (!drv::Tap("MatchUI/StartPanel/BtnStart")) say("start: the tap did not land");
+      }
+    } else if (!tapped && !Visible(gui->playStart) && panelSince >= 0) {
+      tapped = true;
+      say("start: automatic");
+    }
+    if (countdown.Changed(gui->raceCountdown)) say("countdown: %s", countdown.last.c_str());
+    if (laps.Changed(gui->raceLaps)) say("lap: %s", laps.last.c_str());
+    if (place.Changed(gui->racePosition)) say("place: %s", place.last.c_str());
+    GameOverPanel* r = gui->gameOverPanel.get();
+    if (r && !finished && (Visible(r->popupCompleted) || Visible(r->popupCrashed))) {
+      finished = true;
+      say("finish: %s, time %s, place %s", Visible(r->popupCompleted) ? "won" : "lost",
+          dm::ui::format::TimeSpan(s.timeSinceStart, "mm\\:ss\\:ff").c_str(), place.last.c_str());
+    }
+    return r && Visible(r->btnsGameOver);
+  });
+  if (!done) {
+    say("session: the match did not reach its results within %.0f s", opt.limitSeconds);
+    return 1;
+  }
+  if (GameOverPanel* r = InGameGUI::Instance->gameOverPanel.get()) PrintResults(say, *r);
+
+  // The record as stored: read back from the save, not from memory.
+  GameData::Load();
+  auto& record = GameData::SavedValues();
+  auto& saved = record.GetRace(m, opt.stage, opt.race);
+  say("saved record: money %d, total money %d, experience %d, level %d", record.Money,
+      record.TotalMoney, record.TotalExp, GameData::Level());
+  if (mode == SessionData::SingleMode::Race)
+    say("saved record: %s best time %s, %d star(s)", entry.name.c_str(),
+        saved.time >= 9999 ? "none" : dm::ui::format::TimeSpan(saved.time, "mm\\:ss\\:ff").c_str(),
+        RaceManager::SavedStars(m, opt.stage, opt.race));
+  return 0;
+}

@@ -1,0 +1,26 @@
+// The scripted match session of a headless run: choose a mode, stage and race as the menu
+// would, load the map's scene, optionally let the kit's AI drive the player's car, print what
+// happens (countdown, laps, places, the finish, the results screen's rows) and end with the
+// saved record.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace dm {
+class Engine;
+}
+
+struct SessionOptions {
+  std::string mode;  // "race", "derby" or "freeride"; empty: no scripted session
+  int stage = 0;
+  int race = 0;
+  bool autopilot = false;
+  // Real seconds the session may take before it gives up (the virtual clock runs them fast).
+  double limitSeconds = 1200;
+};
+
+// Runs the session on an engine that has started up into the menu (or is on its way there);
+// prints to `out`. The exit status: 0 once the results screen stood and the record was read
+// back, 1 for a choice the menu would refuse or a match that never reached its results.
+int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out);
