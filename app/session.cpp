@@ -83,7 +83,7 @@ void PrintResults(Printer& say, GameOverPanel& r) {
     if (!g) continue;
     dm::GameObject* block = g->rewardBlock();
     say("results: goal row %zu: %s, reward %s%s", i + 1, text(g->info).c_str(),
-        text(g->reward).c_str(), block && block->activeSelf() ? "" : " (paid before)");
+        text(g->reward).c_str(), block && block->activeSelf() ? "" : " (hidden)");
   }
   for (auto& row : r.tricksScores)
     if (row && row->gameObject()->activeSelf())

@@ -527,6 +527,7 @@ void BuildResults(GameObject* root, InGameGUI* gui) {
   GameObject* goals = Node("Goals", done, {0, 0, 0});
   for (int i = 0; i < 3; ++i)
     r->goals.push_back(GoalRow(goals, "Goal" + std::to_string(i + 1), {0, 60.0f - 60 * i, 0}));
+  r->goals[2]->info->text = "FINISH";  // the one-star row keeps this text
   r->goalSelector = Node("GoalSelector", goals, {}, false);
   Picture(r->goalSelector.get(), 380, 56, 1);
   r->_derby = Node("Derby", done, {0, -150, 0}, false);

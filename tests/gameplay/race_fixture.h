@@ -96,6 +96,9 @@ class RaceTest : public StateTest {
   void UntilGrid() {
     for (int i = 0; i < 20 && !(rm() && rm()->isStarted); ++i) Frames(1);
     ASSERT_TRUE(rm() && rm()->isStarted);
+    // The HUD as the player's start tap leaves it, since the tests hand the tap to the bootstrap
+    // themselves: the HUD shown, the start panel (and its automatic start) gone.
+    if (InGameGUI* g = InGameGUI::Instance.get()) g->StartGame();
   }
 
   // The player's car driven by the kit's AI along the race's waypoints.

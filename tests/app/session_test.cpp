@@ -1,0 +1,133 @@
+// The scripted match of a headless run, in-process on the virtual clock: a whole race on
+// autopilot from the menu to the results, and the record it leaves in storage.
+#include "app/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "content/content.h"
+#include "frontend/hud/InGameGUI.h"
+#include "gameplay/modes/RaceManager.h"
+#include "platform/sound.h"
+#include "platform/ui.h"
+#include "state/GameData.h"
+#include "state/SessionData.h"
+#include "tests/state/state_fixture.h"
+
+namespace {
+
+class Session : public dmtest::StateTest {
+ protected:
+  void SetUp() override {
+    StateTest::SetUp();
+    RegisterContent(engine());
+    engine().LoadScene("Start");
+  }
+  // Runs the session and keeps what it printed.
+  int Run(const SessionOptions& o) {
+    char* buf = nullptr;
+    size_t len = 0;
+    std::FILE* out = open_memstream(&buf, &len);
+    int rc = RunMatchSession(engine(), o, out);
+    std::fclose(out);
+    printed.assign(buf, len);
+    std::free(buf);
+    return rc;
+  }
+  // Real-time frames until the next scene load has happened (at most 10 s).
+  bool UntilSceneLoaded() {
+    bool loaded = false;
+    auto token = engine().sceneLoaded.Add([&](const std::string&) { loaded = true; });
+    for (int i = 0; i < 600 && !loaded; ++i) engine().Step();
+    engine().sceneLoaded.Remove(token);
+    Frames(2);
+    return loaded;
+  }
+  bool Printed(const std::string& s) const { return printed.find(s) != std::string::npos; }
+  std::string printed;
+};
+
+TEST_F(Session, AWholeRaceOnAutopilotStoresItsStarsBestTimeCoinsAndExperience) {
+  SessionOptions o;
+  o.mode = "race";
+  o.stage = 0;
+  o.race = 0;
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line :
+       {"countdown: 3", "countdown: 2", "countdown: 1", "countdown: GO!", "lap: LAP 1/3",
+        "lap: LAP 3/3", "finish: won", "results: screen", "saved record:"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+
+  // What storage holds, read back as a new run would.
+  GameData::ResetInstance();
+  GameData::Load();
+  auto& entry = GameData::ModesData().modes[0].stages[0].modesDatas[0];
+  auto& saved = GameData::SavedValues().GetRace(0, 0, 0);
+  ASSERT_LT(saved.time, 9999) << printed;
+  std::vector<float> limits(entry.GetTimes().begin(), entry.GetTimes().end());
+  int stars = RaceManager::StarsForTime(saved.time, limits);
+  EXPECT_GE(stars, 1);
+  EXPECT_EQ(RaceManager::SavedStars(0, 0, 0), stars);
+  EXPECT_TRUE(Printed("results: stars " + std::to_string(stars))) << printed;
+  // A fresh player earns every star up to the ones of this time, and nothing else pays here.
+  int coins = 0;
+  for (int k = 0; k < stars; ++k) coins += entry.GetRewards()[k];
+  EXPECT_EQ(GameData::Money(), coins);
+  EXPECT_EQ(GameData::TotalExp(), coins);
+}
+
+TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {
+  namespace drv = dm::ui::driver;
+  SessionOptions o;
+  o.mode = "race";
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+
+  ASSERT_TRUE(drv::Tap("MatchUI/Results/PopupGameOver/Buttons/BtnRestart"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
+  SessionData& s = *SessionData::Instance();
+  EXPECT_FALSE(s.isGameStarted);
+  EXPECT_EQ(s.currentRace, 0);
+  EXPECT_TRUE(drv::Visible("MatchUI/StartPanel"));
+  EXPECT_FALSE(drv::Visible("MatchUI/Results/PopupGameOver"));
+  EXPECT_FALSE(RaceManager::instance()->countingToStart);
+
+  ASSERT_TRUE(drv::Tap("MatchUI/StartPanel/BtnStart"));
+  ASSERT_TRUE(drv::Tap("MatchUI/HUD/ControlButtons/BtnPause"));
+  EXPECT_EQ(dm::Time::timeScale(), 0);
+  ASSERT_TRUE(drv::Tap("MatchUI/Pause/BtnNext"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  EXPECT_EQ(engine().ActiveScene(), "Race_Sprint");
+  EXPECT_EQ(s.currentRace, 1);
+  EXPECT_EQ(dm::Time::timeScale(), 1);
+  float volume = 0;
+  dm::AudioMixer::GetFloat("volume", volume);
+  EXPECT_NEAR(volume, GameData::ValueToVolume(GameData::VolumeFx(), 0), 0.01);
+  EXPECT_TRUE(drv::Visible("MatchUI/StartPanel"));
+  // The sprint's own limits are the ones in play now.
+  auto& sprint = GameData::ModesData().modes[0].stages[0].modesDatas[1];
+  EXPECT_EQ(s.timeReqs, sprint.GetTimes());
+}
+
+TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
+  struct Case {
+    std::string mode;
+    int stage, race;
+    std::string says;
+  } cases[] = {{"race", 7, 0, "has no stage 7"},
+               {"race", 0, 9, "has no race 9"},
+               {"race", 1, 0, "is locked: it needs level 3"}};
+  for (auto& c : cases) {
+    SessionOptions o;
+    o.mode = c.mode;
+    o.stage = c.stage;
+    o.race = c.race;
+    EXPECT_EQ(Run(o), 1) << c.says;
+    EXPECT_TRUE(Printed(c.says)) << printed;
+  }
+}
+
+}  // namespace
