@@ -70,7 +70,8 @@ struct BareRace {
   std::vector<Car> cars;
   std::vector<btVector3> waypoints;
   btRaycastVehicle::btVehicleTuning tuning;
-  content::CarSpec spec = content::CarTable()[0];
+  content::CarSheet sheet = content::CarTable()[0];
+  int passed = 0;  // waypoints reached, all cars
 
   BareRace() {
     world.setGravity(btVector3(0, -9.81f, 0));
@@ -91,12 +92,13 @@ struct BareRace {
       }
       Log::SetEnabled(true);
     }
-    tuning.m_suspensionStiffness = spec.spring / (spec.mass / 4);
+    tuning.m_suspensionStiffness =
+        sheet.spring / sheet.mass;  // Bullet scales it by the chassis mass
     tuning.m_suspensionDamping = 2.3f;
     tuning.m_suspensionCompression = 4.4f;
     tuning.m_frictionSlip = 1.5f;
-    tuning.m_maxSuspensionTravelCm = spec.suspensionDistance * 100;
-    tuning.m_maxSuspensionForce = spec.mass * 9.81f * 10;
+    tuning.m_maxSuspensionTravelCm = sheet.suspensionDistance * 100;
+    tuning.m_maxSuspensionForce = sheet.mass * 9.81f * 10;
     for (int i = 0; i < kCars; ++i) {
       float x = content::Oval::kRadius + (i % 2 ? 3.0f : -3.0f), z = -8.0f * (i / 2) - 4;
       AddCar(btVector3(x, 0.1f, z));
@@ -116,18 +118,18 @@ struct BareRace {
 
   void AddCar(btVector3 at) {
     Car c;
-    Vec3 h = spec.bodySize * 0.5f;
+    Vec3 h = sheet.bodySize * 0.5f;
     auto box = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
     c.shape = std::make_unique<btCompoundShape>();
-    Vec3 off = spec.bodyCenter - spec.centerOfMass;
+    Vec3 off = sheet.bodyCenter - sheet.centerOfMass;
     c.shape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(off.x, off.y, off.z)),
                            box.get());
     shapes.push_back(std::move(box));
     btVector3 inertia;
-    c.shape->calculateLocalInertia(spec.mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(spec.mass, nullptr, c.shape.get(), inertia);
+    c.shape->calculateLocalInertia(sheet.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(sheet.mass, nullptr, c.shape.get(), inertia);
     c.body = std::make_unique<btRigidBody>(info);
-    Vec3 com = spec.centerOfMass;
+    Vec3 com = sheet.centerOfMass;
     c.body->setWorldTransform(
         btTransform(btQuaternion::getIdentity(), at + btVector3(com.x, com.y, com.z)));
     c.body->setActivationState(DISABLE_DEACTIVATION);
@@ -136,10 +138,10 @@ struct BareRace {
     c.vehicle->setCoordinateSystem(0, 1, 2);
     world.addAction(c.vehicle.get());
     for (int i = 0; i < 4; ++i) {
-      float x = (i % 2 ? 1 : -1) * spec.track / 2, z = (i < 2 ? 1 : -1) * spec.wheelbase / 2;
-      btVector3 conn(x, spec.wheelHeight - com.y, z);
-      c.vehicle->addWheel(conn, btVector3(0, -1, 0), btVector3(-1, 0, 0), spec.suspensionDistance,
-                          spec.wheelRadius, tuning, i < 2);
+      float x = (i % 2 ? 1 : -1) * sheet.track / 2, z = (i < 2 ? 1 : -1) * sheet.wheelbase / 2;
+      btVector3 conn(x, sheet.wheelHeight - com.y, z);
+      c.vehicle->addWheel(conn, btVector3(0, -1, 0), btVector3(-1, 0, 0), sheet.suspensionDistance,
+                          sheet.wheelRadius, tuning, i < 2);
     }
     cars.push_back(std::move(c));
   }
@@ -151,11 +153,14 @@ struct BareRace {
       btVector3 target = waypoints[static_cast<size_t>(c.wp)];
       btVector3 to = target - pos;
       to.setY(0);
-      if (to.length() < 12) c.wp = (c.wp + 1) % static_cast<int>(waypoints.size());
+      if (to.length() < 12) {
+        c.wp = (c.wp + 1) % static_cast<int>(waypoints.size());
+        ++passed;
+      }
       btVector3 fwd = t.getBasis().getColumn(2);
       fwd.setY(0);
       float angle = std::atan2(fwd.cross(to).y(), fwd.dot(to));
-      float steer = std::clamp(-angle * 1.6f, -0.6f, 0.6f);
+      float steer = std::clamp(angle * 1.6f, -0.6f, 0.6f);
       float kmh = c.body->getLinearVelocity().length() * 3.6f;
       float force = kmh < 90 ? 3000.0f : 0.0f;
       for (int w = 0; w < 4; ++w) {
@@ -192,6 +197,8 @@ void BM_KitVersusBare(benchmark::State& state) {
   int laps = 0;
   for (auto* b : kit.bots) laps += b->lap;
   state.counters["kit_laps"] = laps;
+  state.counters["bare_laps"] =
+      static_cast<double>(bare.passed) / static_cast<double>(bare.waypoints.size());
 }
 BENCHMARK(BM_KitVersusBare)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 

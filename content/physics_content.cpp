@@ -10,9 +10,9 @@ namespace content {
 
 using namespace dm;
 
-const std::vector<CarSpec>& CarTable() {
+const std::vector<CarSheet>& CarTable() {
   // name, mass, torque, brake, top speed, nitro tank, drive.
-  static const std::vector<CarSpec> table = [] {
+  static const std::vector<CarSheet> table = [] {
     struct Row {
       const char* name;
       float mass, torque, brake, maxspeed, nos;
@@ -30,9 +30,9 @@ const std::vector<CarSpec>& CarTable() {
         {"Tarn", 1600, 500, 4500, 215, 100, 2, {1.9f, 0.85f, 4.4f}},
         {"Scrap", 1350, 380, 4000, 205, 100, 0, {1.8f, 0.75f, 4.0f}},
     };
-    std::vector<CarSpec> out;
+    std::vector<CarSheet> out;
     for (const Row& r : rows) {
-      CarSpec s;
+      CarSheet s;
       s.name = r.name;
       s.mass = r.mass;
       s.maxEngineTorque = r.torque;
@@ -55,7 +55,7 @@ const std::vector<CarSpec>& CarTable() {
   return table;
 }
 
-std::string CheckCarSpec(const CarSpec& s) {
+std::string CheckCarSheet(const CarSheet& s) {
   std::string where = "ReadyCars/" + s.name + ": ";
   auto positive = [](float v) { return std::isfinite(v) && v > 0; };
   if (s.name.empty()) return "ReadyCars/: a car needs a name";
@@ -86,8 +86,8 @@ std::string CheckCarSpec(const CarSpec& s) {
   return {};
 }
 
-GameObject* BuildCar(const CarSpec& s) {
-  if (std::string why = CheckCarSpec(s); !why.empty()) throw ContentError(why);
+GameObject* BuildCar(const CarSheet& s) {
+  if (std::string why = CheckCarSheet(s); !why.empty()) throw ContentError(why);
   GameObject* root = CreateObject(s.name);
   auto* rb = root->AddComponent<Rigidbody>();
   rb->SetMass(s.mass);
@@ -150,12 +150,12 @@ GameObject* BuildCar(const CarSpec& s) {
   return root;
 }
 
-bool RegisterCarTemplate(Engine& engine, const CarSpec& spec) {
-  if (std::string why = CheckCarSpec(spec); !why.empty()) {
+bool RegisterCarTemplate(Engine& engine, const CarSheet& sheet) {
+  if (std::string why = CheckCarSheet(sheet); !why.empty()) {
     Log::Alert("content: car template refused: " + why);
     return false;
   }
-  engine.RegisterTemplate("ReadyCars/" + spec.name, [spec] { return BuildCar(spec); });
+  engine.RegisterTemplate("ReadyCars/" + sheet.name, [sheet] { return BuildCar(sheet); });
   return true;
 }
 
@@ -273,8 +273,8 @@ GameObject* BuildTestOval() {
 void RegisterPhysicsContent(Engine& engine) {
   if (!engine.HasScene("PhysicsTestOval"))
     engine.RegisterScene({"PhysicsTestOval", [] { BuildTestOval(); }, 0.02f});
-  for (const CarSpec& spec : CarTable())
-    if (!engine.HasTemplate("ReadyCars/" + spec.name)) RegisterCarTemplate(engine, spec);
+  for (const CarSheet& sheet : CarTable())
+    if (!engine.HasTemplate("ReadyCars/" + sheet.name)) RegisterCarTemplate(engine, sheet);
 }
 
 }  // namespace content

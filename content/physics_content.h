@@ -14,7 +14,7 @@ class GameObject;
 namespace content {
 
 // One car template's numbers. The car's origin sits on the ground between its wheels.
-struct CarSpec {
+struct CarSheet {
   std::string name;  // the template is "ReadyCars/" + name
   float mass = 1400;
   dm::Vec3 bodySize{1.8f, 0.7f, 4.2f};
@@ -30,13 +30,13 @@ struct CarSpec {
 };
 
 // The catalogue's cars, by template name.
-const std::vector<CarSpec>& CarTable();
+const std::vector<CarSheet>& CarTable();
 // Empty when the numbers make a drivable car, else what is wrong (naming the template and field).
-std::string CheckCarSpec(const CarSpec& spec);
-// Builds the car's objects; throws dm::ContentError for a bad spec.
-dm::GameObject* BuildCar(const CarSpec& spec);
-// Registers "ReadyCars/" + name; a bad spec is refused with one alert and false.
-bool RegisterCarTemplate(dm::Engine& engine, const CarSpec& spec);
+std::string CheckCarSheet(const CarSheet& sheet);
+// Builds the car's objects; throws dm::ContentError for a bad sheet.
+dm::GameObject* BuildCar(const CarSheet& sheet);
+// Registers "ReadyCars/" + name; a bad sheet is refused with one alert and false.
+bool RegisterCarTemplate(dm::Engine& engine, const CarSheet& sheet);
 
 // The test oval: two 100 m straights joined by bends of 40 m radius on the centre line, 14 m of
 // road between walls, a ramp on the back straight and a bump on the front one.

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,8 @@ class VehicleController final : public Component {
   void Repair();
   // The car lies on its roof or side (up axis more than 60 degrees off the world's up).
   bool IsFlipped() const;
+  // Hazard lights: every indicator blinking.
+  void SetHazardLights(bool on) { indicatorsOn = on ? 3 : 0; }
   void ApplyBehaviour(const BehaviourPreset& p) { behaviour = p; }
   // Finds the wheels again (after the customisation swapped them).
   void CollectWheels();
@@ -258,22 +261,32 @@ class DamageReceiver {
 class VehicleDamage final : public Component {
  public:
   int damageFilter = Physics::kAllLayers;  // layers whose contacts damage the car
-  float minimumCollisionImpulse = 1;       // below (impulse / 10000) nothing happens
-  float damageRadius = 1;                  // parts and lights this close to the contact take it
+  float minimumCollisionImpulse = 1;       // the game's impulse rule reads these three
+  float damageRadius = 0.5f;
   float partDamageMultiplier = 1, lightDamageMultiplier = 1;
+  float partDamageDistance = 1;  // parts and lights this close to the mean contact take the hit
   bool repairNow = false;
   std::vector<DamageReceiver*> parts;      // body parts the game adds
-  std::vector<Transform*> partTransforms;  // where each part sits (same order)
+  std::vector<Transform*> partTransforms;  // each part's centre of mass (same order)
   std::vector<VehicleLight*> lights;
   std::vector<WheelCollider*> wheels;
+  std::vector<Ref<GameObject>> looseWheels;  // wheels knocked off, left in the world
 
-  // The game completes the hand-off here (impulse rule, damage event, camera shake, scratches);
-  // it runs before the kit's own part and light damage.
-  std::function<void(const Collision&)> onCollision;
+  // The game's impulse rule (its damage event, camera shake and scratches go here too): returns
+  // the damage the kit then spreads over parts and lights; 0 or less ends the contact's damage.
+  // Without it the damage is |impulse| / 10000.
+  std::function<float(const Collision&)> onCollision;
   // Runs first in each repair frame (paint scratches).
   std::function<void()> onRepair;
 
+  // The contact hand-off: the game's rule, then the kit's own damage.
   void OnCollision(const Collision& c);
+  // The kit's own damage: cancels a running repair; parts and lights within partDamageDistance
+  // of `point` take damage × their multiplier (every part and light when `everywhere`).
+  void ApplyDamage(Vec3 point, float damage, bool everywhere = false);
+  // Switches the wheel off and leaves a loose copy with its own body and collider in the world
+  // (listed in looseWheels); the repair puts the wheel back. Null when it was off already.
+  GameObject* DetachWheel(WheelCollider* wheel);
   void OnUpdate() override;
   void OnCreate() override;
   int repairs() const { return repairs_; }
@@ -326,7 +339,8 @@ class VehicleExhaust final : public Component {
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-// The mixer the car sounds play through; its volumes come from the effects mixer (platform/sound.h).
+// The mixer the car sounds play through; its volumes come from the effects mixer
+// (platform/sound.h).
 struct VehicleMixer {
   std::string name = "VehicleMixer";
   std::map<std::string, float> floats{{"volume", 0}};
@@ -457,12 +471,39 @@ struct WaypointGraph {
   std::vector<Vec3> Path(Vec3 from, Vec3 to) const;
 };
 
-// The AI's navigation agent. With a graph it plans over it; without, it heads straight.
+struct NavMeshSettings {
+  float cellSize = 0.5f, cellHeight = 0.2f;
+  float agentHeight = 1.5f, agentRadius = 1.0f, agentMaxClimb = 0.5f, agentMaxSlope = 35;
+};
+
+// A navigation mesh baked from a map's static box and mesh colliders (Recast), searched with
+// Detour.
+class NavMesh {
+ public:
+  // False (and one error line) when nothing walkable came out.
+  bool Build(const NavMeshSettings& s, const std::vector<Collider*>& colliders);
+  // From every static collider of the scene; null when nothing walkable came out.
+  static std::shared_ptr<NavMesh> BuildFromScene(const NavMeshSettings& s = {});
+  bool valid() const { return impl_ != nullptr; }
+  // The nearest point of the mesh within `extents` of p.
+  std::optional<Vec3> ClosestPoint(Vec3 p, Vec3 extents = {4, 4, 4}) const;
+  // Corners of the way from one point to another (ending as near the goal as the mesh allows);
+  // empty when either end is off the mesh.
+  std::vector<Vec3> FindPath(Vec3 from, Vec3 to) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+// The AI's navigation agent. On a navigation mesh or a waypoint graph it plans over it; with
+// neither it heads straight for its destination.
 class NavigationAgent {
  public:
+  std::shared_ptr<NavMesh> navMesh;
   std::shared_ptr<WaypointGraph> graph;
   Vec3 nextPosition, destination;
-  bool isOnNavMesh() const { return graph && !graph->nodes.empty(); }
+  bool isOnNavMesh() const;
   void Warp(Vec3 p);
   void SetDestination(Vec3 d);
   // The point to steer at from `from`.
@@ -519,6 +560,7 @@ class VehicleAiController final : public Component {
   Vec3 TargetPoint() const { return target_; }
 
   void OnCreate() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnUpdate() override;

@@ -51,7 +51,15 @@ struct ColliderState {
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;
   std::unique_ptr<btCollisionObject> object;  // Static and Follower modes
-  std::vector<const Transform*> chain;        // ancestors when last resolved
+  // The collider's object and its ancestors with their local poses, as last seen: a changed
+  // pointer means re-parenting, a changed pose means the collider moved.
+  struct Link {
+    const Transform* t;
+    Vec3 p, s;
+    Quat q;
+  };
+  std::vector<Link> chain;
+  bool moved = true;
   Vec3 lastPos, lastScale;
   Quat lastRot;
   btTransform relative;  // Follower: pose relative to the body's object

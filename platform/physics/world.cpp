@@ -356,7 +356,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
       b.body->setCollisionShape(b.placeholder.get());
     } else {
-      b.body->setCollisionShape(b.compound.get());
+      // One convex shape centred on the body goes in bare: cheaper, and Bullet sweeps only convex
+      // shapes for continuous detection.
+      const Piece& p = pieces.front();
+      bool bare = pieces.size() == 1 && p.c->shape->isConvex() &&
+                  (p.pos - b.com).SqrLength() < 1e-10f &&
+                  std::fabs(std::fabs(p.rot.w) - 1.0f) < 1e-6f;
+      b.body->setCollisionShape(bare ? p.c->shape.get() : b.compound.get());
     }
     float friction = 0.6f, restitution = 0;
     if (!b.children.empty()) {
@@ -405,11 +411,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     c.childIndex = -1;
   }
 
-  static BodyState* FindBody(const Collider* c, std::vector<const Transform*>* chain) {
+  static BodyState* FindBody(const Collider* c, std::vector<ColliderState::Link>* chain) {
     BodyState* found = nullptr;
     if (chain) chain->clear();
     for (const Transform* t = c->transform(); t; t = t->parent()) {
-      if (chain) chain->push_back(t);
+      if (chain) chain->push_back({t, t->localPosition(), t->localScale(), t->localRotation()});
       if (found) continue;
       for (auto& comp : t->gameObject()->components())
         if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
@@ -421,18 +427,36 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     return found;
   }
 
-  bool ChainChanged(const ColliderState& c) const {
+  enum class ChainChange { None, Moved, Reparented };
+
+  // Walks the collider's chain: re-parenting anywhere, or a local pose that changed. Below its
+  // body a moved piece reshapes the body; the body's own pose and above are the body's business.
+  ChainChange CheckChain(ColliderState& c) {
     size_t i = 0;
-    for (const Transform* t = c.owner->transform(); t; t = t->parent(), ++i)
-      if (i >= c.chain.size() || c.chain[i] != t) return true;
-    return i != c.chain.size();
+    bool moved = false, belowBody = c.body != nullptr;
+    const Transform* bodyT = c.body ? c.body->owner->transform() : nullptr;
+    for (const Transform* t = c.owner->transform(); t; t = t->parent(), ++i) {
+      if (i >= c.chain.size() || c.chain[i].t != t) return ChainChange::Reparented;
+      if (t == bodyT) belowBody = false;
+      auto& l = c.chain[i];
+      Vec3 p = t->localPosition(), sc = t->localScale();
+      Quat q = t->localRotation();
+      if (p == l.p && q == l.q && sc == l.s) continue;
+      l.p = p;
+      l.q = q;
+      l.s = sc;
+      if (c.mode == ColliderMode::Static || belowBody) moved = true;
+    }
+    if (i != c.chain.size()) return ChainChange::Reparented;
+    return moved ? ChainChange::Moved : ChainChange::None;
   }
 
   void Resolve(ColliderState& c) {
     c.resolveDirty = false;
-    std::vector<const Transform*> chain;
+    std::vector<ColliderState::Link> chain;
     BodyState* body = FindBody(c.owner, &chain);
     c.chain = std::move(chain);
+    c.moved = true;
     c.layer = c.owner->gameObject()->layer;
     ColliderMode mode;
     if (!body)
@@ -510,7 +534,20 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       for (ColliderState* c : colliders) c->resolveDirty = true;
     }
     for (ColliderState* c : colliders) {
-      if (!c->resolveDirty && ChainChanged(*c)) c->resolveDirty = true;
+      if (!c->resolveDirty) {
+        ChainChange change = CheckChain(*c);
+        if (change == ChainChange::Reparented) {
+          c->resolveDirty = true;
+        } else if (change == ChainChange::Moved) {
+          c->moved = true;
+          if (c->mode == ColliderMode::Child && c->body) c->body->dirty = true;
+          if (c->mode == ColliderMode::Follower && c->body) {
+            const Transform* bt = c->body->owner->transform();
+            c->relative =
+                MakeTransform(bt->position(), bt->rotation()).inverse() * ColliderWorldPose(*c);
+          }
+        }
+      }
       if (!c->resolveDirty && c->owner->gameObject()->layer != c->layer) {
         if (c->mode == ColliderMode::Child) {
           c->resolveDirty = true;
@@ -593,10 +630,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       c.object->setWorldTransform(objectPose * c.relative);
       return;
     }
+    if (!c.moved) return;
+    c.moved = false;
     const Transform* t = c.owner->transform();
     Vec3 p = t->position();
     Quat q = t->rotation();
-    if (SamePose(p, c.lastPos, q, c.lastRot)) return;
+    if (SamePose(p, c.lastPos, q, c.lastRot) &&
+        (t->lossyScale() - c.lastScale).SqrLength() <= 1e-10f)
+      return;
     Vec3 scale = t->lossyScale();
     if ((scale - c.lastScale).SqrLength() > 1e-10f) {
       RemoveOwnObject(c);
@@ -824,9 +865,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   void SyncJoints() {
     for (JointState* j : joints) {
-      bool gone = j->constraint && (j->a->world != self || (j->b && j->b->world != self) ||
-                                    j->a->dirty || (j->b && j->b->dirty));
-      if (j->dirty || gone) BuildJoint(*j);
+      // A body that let go of the joint cleared its constraint; a reshaped one needs new frames.
+      bool reshaped = j->constraint && (j->a->dirty || (j->b && j->b->dirty));
+      if (j->dirty || reshaped) BuildJoint(*j);
     }
   }
 
@@ -900,7 +941,23 @@ void PhysicsWorld::StepWorld(float dt) {
   im.Sync(true);
   im.SyncJoints();
   im.world.stepSimulation(dt, 0, dt);
-  for (BodyState* b : im.bodies) im.SyncBodyOut(*b);
+  // Parents before children, so a body under another body lands where the solver put it; then
+  // note every pose, so only game code moving an object between steps counts as a teleport.
+  std::vector<std::pair<int, BodyState*>> byDepth;
+  byDepth.reserve(im.bodies.size());
+  for (BodyState* b : im.bodies) {
+    int depth = 0;
+    for (const Transform* t = b->owner->transform()->parent(); t; t = t->parent()) ++depth;
+    byDepth.push_back({depth, b});
+  }
+  std::stable_sort(byDepth.begin(), byDepth.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [depth, b] : byDepth) im.SyncBodyOut(*b);
+  for (auto& [depth, b] : byDepth)
+    if (depth > 0 && !b->owner->isKinematic()) {
+      b->lastPos = b->owner->transform()->position();
+      b->lastRot = b->owner->transform()->rotation();
+    }
   for (ColliderState* c : im.colliders)
     if (c->mode == ColliderMode::Follower) im.SyncColliderIn(*c);
   im.CheckBrokenJoints();
@@ -1165,6 +1222,14 @@ void RemoveBody(Rigidbody* rb) {
     return;
   }
   auto& im = b->world->impl();
+  // Joints on this body let go of it now: the body may be freed before the next step.
+  for (JointState* j : im.joints)
+    if (j->a == b || j->b == b) {
+      if (j->constraint) im.world.removeConstraint(j->constraint.get());
+      j->constraint.reset();
+      j->a = j->b = nullptr;
+      j->dirty = true;
+    }
   im.RemoveFromDynamics(*b);
   for (ColliderState* c : std::vector<ColliderState*>(b->attached)) {
     im.ForgetPairs(c->owner);

@@ -96,17 +96,28 @@ void NavigationAgent::SetDestination(Vec3 d) {
   destination = d;
 }
 
+bool NavigationAgent::isOnNavMesh() const {
+  if (navMesh && navMesh->valid()) return navMesh->ClosestPoint(nextPosition).has_value();
+  return graph && !graph->nodes.empty();
+}
+
 Vec3 NavigationAgent::SteeringTarget(Vec3 from) {
   nextPosition = from;
-  if (!isOnNavMesh()) return destination;
+  bool mesh = navMesh && navMesh->valid();
+  if (!mesh && !(graph && !graph->nodes.empty())) return destination;
   repathTimer_ -= Engine::Get().fixedDeltaTime();
   if (repathTimer_ <= 0) {
-    path_ = graph->Path(from, destination);
+    path_ = mesh ? navMesh->FindPath(from, destination) : graph->Path(from, destination);
     path_.push_back(destination);
     pathIndex_ = 0;
     repathTimer_ = 1.0f;
   }
-  while (pathIndex_ + 1 < path_.size() && Vec3::Distance(from, path_[pathIndex_]) < 8) ++pathIndex_;
+  // Skip points reached, and points already passed (the next one is nearer than they are to it).
+  while (pathIndex_ + 1 < path_.size() &&
+         (Vec3::Distance(from, path_[pathIndex_]) < 8 ||
+          Vec3::Distance(from, path_[pathIndex_ + 1]) <
+              Vec3::Distance(path_[pathIndex_], path_[pathIndex_ + 1])))
+    ++pathIndex_;
   return path_.empty() ? destination : path_[pathIndex_];
 }
 
@@ -114,11 +125,15 @@ Vec3 NavigationAgent::SteeringTarget(Vec3 from) {
 
 void VehicleAiController::OnCreate() {
   car_ = GetComponent<VehicleController>();
+  VehicleSceneManager::OnAIVehicleSpawned().Invoke(this);
+}
+
+void VehicleAiController::OnDestroy() {
+  VehicleSceneManager::OnAIVehicleDestroyed().Invoke(this);
 }
 
 void VehicleAiController::OnEnable() {
   if (VehicleController* c = car_.get()) c->externalController = true;
-  VehicleSceneManager::OnAIVehicleSpawned().Invoke(this);
 }
 
 void VehicleAiController::OnDisable() {
@@ -126,7 +141,6 @@ void VehicleAiController::OnDisable() {
     c->externalController = false;
     c->throttleInput = c->brakeInput = c->steerInput = c->boostInput = 0;
   }
-  VehicleSceneManager::OnAIVehicleDestroyed().Invoke(this);
 }
 
 void VehicleAiController::ResetNavigator() {

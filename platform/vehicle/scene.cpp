@@ -17,7 +17,11 @@ VehicleSceneManager* VehicleSceneManager::Instance() {
 VehicleSceneManager& VehicleSceneManager::Get() {
   if (VehicleSceneManager* m = g_manager.get(); m && !m->IsDestroying()) return *m;
   GameObject* go = Engine::Get().CreateObject("VehicleSceneManager");
-  return *go->AddComponent<VehicleSceneManager>();
+  auto* m = go->AddComponent<VehicleSceneManager>();
+  // Inside a template's build OnCreate waits for the batch: take the post now, so the next car
+  // of the same build finds this manager.
+  g_manager = m;
+  return *m;
 }
 
 void VehicleSceneManager::OnCreate() {

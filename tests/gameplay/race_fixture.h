@@ -7,6 +7,7 @@
 #include "content/content.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/InGameNotifications.h"
+#include "frontend/hud/MatchButtons.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/CarInfo.h"
 #include "gameplay/modes/CarSpawner.h"
@@ -82,6 +83,14 @@ class RaceTest : public StateTest {
     return dm::VehicleSceneManager::Get().activePlayerVehicle.get();
   }
   CarInfo* playerRecord() { return rm() ? rm()->GetPlayerInfo() : nullptr; }
+
+  // The start tap as the player gives it: the HUD's start button when the scene has one.
+  void Tap() {
+    if (auto* start = engine().FindObjectOfType<ButtonStart>())
+      start->TapToStart();
+    else
+      GameModManager::Instance->TapToStarted();
+  }
 
   // Frames until the grid is prepared.
   void UntilGrid() {

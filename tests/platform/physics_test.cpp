@@ -429,4 +429,158 @@ TEST_F(PhysicsTest, TriangleMeshGround) {
   EXPECT_NEAR(b->transform().position().y, 0.5f, 0.06f);
 }
 
+TEST_F(PhysicsTest, BodiesInsideBodiesAndTriggersRidingOnThem) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* car = Box("Car", {0, 0, 0}, 1000, {2, 1, 4});
+  auto* carRb = car->GetComponent<Rigidbody>();
+  // A loose part under the car keeps its own motion while the car drives off.
+  GameObject* part = CreateObject("Part", &car->transform());
+  part->transform().SetLocalPosition({0, 3, 0});
+  part->AddComponent<SphereCollider>()->SetRadius(0.3f);
+  part->AddComponent<Rigidbody>()->SetMass(35);
+  // A sensor riding on the car.
+  GameObject* detector = CreateObject("Detector", &car->transform());
+  auto* sensor = detector->AddComponent<SphereCollider>();
+  sensor->SetTrigger(true);
+  sensor->SetRadius(2);
+  auto* carRec = car->AddComponent<Recorder>();
+  GameObject* post = CreateObject("Post");
+  post->transform().SetPosition({10, 2.2f, 0});
+  post->AddComponent<BoxCollider>();
+  carRb->SetVelocity({10, 0, 0});
+  engine().RunFor(2);
+  EXPECT_NEAR(car->transform().position().x, 20, 0.5f);
+  EXPECT_NEAR(part->transform().position().x, 0, 1e-3f);
+  EXPECT_NEAR(part->transform().position().y, 3, 1e-3f);
+  EXPECT_EQ(sensor->attachedRigidbody(), carRb);
+  // The sensor passed the post: enter, stays, exit, and the car never touched it.
+  EXPECT_EQ(carRec->Count("tenter"), 1);
+  EXPECT_EQ(carRec->Count("texit"), 1);
+  EXPECT_EQ(carRec->Count("enter"), 0);
+  EXPECT_NEAR(carRb->velocity().x, 10, 1e-3f);
+}
+
+TEST_F(PhysicsTest, GravityKinematicAndEnableSwitches) {
+  GameObject* a = Box("A", {0, 10, 0});
+  auto* rb = a->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  engine().RunFor(0.5);
+  EXPECT_NEAR(a->transform().position().y, 10, 1e-3f);
+  rb->SetUseGravity(true);
+  engine().RunFor(0.5);
+  EXPECT_LT(a->transform().position().y, 9.5f);
+  rb->SetKinematic(true);
+  a->transform().SetPosition({0, 10, 0});
+  engine().RunFor(0.5);
+  EXPECT_NEAR(a->transform().position().y, 10, 1e-3f);
+  EXPECT_EQ(rb->velocity(), Vec3());
+  rb->SetKinematic(false);
+  engine().RunFor(0.3);
+  EXPECT_LT(a->transform().position().y, 10);
+  // A disabled collider is out of the world; enabled again it is back.
+  Ground();
+  auto* g = GameObject::Find("Ground")->GetComponent<BoxCollider>();
+  g->SetEnabled(false);
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vec3::Down(), nullptr, 10, Physics::kAllLayers));
+  g->SetEnabled(true);
+  EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down(), nullptr, 10, Physics::kAllLayers));
+}
+
+TEST_F(PhysicsTest, ConnectedBodiesRotationMovesAndFastBodies) {
+  // Two bodies tied by a fixed joint fall as one.
+  GameObject* a = Box("A", {0, 10, 0}, 1);
+  GameObject* b = Box("B", {0, 10, 3}, 1);
+  auto* j = a->AddComponent<FixedJoint>();
+  j->SetConnectedBody(b->GetComponent<Rigidbody>());
+  j->Apply();
+  b->GetComponent<Rigidbody>()->AddForce({0, 0, 200}, ForceMode::Impulse);
+  engine().RunFor(0.5);
+  EXPECT_NEAR(Vec3::Distance(a->transform().position(), b->transform().position()), 3, 0.1f);
+  EXPECT_LT(a->transform().position().y, 9);
+
+  // A kinematic turntable turned by MoveRotation spins what stands on it.
+  PhysicsWorld::Get().SetGravity({0, -9.81f, 0});
+  GameObject* table = Box("Table", {20, 0, 0}, 1, {10, 1, 10});
+  auto* trb = table->GetComponent<Rigidbody>();
+  trb->SetKinematic(true);
+  GameObject* rider = Box("Rider", {24, 1.01f, 0}, 1);
+  for (int i = 1; i <= 50; ++i) {
+    trb->MoveRotation(Quat::Euler(0, 1.0f * i, 0));
+    engine().RunFor(0.02);
+  }
+  EXPECT_NEAR(table->transform().eulerAngles().y, 50, 0.5f);
+  EXPECT_LT(rider->transform().position().z, -0.5f);
+
+  // A fast small ball with continuous detection doesn't pass through a thin wall.
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* wall = CreateObject("Thin");
+  wall->transform().SetPosition({0, 50, 10});
+  wall->AddComponent<BoxCollider>()->SetSize({10, 10, 0.1f});
+  GameObject* ball = CreateObject("Ball");
+  ball->transform().SetPosition({0, 50, 0});
+  ball->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  auto* brb = ball->AddComponent<Rigidbody>();
+  brb->SetCollisionDetectionMode(CollisionDetectionMode::Continuous);
+  brb->SetVelocity({0, 0, 300});
+  engine().RunFor(0.2);
+  EXPECT_LT(ball->transform().position().z, 10);
+}
+
+TEST_F(PhysicsTest, RemovingTheBodyLeavesItsCollidersStatic) {
+  GameObject* g = Box("Loose", {0, 10, 0});
+  engine().RunFor(0.2);
+  float y = g->transform().position().y;
+  EXPECT_LT(y, 10);
+  Destroy(g->GetComponent<Rigidbody>());
+  engine().Step();
+  engine().RunFor(0.5);
+  EXPECT_NEAR(g->transform().position().y, y, 1e-4f);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 20, 0}, Vec3::Down(), &hit, 30));
+  EXPECT_EQ(hit.collider->gameObject(), g);
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_EQ(g->GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, MovedStaticCollidersAreFoundWhereTheyWent) {
+  GameObject* holder = CreateObject("Holder");
+  GameObject* wall = CreateObject("Wall", &holder->transform());
+  wall->AddComponent<BoxCollider>()->SetSize({4, 4, 1});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, -10}, Vec3::Forward(), &hit, 20));
+  EXPECT_NEAR(hit.point.z, -0.5f, 1e-3f);
+  // Moving the parent moves the wall at the next step.
+  holder->transform().SetPosition({0, 0, 5});
+  engine().RunFor(0.02);
+  ASSERT_TRUE(Physics::Raycast({0, 0, -10}, Vec3::Forward(), &hit, 20));
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+  // Scaling it reshapes it.
+  wall->transform().SetLocalScale({1, 1, 3});
+  engine().RunFor(0.02);
+  ASSERT_TRUE(Physics::Raycast({0, 0, -10}, Vec3::Forward(), &hit, 20));
+  EXPECT_NEAR(hit.point.z, 3.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, AJointOutlivesTheBodiesItHeld) {
+  dmtest::LogCapture logs;
+  GameObject* a = Box("A", {0, 10, 0}, 1);
+  GameObject* b = Box("B", {0, 10, 3}, 1);
+  auto* j = a->AddComponent<FixedJoint>();
+  j->SetConnectedBody(b->GetComponent<Rigidbody>());
+  engine().RunFor(0.2);
+  Destroy(b);
+  engine().RunFor(0.5);
+  EXPECT_EQ(j->connectedBody(), nullptr);
+  // With its partner gone the joint holds A to the world where it is.
+  float y = a->transform().position().y;
+  engine().RunFor(0.5);
+  EXPECT_NEAR(a->transform().position().y, y, 0.05f);
+  // And its own body going first is no harm either.
+  Destroy(a->GetComponent<Rigidbody>());
+  engine().RunFor(0.2);
+  EXPECT_NE(a->GetComponent<FixedJoint>(), nullptr);
+  EXPECT_TRUE(logs.Contains("joint on \"A\" has no body on its object"));
+  EXPECT_EQ(logs.lines().size(), 1u);
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
 #include "tests/support/engine_fixture.h"
 
 using namespace dm;
-using content::CarSpec;
+using content::CarSheet;
 
 namespace {
 
@@ -30,9 +30,10 @@ class VehicleTest : public dmtest::EngineTest {
     EXPECT_TRUE(t);
     return VehicleSceneManager::SpawnVehicle(*t, pos, rot, player, true, true);
   }
-  VehicleController* SpawnSpec(const CarSpec& spec, Vec3 pos) {
-    engine().RegisterTemplate("ReadyCars/" + spec.name, [spec] { return content::BuildCar(spec); });
-    return Spawn(spec.name, pos);
+  VehicleController* SpawnSheet(const CarSheet& sheet, Vec3 pos) {
+    engine().RegisterTemplate("ReadyCars/" + sheet.name,
+                              [sheet] { return content::BuildCar(sheet); });
+    return Spawn(sheet.name, pos);
   }
   static void Drive(VehicleController* c, float throttle, float brake = 0, float steer = 0) {
     c->externalController = true;
@@ -45,9 +46,9 @@ class VehicleTest : public dmtest::EngineTest {
   struct Run {
     float zeroTo100 = 0, topSpeed = 0, stopDistance = 0;
   };
-  Run Measure(CarSpec spec) {
-    spec.maxspeed = 500;
-    VehicleController* c = SpawnSpec(spec, {0, 0.1f, -1400});
+  Run Measure(CarSheet sheet) {
+    sheet.maxspeed = 500;
+    VehicleController* c = SpawnSheet(sheet, {0, 0.1f, -1400});
     engine().RunFor(1);  // settle on the springs
     Drive(c, 1);
     Run r;
@@ -99,9 +100,9 @@ TEST_F(VehicleTest, CarSettlesOnItsWheelsAndDrivesStraight) {
 
 TEST_F(VehicleTest, TorqueAndBrakesMoveTheFiguresTheRightWay) {
   FlatRoad();
-  CarSpec base = content::CarTable()[0];
+  CarSheet base = content::CarTable()[0];
   base.name = "Base";
-  CarSpec strong = base;
+  CarSheet strong = base;
   strong.name = "Strong";
   strong.maxEngineTorque = base.maxEngineTorque * 1.6f;
   strong.brakeTorque = base.brakeTorque * 0.5f;
@@ -198,16 +199,16 @@ TEST_F(VehicleTest, BadTemplatesAreRefusedWithAClearError) {
   dmtest::LogCapture logs;
   struct Case {
     const char* what;
-    void (*spoil)(CarSpec&);
+    void (*spoil)(CarSheet&);
     const char* field;
   } cases[] = {
-      {"no wheels", [](CarSpec& s) { s.wheels = 0; }, "wheels"},
-      {"zero mass", [](CarSpec& s) { s.mass = 0; }, "mass"},
-      {"nan pose", [](CarSpec& s) { s.centerOfMass.y = NAN; }, "centerOfMass"},
-      {"nan body", [](CarSpec& s) { s.bodyCenter.x = NAN; }, "bodyCenter"},
+      {"no wheels", [](CarSheet& s) { s.wheels = 0; }, "wheels"},
+      {"zero mass", [](CarSheet& s) { s.mass = 0; }, "mass"},
+      {"nan pose", [](CarSheet& s) { s.centerOfMass.y = NAN; }, "centerOfMass"},
+      {"nan body", [](CarSheet& s) { s.bodyCenter.x = NAN; }, "bodyCenter"},
   };
   for (auto& c : cases) {
-    CarSpec s = content::CarTable()[0];
+    CarSheet s = content::CarTable()[0];
     s.name = std::string("Bad_") + c.what;
     c.spoil(s);
     EXPECT_FALSE(content::RegisterCarTemplate(engine(), s)) << c.what;
@@ -233,6 +234,548 @@ TEST_F(VehicleTest, BadTemplatesAreRefusedWithAClearError) {
             nullptr);
   engine().Step();
   EXPECT_TRUE(engine().FindObjectsOfType<VehicleController>().empty());
+}
+
+TEST_F(VehicleTest, HooksRunInTheKitsOrder) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  std::vector<std::string> seen;
+  c->hooks.checkAirtime = [&] { seen.push_back("airtime"); };
+  c->hooks.afterGroundCheck = [&] { seen.push_back("ground"); };
+  c->hooks.afterFixedStep = [&] { seen.push_back("step"); };
+  c->hooks.checkReset = [&] { seen.push_back("reset"); };
+  engine().RunFor(1);
+  seen.clear();
+  engine().SetTargetFrameRate(50);  // one physics step per frame
+  engine().Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"airtime", "ground", "step", "reset"}));
+  // In the air the ground hook stays quiet.
+  c->rigid()->SetPosition({0, 20, 0});
+  engine().Step();  // the wheels tell the controller what they found in the step before
+  seen.clear();
+  engine().Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"airtime", "step", "reset"}));
+  EXPECT_FALSE(c->isGrounded);
+}
+
+TEST_F(VehicleTest, ContactsReachTheDamageOnlyWhenTheyCount) {
+  LayerMask::SetLayerName(12, "Soft");
+  FlatRoad();
+  GameObject* wall = CreateObject("Wall");
+  wall->transform().SetPosition({0, 1, 30});
+  wall->AddComponent<BoxCollider>()->SetSize({20, 2, 1});
+  GameObject* soft = CreateObject("SoftWall");
+  soft->layer = 12;
+  soft->transform().SetPosition({40, 1, 30});
+  soft->AddComponent<BoxCollider>()->SetSize({20, 2, 1});
+  struct Case {
+    const char* what;
+    float x, speed;
+    bool useDamage;
+    bool expectDamage;
+  } cases[] = {{"fast into the wall", 0, 15, true, true},
+               {"slow into the wall", 0, 3, true, false},
+               {"damage off", 0, 15, false, false},
+               {"filtered layer", 40, 15, true, false}};
+  for (auto& k : cases) {
+    VehicleController* c = Spawn("Bolt", {k.x, 0.05f, 25});
+    engine().RunFor(0.3);
+    c->useDamage = k.useDamage;
+    c->damage->damageFilter = ~LayerMask::GetMask({"Soft"});
+    std::vector<std::string> order;
+    c->hooks.beforeContact = [&](const Collision& col) {
+      if (col.gameObject != GameObject::Find("Road")) order.push_back("contact");
+    };
+    c->damage->onCollision = [&](const Collision& col) {
+      order.push_back("damage");
+      EXPECT_GE(col.relativeVelocity.Length(), 5);
+      EXPECT_GT(col.contactCount(), 0);
+      return 0.0f;
+    };
+    Drive(c, 0);
+    c->rigid()->SetVelocity({0, 0, k.speed});
+    engine().RunFor(1.5);
+    ASSERT_FALSE(order.empty()) << k.what;
+    EXPECT_EQ(order[0], "contact") << k.what;
+    bool damaged = std::find(order.begin(), order.end(), "damage") != order.end();
+    EXPECT_EQ(damaged, k.expectDamage) << k.what;
+    Destroy(c->gameObject());
+    engine().Step();
+  }
+  LayerMask::SetLayerName(12, "");
+}
+
+namespace {
+struct Part : DamageReceiver {
+  float hits = 0;
+  int repairs = 0;
+  void OnCollision(float i) override { hits += i; }
+  void OnRepair() override { ++repairs; }
+};
+}  // namespace
+
+TEST_F(VehicleTest, DamageRepairAndLights) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  engine().RunFor(0.3);
+  VehicleDamage* d = c->damage.get();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d->lights.size(), 4u);
+  Part part;
+  d->parts.push_back(&part);
+  d->partTransforms.push_back(c->transform());
+  // A hit near the nose: the part at the car's middle is 2 m away and takes nothing.
+  Collision col;
+  col.impulse = {0, 0, -30000};
+  col.contacts.push_back({c->transform()->TransformPoint({0, 0.6f, 2.05f}), {0, 0, -1}});
+  d->partDamageDistance = 1;
+  d->OnCollision(col);
+  EXPECT_EQ(part.hits, 0);
+  VehicleLight* head =
+      c->gameObject()->transform().Find("HeadLight_L")->gameObject()->GetComponent<VehicleLight>();
+  EXPECT_LT(head->strength, 100);
+  d->partDamageDistance = 3;
+  for (int i = 0; i < 5; ++i) d->OnCollision(col);
+  EXPECT_NEAR(part.hits, 15, 1e-3f);
+  EXPECT_TRUE(head->broken);
+  c->lowBeamHeadLightsOn = true;
+  engine().Step();
+  EXPECT_EQ(head->intensity, 0);
+  // The game's rule decides the damage: nothing below its threshold.
+  d->onCollision = [](const Collision&) { return 0.0f; };
+  float before = part.hits;
+  d->OnCollision(col);
+  EXPECT_EQ(part.hits, before);
+  d->onCollision = [](const Collision&) { return 2.0f; };
+  d->OnCollision(col);
+  EXPECT_NEAR(part.hits, before + 2, 1e-4f);
+  d->onCollision = nullptr;
+  d->ApplyDamage({1000, 0, 0}, 1, true);
+  EXPECT_NEAR(part.hits, before + 3, 1e-4f);
+  // A wheel knocked off lies loose beside the car, and comes back with the repair.
+  GameObject* loose = d->DetachWheel(c->RearLeftWheelCollider);
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(d->DetachWheel(c->RearLeftWheelCollider), nullptr);
+  EXPECT_FALSE(c->RearLeftWheelCollider->gameObject()->activeSelf());
+  EXPECT_NE(loose->GetComponent<Rigidbody>(), nullptr);
+  engine().RunFor(1);
+  EXPECT_LT(loose->transform().position().y, 0.6f);
+  EXPECT_LT(Vec3::Distance(loose->transform().position(), c->transform()->position()), 4);
+  Ref<GameObject> looseRef = loose;
+  c->Repair();
+  EXPECT_TRUE(d->repairNow);
+  engine().Step();
+  EXPECT_FALSE(d->repairNow);
+  EXPECT_EQ(part.repairs, 1);
+  EXPECT_FALSE(head->broken);
+  EXPECT_TRUE(c->RearLeftWheelCollider->gameObject()->activeSelf());
+  engine().Step();
+  EXPECT_FALSE(looseRef);
+  EXPECT_EQ(head->intensity, 1);
+  // The game's repair hook takes over when it is there.
+  int hooked = 0;
+  c->hooks.repair = [&] { ++hooked; };
+  c->Repair();
+  EXPECT_EQ(hooked, 1);
+  EXPECT_FALSE(d->repairNow);
+  d->parts.clear();
+}
+
+TEST_F(VehicleTest, NitroBurnsOnlyWithBoostThrottleAndTank) {
+  FlatRoad();
+  VehicleController* c = Spawn("Vexa", {0, 0.05f, 0});
+  engine().RunFor(0.5);
+  struct Case {
+    float boost, throttle, tank;
+    bool burns;
+  } cases[] = {{1, 1, 50, true},
+               {0.8f, 0.8f, 50, true},
+               {0.7f, 1, 50, false},
+               {1, 0.7f, 50, false},
+               {1, 1, 5, false}};
+  for (auto& k : cases) {
+    c->NoS = k.tank;
+    Drive(c, k.throttle);
+    c->boostInput = k.boost;
+    engine().RunFor(0.1);
+    EXPECT_EQ(c->usingNitro, k.burns) << k.boost << " " << k.throttle << " " << k.tank;
+    if (k.burns)
+      EXPECT_LT(c->NoS, k.tank);
+    else
+      EXPECT_EQ(c->NoS, k.tank);
+  }
+  // Nitro pushes harder than the engine alone.
+  GameObject* exhaust = c->gameObject()->transform().Find("Exhaust")->gameObject();
+  c->NoS = 100;
+  c->boostInput = 1;
+  Drive(c, 1);
+  engine().RunFor(0.3);
+  EXPECT_TRUE(exhaust->GetComponent<VehicleExhaust>()->flameOn);
+}
+
+TEST_F(VehicleTest, BadInputsNeverReachThePhysics) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  engine().RunFor(0.3);
+  c->externalController = true;
+  c->throttleInput = NAN;
+  c->steerInput = INFINITY;
+  c->brakeInput = -NAN;
+  c->boostInput = NAN;
+  engine().RunFor(1);
+  EXPECT_TRUE(c->transform()->position().IsFinite());
+  EXPECT_TRUE(c->rigid()->velocity().IsFinite());
+  EXPECT_EQ(c->throttleInput, 0);
+  EXPECT_EQ(c->steerInput, 0);
+}
+
+TEST_F(VehicleTest, SceneManagerListsThePlayerFirstAndTellsOfSpawns) {
+  dmtest::LogCapture logs;
+  FlatRoad();
+  std::vector<std::string> events;
+  auto t1 = VehicleSceneManager::OnVehicleSpawned().Add(
+      [&](VehicleController* v) { events.push_back("spawn " + v->gameObject()->name); });
+  auto t2 = VehicleSceneManager::OnVehicleDestroyed().Add(
+      [&](VehicleController* v) { events.push_back("gone " + v->gameObject()->name); });
+  auto t3 = VehicleSceneManager::OnAIVehicleSpawned().Add(
+      [&](VehicleAiController*) { events.push_back("ai"); });
+  GameObject* camObj = CreateObject("Cam");
+  auto* cam = camObj->AddComponent<VehicleCamera>();
+  VehicleSceneManager::Get().activePlayerCamera = cam;
+  VehicleController* bot1 = Spawn("Rook", {10, 0.05f, 0});
+  bot1->gameObject()->AddComponent<VehicleAiController>();
+  VehicleController* bot2 = Spawn("Nyx", {20, 0.05f, 0});
+  VehicleController* player = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  auto all = VehicleSceneManager::Get().allVehicles();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], player);
+  EXPECT_EQ(all[1], bot1);
+  EXPECT_EQ(all[2], bot2);
+  EXPECT_EQ(VehicleSceneManager::Get().activePlayerVehicle.get(), player);
+  EXPECT_EQ(cam->playerCar.get(), player);
+  EXPECT_TRUE(bot1->externalController);
+  EXPECT_FALSE(player->externalController);
+  // Behaviour presets by index.
+  EXPECT_TRUE(VehicleSceneManager::Get().SetBehavior(2));
+  EXPECT_EQ(player->behaviour.name, VehicleSettings::Instance().behaviorTypes[2].name);
+  EXPECT_FALSE(VehicleSceneManager::Get().SetBehavior(7));
+  EXPECT_TRUE(logs.Contains("no behaviour preset 7"));
+  Destroy(bot2->gameObject());
+  engine().Step();
+  EXPECT_EQ(VehicleSceneManager::Get().allVehicles().size(), 2u);
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"spawn Rook", "ai", "spawn Nyx", "spawn Bolt", "gone Nyx"}));
+  VehicleSceneManager::OnVehicleSpawned().Remove(t1);
+  VehicleSceneManager::OnVehicleDestroyed().Remove(t2);
+  VehicleSceneManager::OnAIVehicleSpawned().Remove(t3);
+}
+
+TEST_F(VehicleTest, CameraModesPlacementAndFieldOfView) {
+  FlatRoad();
+  VehicleController* car = Spawn("Bolt", {0, 0.05f, 0});
+  GameObject* camObj = CreateObject("Cam");
+  camObj->AddComponent<Camera>();
+  auto* cam = camObj->AddComponent<VehicleCamera>();
+  cam->SetTarget(car);
+  engine().Step();
+  // Third person: behind and above the car, looking at it.
+  Vec3 p = camObj->transform().position();
+  EXPECT_LT(p.z, car->transform()->position().z - 3);
+  EXPECT_GT(p.y, 1);
+  EXPECT_GT(camObj->transform().forward().z, 0.5f);
+  // The camera button walks 0..5 and wraps; the reset goes back to TPS.
+  std::vector<int> modes;
+  for (int i = 0; i < 7; ++i) {
+    cam->ChangeCamera();
+    modes.push_back(static_cast<int>(cam->cameraMode));
+  }
+  EXPECT_EQ(modes, (std::vector<int>{1, 2, 3, 4, 5, 0, 1}));
+  cam->ResetCameraToTps();
+  EXPECT_EQ(cam->cameraMode, VehicleCamera::CameraMode::TPS);
+  EXPECT_EQ(cam->cameraSwitchCount, 0);
+  // FLY: left where its parent puts it, field of view eased to 60.
+  cam->targetFieldOfView = cam->fieldOfView = 80;
+  cam->SetMode(VehicleCamera::CameraMode::FLY);
+  camObj->transform().SetPosition({100, 50, 100});
+  engine().RunFor(1);
+  EXPECT_EQ(camObj->transform().position(), Vec3(100, 50, 100));
+  EXPECT_NEAR(cam->fieldOfView, 60, 1e-3f);
+  EXPECT_NEAR(camObj->GetComponent<Camera>()->fieldOfView, 60, 1e-3f);
+  // GARAGE: its own field of view after a delay.
+  cam->SetMode(VehicleCamera::CameraMode::GARAGE);
+  engine().RunFor(0.2);
+  EXPECT_EQ(cam->targetFieldOfView, 60);
+  engine().RunFor(1);
+  EXPECT_EQ(cam->targetFieldOfView, cam->garageFieldOfView);
+}
+
+TEST_F(VehicleTest, CustomisationChangesTheRightAxle) {
+  dmtest::LogCapture logs;
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  VehicleCustomization::SetFrontCambers(c, -4);
+  VehicleCustomization::SetRearSuspensionsDistances(c, 0.3f);
+  EXPECT_EQ(c->FrontLeftWheelCollider->camber, -4);
+  EXPECT_EQ(c->FrontRightWheelCollider->camber, -4);
+  EXPECT_EQ(c->RearLeftWheelCollider->camber, 0);
+  EXPECT_EQ(c->RearRightWheelCollider->suspensionDistance, 0.3f);
+  EXPECT_EQ(c->FrontLeftWheelCollider->suspensionDistance, 0.2f);
+  VehicleCustomization::SetRearCambers(c, NAN);
+  VehicleCustomization::SetFrontSuspensionsDistances(c, -1);
+  EXPECT_EQ(c->RearLeftWheelCollider->camber, 0);
+  EXPECT_EQ(c->FrontLeftWheelCollider->suspensionDistance, 0.2f);
+  // Rims from the settings' wheel list.
+  engine().RegisterTemplate("Wheels/Rim0", [] { return CreateObject("Rim0"); });
+  VehicleSettings::Instance().wheels = {"Wheels/Rim0"};
+  EXPECT_TRUE(VehicleCustomization::ChangeWheels(c, 0));
+  EXPECT_FALSE(VehicleCustomization::ChangeWheels(c, 1));
+  ASSERT_TRUE(c->FrontLeftWheelCollider->wheelModel);
+  EXPECT_EQ(c->FrontLeftWheelCollider->wheelModel->name, "Rim0");
+  engine().RunFor(0.5);
+  Vec3 wp;
+  Quat wq;
+  c->FrontLeftWheelCollider->GetWorldPose(wp, wq);
+  EXPECT_LT(Vec3::Distance(c->FrontLeftWheelCollider->wheelModel->transform().position(), wp),
+            0.05f);
+}
+
+TEST_F(VehicleTest, PlayerControlsFromKeyboardAndTouch) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  engine().RunFor(0.5);
+  Input::SetKey("w", true);
+  engine().RunFor(0.5);
+  EXPECT_EQ(c->throttleInput, 1);
+  EXPECT_GT(c->speed, 5);
+  Input::SetKey("w", false);
+  // Touch layouts feed the same inputs.
+  auto& s = VehicleSettings::Instance();
+  auto& ctl = VehicleControls::Instance();
+  s.mobileControllerEnabled = true;
+  struct Case {
+    MobileController layout;
+    std::function<void()> press;
+    float steer;
+  } cases[] = {
+      {MobileController::TouchScreen, [&] { ctl.right.pressed = true; }, 1},
+      {MobileController::Gyro,
+       [] {
+         Input::SetAcceleration({-0.2f, 0, 0});
+       },
+       -0.5f},
+      {MobileController::SteeringWheel, [&] { ctl.steeringWheelAngle = 135; }, 0.5f},
+      {MobileController::Joystick,
+       [&] {
+         ctl.joystick = {-0.25f, 1};
+       },
+       -0.25f},
+  };
+  for (auto& k : cases) {
+    VehicleControls::Reset();
+    Input::SetAcceleration({});
+    s.mobileController = k.layout;
+    s.gyroSensitivity = 2.5f;
+    k.press();
+    VehicleInputs in;
+    for (int i = 0; i < 20; ++i) in = ctl.Current(0.02f);
+    EXPECT_NEAR(in.steer, k.steer, 1e-3f) << static_cast<int>(k.layout);
+  }
+  VehicleControls::Reset();
+  s.mobileController = MobileController::TouchScreen;
+  ctl.gas.pressed = true;
+  engine().RunFor(0.5);
+  EXPECT_GT(c->throttleInput, 0.9f);
+}
+
+TEST_F(VehicleTest, AiChasesATargetOverAWaypointGraph) {
+  FlatRoad();
+  VehicleController* hunter = Spawn("Mauler", {0, 0.05f, 0});
+  GameObject* prey = CreateObject("Prey");
+  prey->transform().SetPosition({60, 0, 80});
+  auto* ai = hunter->gameObject()->AddComponent<VehicleAiController>();
+  ai->navigationMode = VehicleAiController::NavigationMode::ChaseTarget;
+  ai->targetChase = prey;
+  auto graph = std::make_shared<WaypointGraph>();
+  int a = graph->AddNode({0, 0, 0}), b = graph->AddNode({0, 0, 60}),
+      d = graph->AddNode({60, 0, 80});
+  graph->Connect(a, b);
+  graph->Connect(b, d);
+  ai->navigator.graph = graph;
+  auto path = graph->Path({0, 0, 5}, {58, 0, 79});
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_EQ(path[1], Vec3(0, 0, 60));
+  float closest = 1e9f;
+  for (int i = 0; i < 60 * 20; ++i) {
+    engine().Step();
+    closest = std::min(
+        closest, Vec3::Distance(hunter->transform()->position(), prey->transform().position()));
+  }
+  EXPECT_LT(closest, 12);
+  // Following stops short of the target.
+  ai->navigationMode = VehicleAiController::NavigationMode::FollowTarget;
+  engine().RunFor(8);
+  EXPECT_LT(hunter->speed, 10);
+}
+
+TEST_F(VehicleTest, EightBotsLapTogether) {
+  content::BuildTestOval();
+  auto* wps = GameObject::Find("Oval/Waypoints")->GetComponent<WaypointsContainer>();
+  std::vector<VehicleAiController*> bots;
+  for (int i = 0; i < 8; ++i) {
+    Transform& slot = GameObject::Find("Oval/StartSlots/Slot" + std::to_string(i))->transform();
+    VehicleController* c =
+        Spawn(content::CarTable()[static_cast<size_t>(i)].name, slot.position(), slot.rotation());
+    auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
+    ai->waypointsContainer = wps;
+    bots.push_back(ai);
+  }
+  engine().RunFor(100);
+  for (auto* b : bots) {
+    EXPECT_GE(b->lap, 2) << b->gameObject()->name;
+    EXPECT_FALSE(b->car()->IsFlipped()) << b->gameObject()->name;
+  }
+}
+
+TEST_F(VehicleTest, NavMeshOfTheOvalKeepsPathsOnTheRoad) {
+  content::BuildTestOval();
+  NavMeshSettings settings;
+  settings.cellSize = 0.6f;
+  auto mesh = NavMesh::BuildFromScene(settings);
+  ASSERT_TRUE(mesh);
+  // From the start to the far side of the oval: a way around a bend, never across the infield.
+  Vec3 from = content::Oval::CentreLine(0),
+       to = content::Oval::CentreLine(content::Oval::Length() / 2);
+  auto path = mesh->FindPath(from, to);
+  ASSERT_GE(path.size(), 3u);
+  EXPECT_LT(Vec3::Distance(path.back(), to), 1.5f);
+  float length = 0;
+  for (size_t i = 1; i < path.size(); ++i) {
+    length += Vec3::Distance(path[i - 1], path[i]);
+    Vec3 mid = (path[i - 1] + path[i]) * 0.5f;
+    EXPECT_LT(std::fabs(content::Oval::Offset(mid)), content::Oval::kWidth / 2) << i;
+  }
+  EXPECT_GT(length, 2 * content::Oval::kRadius);
+  // The infield is ground too, but the walls keep it apart from the road: the way there stops
+  // at the inner wall.
+  EXPECT_TRUE(mesh->ClosestPoint({0, 0, 0}).has_value());
+  auto blocked = mesh->FindPath(from, {0, 0, 0});
+  ASSERT_FALSE(blocked.empty());
+  EXPECT_GT(Vec3::Distance(blocked.back(), {0, 0, 0}), 20);
+  EXPECT_FALSE(mesh->ClosestPoint({0, 50, 0}).has_value());
+
+  // A chasing bot uses the mesh: it reaches a target on the far side by the road.
+  Transform& slot = GameObject::Find("Oval/StartSlots/Slot0")->transform();
+  VehicleController* hunter = Spawn("Bolt", slot.position(), slot.rotation());
+  auto* ai = hunter->gameObject()->AddComponent<VehicleAiController>();
+  ai->navigationMode = VehicleAiController::NavigationMode::ChaseTarget;
+  ai->navigator.navMesh = mesh;
+  GameObject* prey = CreateObject("Prey");
+  prey->transform().SetPosition(to);
+  ai->targetChase = prey;
+  float closest = 1e9f, worst = 0;
+  for (int i = 0; i < 60 * 30 && closest > 10; ++i) {
+    engine().Step();
+    Vec3 p = hunter->transform()->position();
+    closest = std::min(closest, Vec3::Distance(p, to));
+    worst = std::max(worst, std::fabs(content::Oval::Offset(p)));
+  }
+  EXPECT_LT(closest, 10);
+  EXPECT_LT(worst, content::Oval::kWidth / 2);
+  EXPECT_TRUE(ai->navigator.isOnNavMesh());
+}
+
+TEST_F(VehicleTest, HandbrakeTurnDriftsAndStraightDrivingDoesNot) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, -1000});
+  engine().RunFor(0.5);
+  c->rigid()->SetVelocity({0, 0, 70 / 3.6f});
+  Drive(c, 0.6f);
+  bool drifted = false;
+  for (int i = 0; i < 120; ++i) {
+    engine().Step();
+    drifted |= c->driftingNow;
+  }
+  EXPECT_FALSE(drifted);
+  c->handbrakeInput = 1;
+  c->steerInput = 1;
+  for (int i = 0; i < 90; ++i) {
+    engine().Step();
+    drifted |= c->driftingNow;
+  }
+  EXPECT_TRUE(drifted);
+  EXPECT_FALSE(c->IsFlipped());
+}
+
+TEST_F(VehicleTest, TheOvalSceneLoadsByName) {
+  ASSERT_TRUE(engine().HasScene("PhysicsTestOval"));
+  ASSERT_TRUE(engine().LoadScene("PhysicsTestOval"));
+  engine().Step();
+  EXPECT_EQ(engine().ActiveScene(), "PhysicsTestOval");
+  ASSERT_NE(GameObject::Find("Oval/Ramp"), nullptr);
+  ASSERT_NE(GameObject::Find("Oval/Bump"), nullptr);
+  EXPECT_EQ(GameObject::Find("Oval/StartSlots")->transform().childCount(), 8);
+  for (const auto& sheet : content::CarTable())
+    EXPECT_TRUE(engine().HasTemplate("ReadyCars/" + sheet.name)) << sheet.name;
+  EXPECT_TRUE(Physics::Raycast({content::Oval::kRadius, 5, 0}, Vec3::Down(), nullptr, 10));
+}
+
+TEST_F(VehicleTest, CarsBuiltInOneBatchShareOneManager) {
+  FlatRoad();
+  {
+    BuildBatch batch;
+    Instantiate(*engine().LoadTemplate("ReadyCars/Bolt"), {0, 0.05f, 0}, Quat::Identity());
+    Instantiate(*engine().LoadTemplate("ReadyCars/Rook"), {10, 0.05f, 0}, Quat::Identity());
+  }
+  EXPECT_EQ(engine().FindObjectsOfType<VehicleSceneManager>().size(), 1u);
+  EXPECT_EQ(VehicleSceneManager::Get().allVehicles().size(), 2u);
+}
+
+TEST_F(VehicleTest, BrakeZonesAndObstacleRaysSlowTheAi) {
+  FlatRoad();
+  // A straight line of waypoints up +z.
+  GameObject* line = CreateObject("Line");
+  for (int i = 1; i <= 40; ++i) {
+    GameObject* wp = CreateObject("WP" + std::to_string(i), &line->transform());
+    wp->transform().SetPosition({0, 0.5f, 20.0f * static_cast<float>(i)});
+  }
+  auto* wps = line->AddComponent<WaypointsContainer>();
+  GameObject* zoneObj = CreateObject("Zone");
+  zoneObj->transform().SetPosition({0, 0, 300});
+  auto* zone = zoneObj->AddComponent<BrakeZone>();
+  zone->size = {20, 10, 100};
+  zone->targetSpeed = 40;
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
+  ai->waypointsContainer = wps;
+  ai->brakeZones.push_back(zone);
+  ai->useRaycasts = false;
+  float before = 0, inside = 0;
+  while (c->transform()->position().z < 340 && engine().time() < 60) {
+    engine().Step();
+    float z = c->transform()->position().z;
+    if (z < 250) before = std::max(before, c->speed);
+    if (z > 320 && z < 340) inside = std::max(inside, c->speed);
+  }
+  EXPECT_GT(before, 80);
+  EXPECT_LT(inside, 50);
+
+  // A wall across the road ahead: the rays see it and the car slows before it.
+  GameObject* wall = CreateObject("Wall");
+  wall->transform().SetPosition({0, 1, 600});
+  wall->AddComponent<BoxCollider>()->SetSize({30, 2, 1});
+  ai->brakeZones.clear();
+  ai->useRaycasts = true;
+  ai->raycastLength = 20;
+  ai->maximumSpeed = 70;
+  float approach = 0, atWall = 0;
+  while (c->transform()->position().z < 595 && engine().time() < 90) {
+    engine().Step();
+    float z = c->transform()->position().z;
+    if (z > 540 && z < 570) approach = std::max(approach, c->speed);
+    if (z > 593) atWall = std::max(atWall, c->speed);
+  }
+  EXPECT_GT(approach, 60);
+  EXPECT_LT(atWall, 45);
 }
 
 }  // namespace

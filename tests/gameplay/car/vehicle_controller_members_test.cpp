@@ -17,7 +17,7 @@ class ControllerMembersTest : public RaceTest {
     RaceTest::SetUp();
     LoadRace(0, 0);
     UntilGrid();
-    GameModManager::Instance->TapToStarted();
+    Tap();
     while (rm()->countingToStart) Frames(1);
     car_ = player();
     members_ = VehicleControllerMembers::Of(car_);

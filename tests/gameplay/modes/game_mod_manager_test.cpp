@@ -137,7 +137,7 @@ class BotResetTest : public RaceTest {
     RaceTest::SetUp();
     LoadRace(0, 0);
     UntilGrid();
-    GameModManager::Instance->TapToStarted();
+    Tap();
     while (rm()->countingToStart) Frames(1);
     bot_ = CarSpawner::bot_list[0]->car();
     record_ = bot_->GetComponent<CarInfo>();

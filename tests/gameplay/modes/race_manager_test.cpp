@@ -55,7 +55,7 @@ TEST_F(RaceManagerTest, GridPutsThePlayerOnSlotZeroAndTheBotsBehind) {
 TEST_F(RaceManagerTest, CountdownBrakesUntilThreeThenHoldsAtFullThrottleUntilPlay) {
   LoadRace(0, 0);
   UntilGrid();
-  GameModManager::Instance->TapToStarted();
+  Tap();
   EXPECT_TRUE(SessionData::Instance()->isGameStarted);
   EXPECT_EQ(InGameGUI::Instance->raceCountdown->text, "4");
   double tap = engine().time();
@@ -132,7 +132,7 @@ TEST_F(RaceManagerTest, GatesCountLapsAndTheFinishOnBothMaps) {
 TEST_F(RaceManagerTest, GateTriggersTakeOnlyTheNextGateAndThePlayerMustTouchItsInnerBox) {
   LoadRace(0, 0);
   UntilGrid();
-  GameModManager::Instance->TapToStarted();
+  Tap();
   while (rm()->countingToStart) Frames(1);
   CarInfo* me = playerRecord();
   dm::VehicleController* car = player();
@@ -183,7 +183,7 @@ TEST_F(RaceManagerTest, ArchTurnsHalfWayThroughEachLap) {
 TEST_F(RaceManagerTest, PlacesAreRecountedEveryFrame) {
   LoadRace(0, 0);
   UntilGrid();
-  rm()->StartCountDown();
+  Tap();
   auto records = Records();
   ASSERT_EQ(records.size(), 4u);
   CarInfo* me = playerRecord();
@@ -313,7 +313,7 @@ TEST_F(RaceManagerTest, AnotherCarsFinishCountsOnce) {
 TEST_F(RaceManagerTest, TheFinishStopsThePlayersCar) {
   LoadRace(0, 1);
   UntilGrid();
-  GameModManager::Instance->TapToStarted();
+  Tap();
   while (rm()->countingToStart) Frames(1);
   int complete = 0, first = 0;
   auto t1 = RaceManager::OnRaceComplete.Add([&] { ++complete; });

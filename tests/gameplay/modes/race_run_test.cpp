@@ -10,7 +10,7 @@ TEST_F(RaceRunTest, CircuitRunsThreeLapsToTheFinish) {
   LoadRace(0, 0);
   UntilGrid();
   Autopilot();
-  GameModManager::Instance->TapToStarted();
+  Tap();
   ASSERT_TRUE(RunUntilFinished(400));
   CarInfo* me = playerRecord();
   EXPECT_EQ(me->lapsPassed, 3);
@@ -22,7 +22,7 @@ TEST_F(RaceRunTest, SprintFinishesAtItsLastGate) {
   LoadRace(0, 1);
   UntilGrid();
   Autopilot();
-  GameModManager::Instance->TapToStarted();
+  Tap();
   ASSERT_TRUE(RunUntilFinished(300));
   CarInfo* me = playerRecord();
   EXPECT_EQ(me->lapsPassed, 1);
