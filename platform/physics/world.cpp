@@ -877,6 +877,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (j->constraint && !j->constraint->isEnabled()) broke.push_back(j->owner);
     for (Joint* joint : broke) {
       JointState* j = joint->state();
+      // An earlier break handler may have taken this joint out of play (its constraint is gone).
+      if (!j->constraint) continue;
       world.removeConstraint(j->constraint.get());
       j->constraint.reset();
       joint->broken_ = true;
