@@ -563,7 +563,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (layer != b->layer) {
         b->layer = layer;
         CleanPairs(b->body.get());
-        for (ColliderState* c : b->attached) {
+        // Resolve moves a collider between modes, which takes it out of the list and puts it
+        // back at the end: walk a copy, so none is skipped.
+        for (ColliderState* c : std::vector<ColliderState*>(b->attached)) {
           c->resolveDirty = true;
           Resolve(*c);
         }

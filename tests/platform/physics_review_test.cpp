@@ -45,4 +45,21 @@ TEST_F(PhysicsReviewTest, AJointTakenOutByAnotherJointsBreakHandlerIsLeftAlone) 
   EXPECT_LT(first->transform().position().y, 5);
 }
 
+// A car whose bumpers sit on another layer than its body: the bumpers ride along on their own.
+// Moving the body onto the bumpers' layer makes every bumper part of the body's shape.
+TEST_F(PhysicsReviewTest, EveryColliderJoinsItsBodyWhenTheBodyMovesOntoItsLayer) {
+  GameObject* car = Box("Car", {0, 10, 0}, 1);
+  GameObject* front = Box("Front", {0, 10, 2}, 0, &car->transform());
+  GameObject* back = Box("Back", {0, 10, 4}, 0, &car->transform());
+  front->layer = 8;
+  back->layer = 8;
+  auto* body = car->GetComponent<Rigidbody>();
+  PhysicsWorld::Get().SyncTransforms();
+  EXPECT_NEAR(body->centerOfMass().z, 0, 1e-4f);  // the bumpers don't weigh in yet
+  car->layer = 8;
+  Steps(1);
+  // Three equal boxes at z 0, 2 and 4.
+  EXPECT_NEAR(body->centerOfMass().z, 2, 1e-3f);
+}
+
 }  // namespace
