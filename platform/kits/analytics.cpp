@@ -67,7 +67,9 @@ void Flush() {
     auto payload = nlohmann::json::parse(e.json, nullptr, false);
     line["payload"] = payload.is_discarded() ? nlohmann::json(e.json) : payload;
     line["n"] = ++s.sequence;
-    out << line.dump() << "\n";
+    // Texts come from anywhere (player names, clipped input): a byte that is not UTF-8 is
+    // written as U+FFFD rather than throwing out of the flush half way.
+    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   }
   s.buffer.clear();
 }
