@@ -1,0 +1,53 @@
+// Content readers and the preference store with input at the edges of what they can hold.
+#include <nlohmann/json.hpp>
+
+#include "tests/support/engine_fixture.h"
+
+using namespace dm;
+
+namespace {
+
+// A number the game's types can't hold is an error naming the field, never a different number.
+TEST(DataReaderReviewTest, NumbersOutsideTheGamesTypesAreErrorsNamingTheField) {
+  struct Case {
+    const char* json;
+    std::function<void(const DataReader&)> read;
+    const char* field;
+  };
+  const Case cases[] = {
+      {R"({"laps": 18446744073709551615})", [](const DataReader& r) { r.Int("laps"); }, "laps"},
+      {R"({"laps": 4294967297})", [](const DataReader& r) { r.Int("laps"); }, "laps"},
+      {R"({"prices": [1, 4294967297]})", [](const DataReader& r) { r.IntArray("prices"); },
+       "prices[1]"},
+      {R"({"prices": [18446744073709551615]})", [](const DataReader& r) { r.IntArray("prices"); },
+       "prices[0]"},
+      {R"({"open": 4294967297})", [](const DataReader& r) { r.Bool("open"); }, "open"},
+      {R"({"time": 1e39})", [](const DataReader& r) { r.Float("time"); }, "time"},
+      {R"({"times": [1, 1e39]})", [](const DataReader& r) { r.FloatArray("times"); }, "times[1]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    nlohmann::json j = nlohmann::json::parse(c.json);
+    DataReader r(j, "Infos/Edge");
+    try {
+      c.read(r);
+      ADD_FAILURE() << "no error";
+    } catch (const ContentError& e) {
+      std::string what = e.what();
+      EXPECT_NE(what.find("Infos/Edge"), std::string::npos) << what;
+      EXPECT_NE(what.find(std::string("'") + c.field + "'"), std::string::npos) << what;
+    }
+  }
+  // What fits still reads.
+  nlohmann::json ok = nlohmann::json::parse(
+      R"({"laps": 2147483647, "low": -2147483648, "prices": [0, -5, 2147483647],
+          "time": 3.4e38, "times": [0.5, -3.4e38]})");
+  DataReader r(ok, "Infos/Edge");
+  EXPECT_EQ(r.Int("laps"), 2147483647);
+  EXPECT_EQ(r.Int("low"), -2147483647 - 1);
+  EXPECT_EQ(r.IntArray("prices"), (std::vector<int>{0, -5, 2147483647}));
+  EXPECT_FLOAT_EQ(r.Float("time"), 3.4e38f);
+  EXPECT_EQ(r.FloatArray("times").size(), 2u);
+}
+
+}  // namespace
