@@ -80,7 +80,14 @@ void LoadAll() {
   Stmt st(s.db, "SELECT key, type, ival, fval, sval FROM prefs");
   if (!st) return;
   while (sqlite3_step(st.get()) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    // SQLite lets a text primary key be NULL: such a row (left by another tool) names nothing.
+    const unsigned char* k = sqlite3_column_text(st.get(), 0);
+    if (!k) {
+      Log::Warning("preference store: skipped a row without a key");
+      continue;
+    }
+    std::string key(reinterpret_cast<const char*>(k),
+                    static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
     int type = sqlite3_column_int(st.get(), 1);
     if (type == 0) {
       s.values[key] = sqlite3_column_int(st.get(), 2);

@@ -1,4 +1,6 @@
 // Content readers and the preference store with input at the edges of what they can hold.
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/engine_fixture.h"
@@ -48,6 +50,27 @@ TEST(DataReaderReviewTest, NumbersOutsideTheGamesTypesAreErrorsNamingTheField) {
   EXPECT_EQ(r.IntArray("prices"), (std::vector<int>{0, -5, 2147483647}));
   EXPECT_FLOAT_EQ(r.Float("time"), 3.4e38f);
   EXPECT_EQ(r.FloatArray("times").size(), 2u);
+}
+
+using PrefsReviewTest = dmtest::EngineTest;
+
+// The preference file is the player's: a row another tool left without a key must not stop the
+// game from starting, and every other preference still reads.
+TEST_F(PrefsReviewTest, ARowWithoutAKeyIsSkippedWhenTheStoreOpens) {
+  ASSERT_TRUE(Prefs::Open());
+  Prefs::SetInt("Units", 1);
+  Prefs::SetString("UserID", "64636261");
+  std::string db = Prefs::DatabasePath();
+  Prefs::Close();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO prefs(key, type, ival) VALUES(NULL, 0, 7);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  ASSERT_TRUE(Prefs::Open());
+  EXPECT_EQ(Prefs::GetInt("Units"), 1);
+  EXPECT_EQ(Prefs::GetString("UserID"), "64636261");
 }
 
 }  // namespace
