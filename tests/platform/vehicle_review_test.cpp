@@ -34,4 +34,32 @@ TEST_F(VehicleReviewTest, AWheelsGroundHitLetsGoOfADestroyedCollider) {
   EXPECT_FALSE(wheel->hit().collider);
 }
 
+// A map with nothing to walk on gives no mesh, and says so in one line, however it got there.
+TEST_F(VehicleReviewTest, ANavigationMeshThatCannotBeBakedSaysSoOnce) {
+  GameObject* pole = CreateObject("Pole");
+  pole->AddComponent<SphereCollider>();  // a static shape the baker does not walk on
+  GameObject* trigger = CreateObject("Zone");
+  trigger->AddComponent<BoxCollider>()->SetTrigger(true);
+  struct Case {
+    const char* what;
+    std::vector<Collider*> colliders;
+  };
+  const Case cases[] = {
+      {"no colliders", {}},
+      {"no box or mesh", {pole->GetComponent<Collider>()}},
+      {"only a trigger", {trigger->GetComponent<Collider>()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dmtest::LogCapture log;
+    NavMesh mesh;
+    EXPECT_FALSE(mesh.Build({}, c.colliders));
+    EXPECT_FALSE(mesh.valid());
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+  dmtest::LogCapture log;
+  EXPECT_EQ(NavMesh::BuildFromScene(), nullptr);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
 }  // namespace
