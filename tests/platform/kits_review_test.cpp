@@ -40,4 +40,21 @@ TEST_F(KitsReviewTest, AnalyticsWritesEventsWhoseTextsAreNotUtf8) {
   EXPECT_EQ(lines[2]["n"], 3);
 }
 
+// A full disk loses no event: the flush says so and keeps them for the next one.
+TEST_F(KitsReviewTest, AnalyticsEventsThatCouldNotBeWrittenStayForTheNextFlush) {
+  dm::Analytics::ReportEvent("LevelUp", "{\"3\": \"\"}");
+  dm::Settings::Set("analytics.file", "/dev/full");
+  {
+    dmtest::LogCapture log;
+    dm::Analytics::Flush();
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+  dm::Settings::Set("analytics.file", dataDir_ + "/events.jsonl");
+  dm::Analytics::Flush();
+  auto lines = EventLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["event"], "LevelUp");
+  EXPECT_EQ(lines[0]["n"], 1);
+}
+
 }  // namespace
