@@ -73,4 +73,36 @@ TEST_F(PrefsReviewTest, ARowWithoutAKeyIsSkippedWhenTheStoreOpens) {
   EXPECT_EQ(Prefs::GetString("UserID"), "64636261");
 }
 
+// Another tool broke the preference table: every change that doesn't reach the file says so.
+TEST_F(PrefsReviewTest, AChangeTheFileRefusedIsAnAlert) {
+  ASSERT_TRUE(Prefs::Open());
+  Prefs::SetInt("Units", 1);
+  std::string db = Prefs::DatabasePath();
+  Prefs::Close();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE old AS SELECT * FROM prefs; DROP TABLE prefs; "
+                         "CREATE VIEW prefs AS SELECT * FROM old;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  ASSERT_TRUE(Prefs::Open());
+  EXPECT_EQ(Prefs::GetInt("Units"), 1);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"set", [] { Prefs::SetInt("Units", 2); }},
+      {"delete", [] { Prefs::DeleteKey("Units"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dmtest::LogCapture log;
+    c.change();
+    EXPECT_EQ(log.CountAlerts(), 1u);
+  }
+}
+
 }  // namespace
