@@ -52,7 +52,8 @@ struct WheelHit {
   Vec3 forwardDir, sidewaysDir;
   float force = 0;  // suspension force, N
   float forwardSlip = 0, sidewaysSlip = 0;
-  Collider* collider = nullptr;
+  // The hit is kept between steps (and through a pause): a weak handle, empty once it is gone.
+  Ref<Collider> collider;
 };
 
 // A ray-cast wheel on a child object of the car. The wheel hangs at its object's position

@@ -538,13 +538,15 @@ void Engine::BeginBatch() {
 void Engine::EndBatch() {
   if (batch_ <= 0) return;
   if (--batch_ > 0) return;
-  // Components added during the flush go to the list too and are taken in turn.
-  for (size_t i = 0; i < impl_->pendingActivation.size(); ++i) {
-    Component* c = impl_->pendingActivation[i].get();
+  // Take this batch's list: an OnCreate that instantiates opens a batch of its own, which
+  // must flush only what it made (inside that call), not the rest of this one.
+  auto pending = std::move(impl_->pendingActivation);
+  impl_->pendingActivation.clear();
+  for (size_t i = 0; i < pending.size(); ++i) {
+    Component* c = pending[i].get();
     if (!c || c->destroying_ || !c->owner_->activeInHierarchy()) continue;
     Activate(c);
   }
-  impl_->pendingActivation.clear();
 }
 
 void Engine::Flush(Component* c) {

@@ -63,7 +63,10 @@ void WriteValue(const std::string& key, const Value& v) {
           "INSERT INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
           "ON CONFLICT(key) DO UPDATE SET type=excluded.type, ival=excluded.ival, "
           "fval=excluded.fval, sval=excluded.sval");
-  if (!st) return;
+  if (!st) {
+    Log::Alert("preference store: can't write '" + key + "': " + sqlite3_errmsg(s.db));
+    return;
+  }
   sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_int(st.get(), 2, static_cast<int>(v.index()));
   if (auto* i = std::get_if<int>(&v)) sqlite3_bind_int(st.get(), 3, *i);
@@ -80,7 +83,14 @@ void LoadAll() {
   Stmt st(s.db, "SELECT key, type, ival, fval, sval FROM prefs");
   if (!st) return;
   while (sqlite3_step(st.get()) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+    // SQLite lets a text primary key be NULL: such a row (left by another tool) names nothing.
+    const unsigned char* k = sqlite3_column_text(st.get(), 0);
+    if (!k) {
+      Log::Warning("preference store: skipped a row without a key");
+      continue;
+    }
+    std::string key(reinterpret_cast<const char*>(k),
+                    static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
     int type = sqlite3_column_int(st.get(), 1);
     if (type == 0) {
       s.values[key] = sqlite3_column_int(st.get(), 2);
@@ -203,9 +213,12 @@ void DeleteKey(const std::string& key) {
   S().values.erase(key);
   if (!S().db) return;
   Stmt st(S().db, "DELETE FROM prefs WHERE key = ?1");
-  if (!st) return;
-  sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-  sqlite3_step(st.get());
+  if (st) {
+    sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st.get()) == SQLITE_DONE) return;
+  }
+  // Gone for this run only: it comes back at the next start.
+  Log::Alert("preference store: can't delete '" + key + "': " + sqlite3_errmsg(S().db));
 }
 void DeleteAll() {
   EnsureOpen();

@@ -545,6 +545,23 @@ std::vector<std::string> ListFolder(const std::string& folder, bool recursive) {
 // ------------------------------------------------------------------------------------------
 // DataReader
 
+namespace {
+// A whole JSON number that fits an int. Numbers past int64 come as unsigned: read as int64
+// they would wrap round to small negative ones.
+bool FitsInt(const nlohmann::json& v, int& out) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(INT32_MAX)) return false;
+    out = static_cast<int>(u);
+    return true;
+  }
+  auto i = v.get<int64_t>();
+  if (i < INT32_MIN || i > INT32_MAX) return false;
+  out = static_cast<int>(i);
+  return true;
+}
+}  // namespace
+
 DataReader::DataReader(const nlohmann::json& j, std::string file, std::string where)
     : j_(&j), file_(std::move(file)), where_(std::move(where)) {}
 
@@ -582,9 +599,9 @@ const nlohmann::json& DataReader::At(const std::string& key) const {
 int DataReader::Int(const std::string& key) const {
   const auto& v = At(key);
   if (v.is_number_integer()) {
-    auto i = v.get<int64_t>();
-    if (i < INT32_MIN || i > INT32_MAX) Fail(key, "is out of range");
-    return static_cast<int>(i);
+    int i = 0;
+    if (!FitsInt(v, i)) Fail(key, "is out of range");
+    return i;
   }
   if (v.is_number_float()) {
     double d = v.get<double>();
@@ -601,6 +618,7 @@ float DataReader::Float(const std::string& key) const {
   if (!v.is_number()) Fail(key, "must be a number");
   double d = v.get<double>();
   if (!std::isfinite(d)) Fail(key, "must be finite");
+  if (!std::isfinite(static_cast<float>(d))) Fail(key, "is out of range");
   return static_cast<float>(d);
 }
 float DataReader::Float(const std::string& key, float def) const {
@@ -610,7 +628,8 @@ float DataReader::Float(const std::string& key, float def) const {
 bool DataReader::Bool(const std::string& key) const {
   const auto& v = At(key);
   if (v.is_boolean()) return v.get<bool>();
-  if (v.is_number_integer() && (v.get<int>() == 0 || v.get<int>() == 1)) return v.get<int>() == 1;
+  if (v.is_number_integer() && (v.get<int64_t>() == 0 || v.get<int64_t>() == 1))
+    return v.get<int64_t>() == 1;
   Fail(key, "must be true or false");
 }
 bool DataReader::Bool(const std::string& key, bool def) const {
@@ -645,7 +664,9 @@ std::vector<int> DataReader::IntArray(const std::string& key) const {
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is_number_integer())
       Fail(key + "[" + std::to_string(i) + "]", "must be a whole number");
-    out.push_back(v[i].get<int>());
+    int n = 0;
+    if (!FitsInt(v[i], n)) Fail(key + "[" + std::to_string(i) + "]", "is out of range");
+    out.push_back(n);
   }
   return out;
 }
@@ -656,7 +677,9 @@ std::vector<float> DataReader::FloatArray(const std::string& key) const {
   std::vector<float> out;
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is_number()) Fail(key + "[" + std::to_string(i) + "]", "must be a number");
-    out.push_back(v[i].get<float>());
+    float f = v[i].get<float>();
+    if (!std::isfinite(f)) Fail(key + "[" + std::to_string(i) + "]", "is out of range");
+    out.push_back(f);
   }
   return out;
 }

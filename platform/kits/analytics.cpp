@@ -61,13 +61,23 @@ void Flush() {
     Log::Warning("analytics events file can't be opened: " + EventsFilePath());
     return;
   }
+  long long first = s.sequence;
   for (auto& e : s.buffer) {
     nlohmann::json line;
     line["event"] = e.name;
     auto payload = nlohmann::json::parse(e.json, nullptr, false);
     line["payload"] = payload.is_discarded() ? nlohmann::json(e.json) : payload;
     line["n"] = ++s.sequence;
-    out << line.dump() << "\n";
+    // Texts come from anywhere (player names, clipped input): a byte that is not UTF-8 is
+    // written as U+FFFD rather than throwing out of the flush half way.
+    out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  }
+  out.flush();
+  if (!out) {
+    // A full disk: the events stay buffered (with their numbers) for the next flush.
+    s.sequence = first;
+    Log::Warning("analytics events file can't be written: " + EventsFilePath());
+    return;
   }
   s.buffer.clear();
 }

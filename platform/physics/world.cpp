@@ -563,7 +563,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (layer != b->layer) {
         b->layer = layer;
         CleanPairs(b->body.get());
-        for (ColliderState* c : b->attached) {
+        // Resolve moves a collider between modes, which takes it out of the list and puts it
+        // back at the end: walk a copy, so none is skipped.
+        for (ColliderState* c : std::vector<ColliderState*>(b->attached)) {
           c->resolveDirty = true;
           Resolve(*c);
         }
@@ -877,6 +879,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (j->constraint && !j->constraint->isEnabled()) broke.push_back(j->owner);
     for (Joint* joint : broke) {
       JointState* j = joint->state();
+      // An earlier break handler may have taken this joint out of play (its constraint is gone).
+      if (!j->constraint) continue;
       world.removeConstraint(j->constraint.get());
       j->constraint.reset();
       joint->broken_ = true;

@@ -79,7 +79,10 @@ bool NavMesh::Build(const NavMeshSettings& st, const std::vector<Collider*>& col
     if (auto* box = dynamic_cast<BoxCollider*>(c)) AddBox(soup, box);
     if (auto* mesh = dynamic_cast<MeshCollider*>(c)) AddMesh(soup, mesh);
   }
-  if (soup.tris.empty()) return false;
+  if (soup.tris.empty()) {
+    Log::Error("navigation: the map has no static box or mesh to walk on");
+    return false;
+  }
   int nv = static_cast<int>(soup.verts.size() / 3), nt = static_cast<int>(soup.tris.size() / 3);
 
   rcConfig cfg;
@@ -175,10 +178,14 @@ bool NavMesh::Build(const NavMeshSettings& st, const std::vector<Collider*>& col
   impl->mesh = dtAllocNavMesh();
   if (dtStatusFailed(impl->mesh->init(data, size, DT_TILE_FREE_DATA))) {
     dtFree(data);
+    Log::Error("navigation: the baked mesh could not be loaded");
     return false;
   }
   impl->query = dtAllocNavMeshQuery();
-  if (dtStatusFailed(impl->query->init(impl->mesh, 4096))) return false;
+  if (dtStatusFailed(impl->query->init(impl->mesh, 4096))) {
+    Log::Error("navigation: the baked mesh could not be searched");
+    return false;
+  }
   impl->filter.setIncludeFlags(1);
   impl_ = std::move(impl);
   return true;
