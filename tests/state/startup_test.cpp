@@ -1,5 +1,7 @@
 // The start-up road, headless: first scene, first-launch step, session and hub once per
 // process, and the loading screen's gate into the menu.
+#include <filesystem>
+
 #include "content/content.h"
 #include "platform/ads.h"
 #include "platform/localization.h"
@@ -77,6 +79,23 @@ TEST_F(StartupTest, EveryCataloguePathResolvesAndStandInsShadowNothing) {
   EXPECT_TRUE(engine().HasScene(GameData::SceneData().sceneMenu.name));
   for (auto& t : GameData::ModesData().dailyTargets) EXPECT_TRUE(engine().HasTemplate(t.listener));
   Frames(1);
+}
+
+TEST_F(StartupTest, ASceneCatalogueWithoutAMenuStopsAtTheStartWithAnError) {
+  // The content without its scene catalogue: there is no menu to go to.
+  const std::string old = dm::Resources::ContentRoot();
+  const std::string dir = dmtest::TempDir("content");
+  std::filesystem::copy(old, dir, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(dir + "/Infos/ScenesData.json");
+  dm::Resources::SetContentRoot(dir);
+  GameData::ResetInstance();
+  dmtest::LogCapture log;
+  StartGame(120);
+  dm::Resources::SetContentRoot(old);
+  // The start scene is not reloaded over and over in place of the missing menu.
+  EXPECT_EQ(entered, std::vector<std::string>{"Start"});
+  EXPECT_TRUE(log.Contains("menu")) << "the player is told there is no menu scene";
+  EXPECT_FALSE(SceneLoader::LoadMenu());
 }
 
 TEST_F(StartupTest, SecondRunFindsTheSameRecord) {
