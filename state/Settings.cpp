@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "state/GameConstants.h"
@@ -60,7 +61,7 @@ void Settings::ChooseScaleRight() {
 void Settings::SetQualityLevel() {
   // A stored level outside the offered ones shows as the nearest offered one.
   int shown = std::clamp(curQuality, 0, GameConstants::MaxQualitySettings - 1);
-  qualityLabel = dm::Localization::Get(GameConstants::QualityKeys[shown]);
+  qualityLabel = Texts::Get(GameConstants::QualityKeys[shown]);
   GameData::SetGraphicQuality(curQuality);
 }
 
@@ -75,7 +76,7 @@ void Settings::ChooseQualityLevelLeft() {
 }
 
 void Settings::SetUnits() {
-  unitsLabel = dm::Localization::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
+  unitsLabel = Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
   GameData::SetUnits(curUnits);
 }
 
@@ -125,8 +126,8 @@ void Settings::SetLanguage() {
   dm::Localization::SetLanguage(dm::Localization::CurrentLanguage());
   languageLabel = dm::Localization::CurrentLanguage();
   int shown = std::clamp(curQuality, 0, GameConstants::MaxQualitySettings - 1);
-  qualityLabel = dm::Localization::Get(GameConstants::QualityKeys[shown]);
-  unitsLabel = dm::Localization::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
+  qualityLabel = Texts::Get(GameConstants::QualityKeys[shown]);
+  unitsLabel = Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
 }
 
 void Settings::SetSoundValue(float val) {

@@ -5,6 +5,7 @@
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/hud/PlayStartPanel.h"
+#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/physics.h"
 #include "platform/sound.h"
@@ -37,7 +38,7 @@ std::string Fmt0(double v) {
 }
 
 std::string Tr(const std::string& key) {
-  return dm::Localization::Get(key);
+  return Texts::Get(key);
 }
 
 }  // namespace
