@@ -23,12 +23,15 @@ TEST(RunTest, AHeadlessStartEndsWellOnlyWhenTheMenuCameUp) {
   std::filesystem::copy(content, broken, std::filesystem::copy_options::recursive);
   std::filesystem::remove(broken + "/Infos/ScenesData.json");
 
-  EXPECT_EQ(RunHeadless(content, dmtest::TempDir("data")), 0);
-  EXPECT_NE(RunHeadless(broken, dmtest::TempDir("data")), 0);
+  const std::string data = dmtest::TempDir("data");
+  EXPECT_EQ(RunHeadless(content, data + "/good"), 0);
+  EXPECT_NE(RunHeadless(broken, data + "/broken"), 0);
 
   dm::Resources::SetContentRoot(content);
   dmtest::ResetGameState();
   dm::Settings::Clear();
+  std::filesystem::remove_all(data);
+  std::filesystem::remove_all(broken);
 }
 
 }  // namespace
