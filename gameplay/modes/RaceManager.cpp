@@ -94,7 +94,9 @@ void RaceManager::OnCreate() {
                              ? Engine::Get().LoadTemplate(mode->settingsPrefab)
                              : nullptr;
   if (!settings) {
-    Log::Error("RaceManager: no race settings for this map");
+    // Content the race cannot run without: told even with the game's log off.
+    Log::Alert("RaceManager: no race settings for this map" +
+               (mode ? " ('" + mode->settingsPrefab + "' of " + mode->name + ")" : std::string()));
     return;
   }
   GameObject* so = Instantiate(*settings, transform());
@@ -102,7 +104,7 @@ void RaceManager::OnCreate() {
   currentSettings = so->GetComponentInChildren<RaceSettings>(true);
   RaceSettings* rs = currentSettings.get();
   if (!rs || !rs->checkPointContainer) {
-    Log::Error("RaceManager: the race settings '" + mode->settingsPrefab + "' hold no track");
+    Log::Alert("RaceManager: the race settings '" + mode->settingsPrefab + "' hold no track");
     return;
   }
   sprintMode = rs->sprintMode();
