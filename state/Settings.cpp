@@ -13,6 +13,15 @@ namespace {
 std::string Percent(float v) {
   return std::to_string(static_cast<int>(v * 100));
 }
+// A broken texts file is told and the panel goes on with what it has: its labels show keys.
+template <class F>
+void Told(F&& f) {
+  try {
+    f();
+  } catch (const dm::ContentError& e) {
+    dm::Log::Alert(e.what());
+  }
+}
 }  // namespace
 
 void Settings::OnStart() {
@@ -112,19 +121,21 @@ void Settings::ChooseControlLeft() {
 
 void Settings::ChooseLanguageRight() {
   ++curLang;
-  dm::Localization::NextLanguage();
+  Told([] { dm::Localization::NextLanguage(); });
   SetLanguage();
 }
 
 void Settings::ChooseLanguageLeft() {
   curLang = std::max(0, curLang - 1);
-  dm::Localization::PreviousLanguage();
+  Told([] { dm::Localization::PreviousLanguage(); });
   SetLanguage();
 }
 
 void Settings::SetLanguage() {
-  dm::Localization::SetLanguage(dm::Localization::CurrentLanguage());
-  languageLabel = dm::Localization::CurrentLanguage();
+  Told([this] {
+    dm::Localization::SetLanguage(dm::Localization::CurrentLanguage());
+    languageLabel = dm::Localization::CurrentLanguage();
+  });
   int shown = std::clamp(curQuality, 0, GameConstants::MaxQualitySettings - 1);
   qualityLabel = Texts::Get(GameConstants::QualityKeys[shown]);
   unitsLabel = Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);

@@ -1,6 +1,7 @@
 // The start-up road, headless: first scene, first-launch step, session and hub once per
 // process, and the loading screen's gate into the menu.
 #include <filesystem>
+#include <fstream>
 
 #include "content/content.h"
 #include "platform/ads.h"
@@ -141,6 +142,25 @@ TEST_F(StartupTest, FirstLaunchLanguageRule) {
     auto* screen = dm::GameObject::Find("StartScreen");
     EXPECT_EQ(screen, nullptr) << "the first-launch screen is hidden at once";
   }
+}
+
+TEST_F(StartupTest, AFirstLaunchWithABrokenTextsFileStillStartsUp) {
+  const std::string old = dm::Resources::ContentRoot();
+  const std::string dir = dmtest::TempDir("content");
+  std::filesystem::copy(old, dir, std::filesystem::copy_options::recursive);
+  std::ofstream(dir + "/Texts/Localization.json") << "{\"languages\": [";
+  dm::Resources::SetContentRoot(dir);
+  dm::Localization::Unload();
+  dm::Settings::Set("device.language", "Ukrainian");
+  dmtest::LogCapture log;
+  engine().LoadScene("Start");
+  EXPECT_NO_THROW(Frames(2));
+  dm::Resources::SetContentRoot(old);
+  dm::Localization::Unload();
+  EXPECT_TRUE(SessionData::Instance()->init);
+  EXPECT_TRUE(GameData::ConsentAsked());
+  EXPECT_TRUE(log.Contains("Texts/Localization.json"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StartupTest, StartUpRunsOncePerProcess) {
