@@ -49,6 +49,10 @@ int RunGame(const AppOptions& opt) {
       if (menuSince < 0 && engine.ActiveScene() == menu) menuSince = engine.unscaledTime();
       if (menuSince >= 0 && engine.unscaledTime() - menuSince >= 1.0) break;
     }
+    if (menuSince < 0 && !engine.quitRequested()) {
+      std::fprintf(stderr, "dentmoor: the game never reached the menu\n");
+      status = 1;
+    }
   } else {
     std::fprintf(stderr,
                  "dentmoor: no picture is drawn yet; the game runs on the real clock until "
