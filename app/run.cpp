@@ -1,3 +1,5 @@
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +9,12 @@
 #include "state/AnalyticsManager.h"
 #include "state/GameData.h"
 #include "state/SceneData.h"
+
+namespace {
+// Ctrl+C or a stop from outside ends the frame loop, so the run still closes its store cleanly.
+std::atomic<bool> g_stop{false};
+void OnStopSignal(int) { g_stop = true; }
+}  // namespace
 
 int RunGame(const AppOptions& opt) {
   using namespace dm;
@@ -41,8 +49,17 @@ int RunGame(const AppOptions& opt) {
       if (menuSince < 0 && engine.ActiveScene() == menu) menuSince = engine.unscaledTime();
       if (menuSince >= 0 && engine.unscaledTime() - menuSince >= 1.0) break;
     }
+    if (menuSince < 0 && !engine.quitRequested()) {
+      std::fprintf(stderr, "dentmoor: the game never reached the menu\n");
+      status = 1;
+    }
   } else {
-    while (!engine.quitRequested()) engine.Step();
+    std::fprintf(stderr,
+                 "dentmoor: no picture is drawn yet; the game runs on the real clock until "
+                 "Ctrl+C\n");
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    while (!engine.quitRequested() && !g_stop) engine.Step();
   }
   auto& record = GameData::SavedValues();
   std::printf("record: money %d, experience %d, level %d, sessions %d\n", record.Money,

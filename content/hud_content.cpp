@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/screen_parts.h"
 #include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/BotHPSlider.h"
 #include "frontend/hud/CarHealthUI.h"
@@ -30,27 +31,9 @@ const std::string kHudRow = "UI/Match/HudTargetRow";
 const std::string kPauseRow = "UI/Match/PauseTargetRow";
 const std::string kStartRow = "UI/Match/StartTargetRow";
 
-GameObject* Node(const std::string& name, GameObject* parent, Vec3 pos = {}, bool active = true) {
-  GameObject* go = CreateObject(name, parent ? &parent->transform() : nullptr);
-  go->transform().SetLocalPosition(pos);
-  if (!active) go->SetActive(false);
-  return go;
-}
-
-ui::Sprite* Picture(GameObject* go, float w, float h, int depth = 0) {
-  auto* s = go->AddComponent<ui::Sprite>();
-  s->width = w;
-  s->height = h;
-  s->depth = depth;
-  return s;
-}
-
-ui::Label* Text(GameObject* parent, const std::string& name, const std::string& text = "",
-                Vec3 pos = {}) {
-  auto* l = Node(name, parent, pos)->AddComponent<ui::Label>();
-  l->text = text;
-  return l;
-}
+using screen::Node;
+using screen::Picture;
+using screen::Text;
 
 // A game button whose click runs `fn` at once (no pop, so the effect lands in the same frame).
 CustomButton* Button(GameObject* parent, const std::string& name, Vec3 pos,

@@ -1,5 +1,6 @@
 // The widgets test screen: a small authored screen with the game's buttons, panel tweens, tabs,
 // popups and shop tiles, used by the headless runs and tests to drive the shared widgets.
+#include "content/screen_parts.h"
 #include "frontend/widgets/ActionOnDisable.h"
 #include "frontend/widgets/CustomButton.h"
 #include "frontend/widgets/GridReposer.h"
@@ -19,25 +20,9 @@ using namespace dm;
 
 namespace {
 
-GameObject* Node(const std::string& name, GameObject* parent, Vec3 pos = {}) {
-  GameObject* go = CreateObject(name, parent ? &parent->transform() : nullptr);
-  go->transform().SetLocalPosition(pos);
-  return go;
-}
-
-ui::Sprite* Picture(GameObject* go, float w, float h, int depth = 0) {
-  auto* s = go->AddComponent<ui::Sprite>();
-  s->width = w;
-  s->height = h;
-  s->depth = depth;
-  return s;
-}
-
-ui::Label* Text(GameObject* parent, const std::string& name, const std::string& text) {
-  auto* l = Node(name, parent)->AddComponent<ui::Label>();
-  l->text = text;
-  return l;
-}
+using screen::Node;
+using screen::Picture;
+using screen::Text;
 
 CustomButton* Button(GameObject* parent, const std::string& name, Vec3 pos, int depth = 1) {
   GameObject* go = Node(name, parent, pos);

@@ -16,7 +16,12 @@ void GameDataInit::OnStart() {
   auto lang = dm::Device::systemLanguage();
   if (lang == dm::SystemLanguage::Russian || lang == dm::SystemLanguage::Ukrainian ||
       lang == dm::SystemLanguage::Belarusian)
-    dm::Localization::SetLanguage("Russian");
+    try {
+      dm::Localization::SetLanguage("Russian");
+    } catch (const dm::ContentError& e) {
+      // A broken texts file is told; the start-up goes on and the keys show.
+      dm::Log::Alert(e.what());
+    }
   StartScreenStartButton();
 }
 

@@ -32,7 +32,14 @@ bool SceneLoader::LoadLevelByName(const std::string& sceneName) {
 }
 
 bool SceneLoader::LoadMenu() {
-  if (!LoadLevelByName(GameData::SceneData().sceneMenu.name)) return false;
+  const std::string& menu = GameData::SceneData().sceneMenu.name;
+  // An empty name would reload the scene that asked for the menu, and the start scene asks
+  // again on every load: without a menu scene the game stays where it is and says so.
+  if (menu.empty()) {
+    dm::Log::Alert("the scene catalogue 'Infos/ScenesData' names no menu scene (sceneMenu.name)");
+    return false;
+  }
+  if (!LoadLevelByName(menu)) return false;
   dm::Time::SetFixedDeltaTime(0.01f);
   SessionData::Instance()->MultiplayerMode = false;
   return true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "state/GameConstants.h"
@@ -11,6 +12,15 @@
 namespace {
 std::string Percent(float v) {
   return std::to_string(static_cast<int>(v * 100));
+}
+// A broken texts file is told and the panel goes on with what it has: its labels show keys.
+template <class F>
+void Told(F&& f) {
+  try {
+    f();
+  } catch (const dm::ContentError& e) {
+    dm::Log::Alert(e.what());
+  }
 }
 }  // namespace
 
@@ -60,7 +70,7 @@ void Settings::ChooseScaleRight() {
 void Settings::SetQualityLevel() {
   // A stored level outside the offered ones shows as the nearest offered one.
   int shown = std::clamp(curQuality, 0, GameConstants::MaxQualitySettings - 1);
-  qualityLabel = dm::Localization::Get(GameConstants::QualityKeys[shown]);
+  qualityLabel = Texts::Get(GameConstants::QualityKeys[shown]);
   GameData::SetGraphicQuality(curQuality);
 }
 
@@ -75,7 +85,7 @@ void Settings::ChooseQualityLevelLeft() {
 }
 
 void Settings::SetUnits() {
-  unitsLabel = dm::Localization::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
+  unitsLabel = Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
   GameData::SetUnits(curUnits);
 }
 
@@ -111,22 +121,24 @@ void Settings::ChooseControlLeft() {
 
 void Settings::ChooseLanguageRight() {
   ++curLang;
-  dm::Localization::NextLanguage();
+  Told([] { dm::Localization::NextLanguage(); });
   SetLanguage();
 }
 
 void Settings::ChooseLanguageLeft() {
   curLang = std::max(0, curLang - 1);
-  dm::Localization::PreviousLanguage();
+  Told([] { dm::Localization::PreviousLanguage(); });
   SetLanguage();
 }
 
 void Settings::SetLanguage() {
-  dm::Localization::SetLanguage(dm::Localization::CurrentLanguage());
-  languageLabel = dm::Localization::CurrentLanguage();
+  Told([this] {
+    dm::Localization::SetLanguage(dm::Localization::CurrentLanguage());
+    languageLabel = dm::Localization::CurrentLanguage();
+  });
   int shown = std::clamp(curQuality, 0, GameConstants::MaxQualitySettings - 1);
-  qualityLabel = dm::Localization::Get(GameConstants::QualityKeys[shown]);
-  unitsLabel = dm::Localization::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
+  qualityLabel = Texts::Get(GameConstants::QualityKeys[shown]);
+  unitsLabel = Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
 }
 
 void Settings::SetSoundValue(float val) {

@@ -2,10 +2,11 @@
 
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
+#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 
 void BonusTargetItem::OnEnable() {
-  if (title && !wordID.empty()) title->text = dm::Localization::Get(wordID);
+  if (title && !wordID.empty()) title->text = Texts::Get(wordID);
 }
 
 void BonusTargetItem::ButtonPause() {

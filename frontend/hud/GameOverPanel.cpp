@@ -5,11 +5,13 @@
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/hud/PlayStartPanel.h"
+#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/physics.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
 #include "state/GameData.h"
+#include "state/GameHooks.h"
 #include "state/SessionData.h"
 
 namespace {
@@ -36,12 +38,23 @@ std::string Fmt0(double v) {
 }
 
 std::string Tr(const std::string& key) {
-  return dm::Localization::Get(key);
+  return Texts::Get(key);
 }
 
 }  // namespace
 
-void GameOverPanel::OnCreate() {}
+void GameOverPanel::OnCreate() {
+  // The doubled cash is paid by the wallet; the card shows it and the offer goes, so the
+  // doubling can be taken only once.
+  GameHooks::showDoubledReward = [](int total) {
+    InGameGUI* gui = InGameGUI::Instance.get();
+    GameOverPanel* panel = gui ? gui->gameOverPanel.get() : nullptr;
+    if (!panel) return;
+    SetShown(panel->btnX2, false);
+    SetText(panel->cashAmount, std::to_string(2 * static_cast<int64_t>(total)));
+    if (panel->cashGlow) panel->cashGlow->color = panel->cashGlowColor;
+  };
+}
 void GameOverPanel::OnDestroy() {}
 
 void GameOverPanel::ShowGameOver(bool isWin, int stars, int oldStars) {

@@ -5,6 +5,7 @@
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/widgets/PopupManager.h"
+#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "state/CurrencyManager.h"
@@ -70,7 +71,7 @@ void InGameGUI::SetCountDownText(int val) {
     raceCountdown->color = dm::Color{1, 1, 1, 1};
     dm::Sound::PlayUISound("UI_countdown_short", 1);
   } else {
-    raceCountdown->text = dm::Localization::Get("go");
+    raceCountdown->text = Texts::Get("go");
     raceCountdown->color = goColor;
     dm::Sound::PlayUISound("UI_countdown_long", 1);
   }

@@ -1,5 +1,6 @@
 #include "frontend/hud/InGameNotifications.h"
 
+#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 
 dm::Ref<InGameNotifications> InGameNotifications::Instance;
@@ -53,7 +54,7 @@ void InGameNotifications::ShowCommon(const std::string& s) {
 
 void InGameNotifications::ShowDestroyed(const std::string& who, const std::string& by) {
   if (by.empty())
-    ShowCommon(who + " " + dm::Localization::Get("has_been_destroyed"));
+    ShowCommon(who + " " + Texts::Get("has_been_destroyed"));
   else
-    ShowCommon(who + " " + dm::Localization::Get("has_been_destroyed_by") + " " + by);
+    ShowCommon(who + " " + Texts::Get("has_been_destroyed_by") + " " + by);
 }

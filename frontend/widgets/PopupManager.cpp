@@ -215,7 +215,8 @@ void TweenCoin::TweenFromPos(const dm::Transform& start, float duration) {
 }
 
 void CoinsCounter::OnEnable() {
-  if (!CurrencyManager::Exists()) return;
+  // The first counter on show makes the wallet: a counter shown before anything paid or spent
+  // must still hear the run's first coins.
   CurrencyManager* wallet = CurrencyManager::Instance();
   Unsubscribe();
   wallet_ = wallet;
@@ -224,7 +225,7 @@ void CoinsCounter::OnEnable() {
 }
 
 void CoinsCounter::OnStart() {
-  if (CurrencyManager::Exists()) UpdateAmount(CurrencyManager::Instance()->coins);
+  UpdateAmount(CurrencyManager::Instance()->coins);
   SessionData* session = SessionData::Instance();
   SetPrem(session->isPrem || session->isX2cash);
 }

@@ -2,6 +2,7 @@
 
 #include "frontend/hud/BotHPSlider.h"
 #include "frontend/hud/InGameNotifications.h"
+#include "frontend/widgets/Texts.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/CheckPointsContainer.h"
@@ -120,7 +121,7 @@ void CarInfo::CheckFinishRace() {
   wasNotif = true;
   std::string nick = carHealth ? carHealth->tmpNickName : std::string();
   if (InGameNotifications* n = InGameNotifications::Instance.get())
-    n->ShowCommon(nick + " " + Localization::Get("finished"));
+    n->ShowCommon(nick + " " + Texts::Get("finished"));
   if (Online()) StartRoutine(HideCar());
 }
 

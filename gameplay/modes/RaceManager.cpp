@@ -6,6 +6,7 @@
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/InGameNotifications.h"
+#include "frontend/widgets/Texts.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/modes/CarInfo.h"
 #include "gameplay/modes/CarSpawner.h"
@@ -93,7 +94,9 @@ void RaceManager::OnCreate() {
                              ? Engine::Get().LoadTemplate(mode->settingsPrefab)
                              : nullptr;
   if (!settings) {
-    Log::Error("RaceManager: no race settings for this map");
+    // Content the race cannot run without: told even with the game's log off.
+    Log::Alert("RaceManager: no race settings for this map" +
+               (mode ? " ('" + mode->settingsPrefab + "' of " + mode->name + ")" : std::string()));
     return;
   }
   GameObject* so = Instantiate(*settings, transform());
@@ -101,7 +104,7 @@ void RaceManager::OnCreate() {
   currentSettings = so->GetComponentInChildren<RaceSettings>(true);
   RaceSettings* rs = currentSettings.get();
   if (!rs || !rs->checkPointContainer) {
-    Log::Error("RaceManager: the race settings '" + mode->settingsPrefab + "' hold no track");
+    Log::Alert("RaceManager: the race settings '" + mode->settingsPrefab + "' hold no track");
     return;
   }
   sprintMode = rs->sprintMode();
@@ -336,8 +339,8 @@ void RaceManager::UpdateHud() {
   if (g && Shown(g->raceLaps) && player) {
     newLaps = player->lapsPassed + 1;
     if (newLaps != oldLaps) {
-      g->raceLaps->text = Localization::Get("laps") + " " + std::to_string(newLaps) + "/" +
-                          std::to_string(lapsToFinish);
+      g->raceLaps->text =
+          Texts::Get("laps") + " " + std::to_string(newLaps) + "/" + std::to_string(lapsToFinish);
       oldLaps = newLaps;
     }
   }
@@ -463,8 +466,8 @@ void RaceManager::CarInfoEnteredCheckpoint(CarInfo* record, Transform* nextPoint
     // A sprint is done at its last gate, so it counts one gate less than a lap race.
     int total = sprintMode ? gates - 1 : lapsToFinish * gates;
     if (InGameNotifications* n = InGameNotifications::Instance.get())
-      n->ShowCommon(Localization::Get("checkpoint") + " " +
-                    std::to_string(record->checkPointsPassed + 1) + "/" + std::to_string(total));
+      n->ShowCommon(Texts::Get("checkpoint") + " " + std::to_string(record->checkPointsPassed + 1) +
+                    "/" + std::to_string(total));
   }
   record->prevPoint = record->currentPoint;
   record->currentPoint = passed;

@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "content/content.h"
 #include "frontend/hud/InGameGUI.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/RaceManager.h"
+#include "platform/localization.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -140,6 +143,26 @@ TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
     EXPECT_EQ(Run(o), 1) << c.says;
     EXPECT_TRUE(Printed(c.says)) << printed;
   }
+}
+
+TEST_F(Session, ABrokenTextsFileIsToldAndTheRaceStillRunsToItsResults) {
+  const std::string old = dm::Resources::ContentRoot();
+  const std::string dir = dmtest::TempDir("content");
+  std::filesystem::copy(old, dir, std::filesystem::copy_options::recursive);
+  std::ofstream(dir + "/Texts/Localization.json") << "{\"languages\": [";
+  dm::Resources::SetContentRoot(dir);
+  dm::Localization::Unload();
+  dmtest::LogCapture log;
+  SessionOptions o;
+  o.mode = "race";
+  o.autopilot = true;
+  int rc = -1;
+  EXPECT_NO_THROW(rc = Run(o));
+  dm::Resources::SetContentRoot(old);
+  dm::Localization::Unload();
+  EXPECT_EQ(rc, 0) << printed;
+  EXPECT_TRUE(Printed("results: screen")) << printed;
+  EXPECT_TRUE(log.Contains("Texts/Localization.json")) << "the broken file is named";
 }
 
 }  // namespace

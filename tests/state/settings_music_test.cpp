@@ -1,6 +1,10 @@
 // The settings panel's stored values and labels, the effects mixer, and the music player.
+#include <filesystem>
+#include <fstream>
+
 #include "platform/localization.h"
 #include "platform/sound.h"
+#include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/MusicManager.h"
 #include "state/Settings.h"
@@ -114,6 +118,24 @@ TEST_F(SettingsTest, LanguageArrowsRelabelThePanel) {
   panel->ChooseLanguageLeft();
   EXPECT_EQ(panel->curLang, 0) << "the counter stops at 0";
   EXPECT_EQ(dm::Localization::CurrentLanguage(), "Russian") << "the kit wraps round";
+}
+
+TEST_F(SettingsTest, ABrokenTextsFileStillOpensThePanelAndItsArrowsWork) {
+  const std::string old = dm::Resources::ContentRoot();
+  const std::string dir = dmtest::TempDir("content");
+  std::filesystem::create_directories(dir + "/Texts");
+  std::ofstream(dir + "/Texts/Localization.json") << "{\"languages\": [";
+  dm::Resources::SetContentRoot(dir);
+  dm::Localization::Unload();
+  dmtest::LogCapture log;
+  EXPECT_NO_THROW(Open());
+  EXPECT_NO_THROW(panel->ChooseLanguageRight());
+  EXPECT_NO_THROW(panel->ChooseLanguageLeft());
+  EXPECT_EQ(panel->qualityLabel, GameConstants::QualityKeys[panel->curQuality]);
+  EXPECT_TRUE(log.Contains("Texts/Localization.json"));
+  dm::Resources::SetContentRoot(old);
+  dm::Localization::Unload();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(SettingsTest, SlidersStoreAndApply) {

@@ -1,5 +1,8 @@
 // The start-up road, headless: first scene, first-launch step, session and hub once per
 // process, and the loading screen's gate into the menu.
+#include <filesystem>
+#include <fstream>
+
 #include "content/content.h"
 #include "platform/ads.h"
 #include "platform/localization.h"
@@ -79,6 +82,23 @@ TEST_F(StartupTest, EveryCataloguePathResolvesAndStandInsShadowNothing) {
   Frames(1);
 }
 
+TEST_F(StartupTest, ASceneCatalogueWithoutAMenuStopsAtTheStartWithAnError) {
+  // The content without its scene catalogue: there is no menu to go to.
+  const std::string old = dm::Resources::ContentRoot();
+  const std::string dir = dmtest::TempDir("content");
+  std::filesystem::copy(old, dir, std::filesystem::copy_options::recursive);
+  std::filesystem::remove(dir + "/Infos/ScenesData.json");
+  dm::Resources::SetContentRoot(dir);
+  GameData::ResetInstance();
+  dmtest::LogCapture log;
+  StartGame(120);
+  dm::Resources::SetContentRoot(old);
+  // The start scene is not reloaded over and over in place of the missing menu.
+  EXPECT_EQ(entered, std::vector<std::string>{"Start"});
+  EXPECT_TRUE(log.Contains("menu")) << "the player is told there is no menu scene";
+  EXPECT_FALSE(SceneLoader::LoadMenu());
+}
+
 TEST_F(StartupTest, SecondRunFindsTheSameRecord) {
   ASSERT_TRUE(dm::Prefs::Open());
   StartGame();
@@ -122,6 +142,25 @@ TEST_F(StartupTest, FirstLaunchLanguageRule) {
     auto* screen = dm::GameObject::Find("StartScreen");
     EXPECT_EQ(screen, nullptr) << "the first-launch screen is hidden at once";
   }
+}
+
+TEST_F(StartupTest, AFirstLaunchWithABrokenTextsFileStillStartsUp) {
+  const std::string old = dm::Resources::ContentRoot();
+  const std::string dir = dmtest::TempDir("content");
+  std::filesystem::copy(old, dir, std::filesystem::copy_options::recursive);
+  std::ofstream(dir + "/Texts/Localization.json") << "{\"languages\": [";
+  dm::Resources::SetContentRoot(dir);
+  dm::Localization::Unload();
+  dm::Settings::Set("device.language", "Ukrainian");
+  dmtest::LogCapture log;
+  engine().LoadScene("Start");
+  EXPECT_NO_THROW(Frames(2));
+  dm::Resources::SetContentRoot(old);
+  dm::Localization::Unload();
+  EXPECT_TRUE(SessionData::Instance()->init);
+  EXPECT_TRUE(GameData::ConsentAsked());
+  EXPECT_TRUE(log.Contains("Texts/Localization.json"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StartupTest, StartUpRunsOncePerProcess) {

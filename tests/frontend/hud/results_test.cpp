@@ -189,4 +189,31 @@ TEST_F(Results, AFreeRideWreckRespawnsWithoutResultsAndWaitsLongerInSlowMotion) 
   }
 }
 
+TEST_F(Results, TheDoubledCashIsPaidOnceAndTheCardShowsIt) {
+  dm::Settings::Set("device.internet", "lan");
+  dm::Ads::Initialize(nullptr);
+  session().currentCoinReward = 200;
+  session().expAir = 30;
+  session().expDrift = 20;
+  session().expCrush = 10;
+  gui().ShowGameOver(true, 1, 0);
+  Real(8.5);
+  ASSERT_TRUE(Shown(kButtons));
+  const std::string card = "MatchUI/Results/PopupGameOver/CashCard";
+  EXPECT_EQ(TextAt(card + "/Amount"), "260");
+  ASSERT_TRUE(Shown(card + "/BtnX2"));
+  int before = CurrencyManager::Instance()->coins;
+
+  ASSERT_TRUE(dm::ui::driver::Tap(card + "/BtnX2"));
+  Real(0.5);
+  EXPECT_EQ(CurrencyManager::Instance()->coins, before + 260);
+  EXPECT_FALSE(Shown(card + "/BtnX2")) << "the doubling is offered once";
+  EXPECT_EQ(TextAt(card + "/Amount"), "520");
+  GameOverPanel& panel = *gui().gameOverPanel;
+  EXPECT_EQ(panel.cashGlow->color, panel.cashGlowColor);
+  EXPECT_FALSE(dm::ui::driver::Tap(card + "/BtnX2"));
+  Real(0.5);
+  EXPECT_EQ(CurrencyManager::Instance()->coins, before + 260);
+}
+
 }  // namespace

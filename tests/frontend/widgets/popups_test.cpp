@@ -141,10 +141,24 @@ TEST_F(Popups, NoInternetPopupStaysUntilOnlineAndRunsItsCallbackOnce) {
   EXPECT_EQ(hidden, 1);
 }
 
+TEST_F(Popups, CoinCounterOnShowFromTheSceneStartFollowsTheFirstCoins) {
+  // The top bar's counter was shown with the scene, before anything paid or spent: the first
+  // coins of the run still reach it, and it showed the record's balance from the start.
+  auto* counter = drv::Get<CoinsCounter>("UI/TopPanel/Coins");
+  ASSERT_TRUE(counter->gameObject()->activeInHierarchy());
+  EXPECT_EQ(drv::Text("UI/TopPanel/Coins/Amount"), std::to_string(GameData::Money()));
+  CurrencyManager::Instance()->AddCoins(250);
+  EXPECT_EQ(drv::Text("UI/TopPanel/Coins/Amount"), std::to_string(GameData::Money()));
+  EXPECT_EQ(GameData::Money(), CurrencyManager::Instance()->coins);
+  CurrencyManager::Instance()->SpendCoins(100);
+  EXPECT_EQ(drv::Text("UI/TopPanel/Coins/Amount"),
+            std::to_string(CurrencyManager::Instance()->coins));
+}
+
 TEST_F(Popups, CoinCounterFollowsTheWalletWhileShown) {
   CurrencyManager* wallet = CurrencyManager::Instance();
   auto* counter = drv::Get<CoinsCounter>("UI/TopPanel/Coins");
-  // The counter was enabled before the wallet existed; shown again, it follows it.
+  // Hidden and shown again, it follows the wallet.
   counter->gameObject()->SetActive(false);
   counter->gameObject()->SetActive(true);
   wallet->AddCoins(250);

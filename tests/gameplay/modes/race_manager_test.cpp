@@ -329,5 +329,28 @@ TEST_F(RaceManagerTest, TheFinishStopsThePlayersCar) {
   EXPECT_EQ(Events("GameModeFinished").size(), 1u);
 }
 
+TEST_F(RaceManagerTest, AMapWithoutItsRaceSettingsIsToldToThePlayer) {
+  // One catalogue entry names a template that does not exist, another one without a track.
+  engine().RegisterTemplate("MapSettings/NoTrack", [] { return dm::CreateObject("NoTrack"); });
+  for (const char* path : {"MapSettings/Missing", "MapSettings/NoTrack"}) {
+    SCOPED_TRACE(path);
+    ModeData entry;
+    entry.name = "Broken";
+    entry.settingsPrefab = path;
+    SessionData* s = SessionData::Instance();
+    s->MultiplayerMode = false;
+    s->currentModeData = &entry;
+    dm::Log::SetEnabled(false);  // as the game runs
+    LogCapture log;
+    dm::GameObject* go = dm::CreateObject("RaceManager");
+    go->AddComponent<RaceManager>();
+    EXPECT_GE(log.CountAlerts(), 1u);
+    EXPECT_TRUE(log.Contains(path)) << "the message names the settings";
+    dm::Destroy(go);
+    Frames(1);
+    s->currentModeData = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace dmtest
