@@ -20,9 +20,13 @@ void Camera::OnDisable() {
 }
 
 Camera* Camera::main() {
+  // The list is in the order they were switched on; the first made wins, not the last enabled.
+  Camera* best = nullptr;
   for (Camera* c : Cameras())
-    if (c->gameObject()->CompareTag("MainCamera")) return c;
-  return nullptr;
+    if (c->gameObject()->CompareTag("MainCamera") &&
+        (!best || c->InstanceId() < best->InstanceId()))
+      best = c;
+  return best;
 }
 
 const std::vector<Camera*>& Camera::allCameras() {

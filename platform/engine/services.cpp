@@ -220,8 +220,13 @@ std::optional<TimePoint> Parse(std::string_view text) {
   if (in.fail()) return std::nullopt;
   in >> std::ws;
   if (!in.eof()) return std::nullopt;
+  std::tm asWritten = tm;
   std::time_t tt = timegm(&tm);
   if (tt == static_cast<std::time_t>(-1)) return std::nullopt;
+  // timegm rolls a day that does not exist ("02-31") over into the next month.
+  if (tm.tm_mday != asWritten.tm_mday || tm.tm_mon != asWritten.tm_mon ||
+      tm.tm_year != asWritten.tm_year)
+    return std::nullopt;
   return std::chrono::system_clock::from_time_t(tt);
 }
 }  // namespace WallClock

@@ -52,6 +52,21 @@ TEST(DataReaderReviewTest, NumbersOutsideTheGamesTypesAreErrorsNamingTheField) {
   EXPECT_EQ(r.FloatArray("times").size(), 2u);
 }
 
+// A date that does not exist is malformed text, not the day it would roll over to.
+TEST(WallClockReviewTest, ADateThatDoesNotExistDoesNotParse) {
+  for (const char* text : {"2026-02-29 10:00:00", "2026-02-31 10:00:00", "2026-04-31 00:00:00",
+                           "2026-06-31 23:59:59"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(WallClock::Parse(text));
+  }
+  for (const char* text : {"2028-02-29 10:00:00", "2026-12-31 23:59:59", "1970-01-01 00:00:00"}) {
+    SCOPED_TRACE(text);
+    auto t = WallClock::Parse(text);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(WallClock::Format(*t), text);
+  }
+}
+
 using PrefsReviewTest = dmtest::EngineTest;
 
 // The preference file is the player's: a row another tool left without a key must not stop the
