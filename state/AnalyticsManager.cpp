@@ -49,7 +49,7 @@ void AnalyticsManager::SendEvent(const std::string& eventName, const std::string
   dm::Log::Info(eventName + "_" + key1);
   nlohmann::json j = nlohmann::json::object();
   j[key1] = "";
-  ServiceSendEvent(eventName, j.dump());
+  ServiceSendEvent(eventName, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void AnalyticsManager::SendEvent(const std::string& eventName, const std::string& key1,
@@ -57,7 +57,7 @@ void AnalyticsManager::SendEvent(const std::string& eventName, const std::string
   dm::Log::Info(eventName + "_" + key1 + "_" + key2);
   nlohmann::json j = nlohmann::json::object();
   j[key1] = key2;
-  ServiceSendEvent(eventName, j.dump());
+  ServiceSendEvent(eventName, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void AnalyticsManager::ServiceSendEvent(const std::string& eventName, const std::string& json) {

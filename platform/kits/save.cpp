@@ -78,7 +78,11 @@ bool GetKey(Key& key, std::string& why) {
     return false;
   }
   Application::EnsureDataFolder();
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // The key is written whole to a file of its own, then linked into place: a crash on the way
+  // leaves either no key file or a whole one, never a short one that would refuse every save.
+  std::string tmp = path + ".new-" + std::to_string(::getpid());
+  ::unlink(tmp.c_str());
+  fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     why = "key file " + path + " cannot be made: " + std::strerror(errno);
     return false;
@@ -88,9 +92,25 @@ bool GetKey(Key& key, std::string& why) {
   ok = (::fsync(fd) == 0) && ok;
   ::close(fd);
   if (!ok) {
-    ::unlink(path.c_str());
+    ::unlink(tmp.c_str());
     why = "key file " + path + " cannot be written";
     return false;
+  }
+  int linked = ::link(tmp.c_str(), path.c_str());
+  int linkErr = errno;
+  ::unlink(tmp.c_str());
+  if (linked != 0) {
+    sodium_memzero(key.data(), key.size());
+    // Another run made the key first: use that one.
+    if (linkErr == EEXIST) return GetKey(key, why);
+    why = "key file " + path + " cannot be made: " + std::strerror(linkErr);
+    return false;
+  }
+  if (int dir =
+          ::open(Application::persistentDataPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   cachedPath = path;
   cachedKey = key;

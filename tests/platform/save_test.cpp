@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/engine_fixture.h"
 
@@ -57,6 +58,17 @@ TEST_F(EngineTest, KeyFileIsMadeOnceWithOwnerOnlyRights) {
   ASSERT_EQ(SaveKey("SavedValues", "b"), dm::SaveResult::Success);
   EXPECT_EQ(std::filesystem::last_write_time(path), before);
   EXPECT_EQ(LoadKey("SavedValues").bytes, "b");
+}
+
+TEST_F(EngineTest, KeyFileLeftOverFromACrashedMakeDoesNotStopSaving) {
+  // A run that died while making its key leaves only its unlinked temporary file behind.
+  dm::Application::EnsureDataFolder();
+  std::string path = dm::SaveKit::KeyFilePath();
+  std::ofstream(path + ".new-" + std::to_string(::getpid())) << "half";
+  ASSERT_EQ(SaveKey("SavedValues", "a"), dm::SaveResult::Success);
+  EXPECT_EQ(std::filesystem::file_size(path), 32u);
+  EXPECT_FALSE(std::filesystem::exists(path + ".new-" + std::to_string(::getpid())));
+  EXPECT_EQ(LoadKey("SavedValues").bytes, "a");
 }
 
 TEST_F(EngineTest, DamagedOrForeignRecordsAnswerError) {

@@ -200,6 +200,14 @@ TEST_F(WalletTest, PayloadsAndTheEventsFile) {
   EXPECT_EQ(lines[0]["payload"], nlohmann::json({{"3", ""}}));
 }
 
+TEST_F(WalletTest, APayloadThatIsNotUtf8IsSentWithAReplacementCharacter) {
+  // A player's name or a room name from outside may carry any bytes.
+  AnalyticsManager::SendEvent("ButtonClick", std::string("Room\xff"), "1");
+  auto& all = dm::Analytics::ReportedEvents();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].json, "{\"Room\xef\xbf\xbd\":\"1\"}");
+}
+
 TEST_F(WalletTest, AnalyticsKeyIsConfiguredButNeverWritten) {
   dm::Settings::Set("analytics.key", "k3y-do-not-leak");
   dmtest::LogCapture log;
