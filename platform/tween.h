@@ -12,9 +12,10 @@
 // Time
 // - A tween advances once per frame by the frame's game time (scaled; stands still at time
 //   scale 0) or, after SetRealTime(), by the frame's real time (for menus and the pause screen).
-// - A tween made at any point of a frame first advances in the next frame's tween phase, by that
-//   whole frame's time: made before frame 1, after n frames of dt it stands at n * dt.
-//   One made inside a tween callback also waits for the next frame.
+// - A tween first advances in the first tween phase after it was made, by that whole frame's
+//   time: made before frame 1, after n frames of dt it stands at n * dt; made in an OnUpdate or a
+//   routine, it already advances in that frame's tween phase. One made inside a tween callback,
+//   or after the tween phase (OnLateUpdate, end of frame), waits for the next frame.
 // - The start value is read when the tween starts, i.e. at its first advance past its delay
 //   (so tweens chained by delay, callbacks or sequences start where the previous one ended).
 //   From() replaces the read start value.
