@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/widgets/Texts.h"
+#include "frontend/widgets/TweenOnEnable.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
@@ -21,15 +22,6 @@ void Replay(dm::GameObject* go) {
   if (auto* fade = go->GetComponent<dm::ui::TweenAlpha>()) {
     fade->PlayForward();
     fade->ResetToBeginning();
-  }
-}
-// Forward tweens restart; one caught going back turns round from where it is.
-void Enter(dm::ui::Tweener& t) {
-  if (t.direction() == dm::ui::Tweener::Direction::Forward) {
-    t.ResetToBeginning();
-    t.PlayForward();
-  } else {
-    t.Toggle();
   }
 }
 }  // namespace
@@ -104,7 +96,7 @@ void BackGround::Show(bool isTween) {
   if (myPopup) myPopup->SetActive(true);
   if (!isTween) return;
   for (auto& t : tweeners)
-    if (t) Enter(*t);
+    if (t) EnterTween(*t);
 }
 
 void BackGround::Hide(bool isTween) {

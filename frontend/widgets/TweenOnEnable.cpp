@@ -2,9 +2,7 @@
 
 #include "state/GameData.h"
 
-namespace {
-// Restart a tween that heads forward; one caught going back turns round from where it is.
-void Enter(dm::ui::Tweener& t) {
+void EnterTween(dm::ui::Tweener& t) {
   if (t.direction() == dm::ui::Tweener::Direction::Forward) {
     t.ResetToBeginning();
     t.PlayForward();
@@ -12,13 +10,12 @@ void Enter(dm::ui::Tweener& t) {
     t.Toggle();
   }
 }
-}  // namespace
 
 void TweenOnEnable::PlayForward() {
   for (auto& a : tweenAlphas)
     if (a) {
       a->duration = duration;
-      Enter(*a);
+      EnterTween(*a);
     }
   if (tweenPositions.empty()) return;
   dm::ui::Curve curve = PanelCurve();
@@ -26,7 +23,7 @@ void TweenOnEnable::PlayForward() {
     if (p) {
       p->animationCurve = curve;
       p->duration = duration;
-      Enter(*p);
+      EnterTween(*p);
     }
 }
 

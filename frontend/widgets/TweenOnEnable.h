@@ -7,6 +7,10 @@
 #include "platform/engine.h"
 #include "platform/ui.h"
 
+// Plays a panel tween in: one heading forward restarts from its beginning, one caught going
+// back turns round from where it is.
+void EnterTween(dm::ui::Tweener& t);
+
 class TweenOnEnable : public dm::Component {
  public:
   std::vector<dm::Ref<dm::ui::TweenAlpha>> tweenAlphas;
