@@ -581,6 +581,12 @@ class FrameClock {
 std::unique_ptr<FrameClock> MakeVirtualClock();
 std::unique_ptr<FrameClock> MakeRealClock();
 
+// Process-wide state (a kit's tables, a manager's singleton, a static event's subscribers) that
+// belongs to one run registers how to clear itself. Every new Engine runs the registered resets,
+// in the order they were first registered, before anything else, so a second Engine in the same
+// process starts exactly like a fresh process. Registering the same function again keeps one.
+void RegisterEngineReset(void (*reset)());
+
 // ---------------------------------------------------------------------------------------------
 
 class Engine {

@@ -11,6 +11,11 @@ namespace dm {
 
 namespace {
 Engine* g_engine = nullptr;
+
+std::vector<void (*)()>& EngineResets() {
+  static std::vector<void (*)()> resets;
+  return resets;
+}
 uint64_t g_nextId = 0;
 }  // namespace
 
@@ -423,6 +428,16 @@ Engine::Engine(std::unique_ptr<FrameClock> clock)
     std::abort();
   }
   g_engine = this;
+  // A copy: a reset may register another one (it then runs from the next engine on).
+  auto resets = EngineResets();
+  for (auto* reset : resets) reset();
+}
+
+void RegisterEngineReset(void (*reset)()) {
+  auto& resets = EngineResets();
+  for (auto* r : resets)
+    if (r == reset) return;
+  resets.push_back(reset);
 }
 
 Engine::~Engine() {

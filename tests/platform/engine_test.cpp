@@ -562,3 +562,18 @@ TEST_F(EngineTest, FindByNameTagAndType) {
   EXPECT_EQ(engine().FindObjectsOfType<Runner>().size(), 1u);
   EXPECT_EQ(engine().FindObjectsOfType<Runner>(true).size(), 2u);
 }
+
+namespace {
+int g_resetRuns = 0;
+void CountReset() { ++g_resetRuns; }
+}  // namespace
+
+TEST(EngineReset, EveryNewEngineRunsEachRegisteredResetOnce) {
+  g_resetRuns = 0;
+  RegisterEngineReset(&CountReset);
+  RegisterEngineReset(&CountReset);  // a second registration keeps one
+  { Engine first; }
+  EXPECT_EQ(g_resetRuns, 1);
+  { Engine second; }
+  EXPECT_EQ(g_resetRuns, 2);
+}
