@@ -1,8 +1,13 @@
 // The car controller: inputs, engine and gears, brakes, steering, nitro, ground and drift
 // flags, and the contact hand-off to the damage component.
+#include "platform/vehicle/VehicleController.h"
+
 #include <cmath>
 
-#include "platform/vehicle.h"
+#include "platform/vehicle/VehicleControls.h"
+#include "platform/vehicle/VehicleDamage.h"
+#include "platform/vehicle/VehicleLight.h"
+#include "platform/vehicle/VehicleSceneManager.h"
 
 namespace dm {
 
@@ -290,147 +295,6 @@ void VehicleController::OnCollisionEnter(const Collision& c) {
 
 void VehicleController::OnCollisionStay(const Collision& c) {
   if (hooks.beforeContact) hooks.beforeContact(c);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Damage
-
-void VehicleDamage::OnCreate() {
-  if (wheels.empty()) wheels = GetComponentsInChildren<WheelCollider>(true);
-  if (lights.empty()) lights = GetComponentsInChildren<VehicleLight>(true);
-}
-
-void VehicleDamage::OnCollision(const Collision& c) {
-  float damage = onCollision ? onCollision(c) : c.impulse.Length() / 10000.0f;
-  if (!(damage > 0) || c.contacts.empty()) return;
-  Vec3 mean;
-  for (auto& p : c.contacts) mean += p.point;
-  ApplyDamage(mean / static_cast<float>(c.contacts.size()), damage);
-}
-
-void VehicleDamage::ApplyDamage(Vec3 point, float damage, bool everywhere) {
-  repairNow = false;
-  if (!std::isfinite(damage) || !point.IsFinite()) return;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    Transform* t = i < partTransforms.size() ? partTransforms[i] : nullptr;
-    if (!parts[i] || (t && !t->gameObject()->activeInHierarchy())) continue;
-    if (everywhere || !t || Vec3::Distance(t->position(), point) < partDamageDistance)
-      parts[i]->OnCollision(damage * partDamageMultiplier);
-  }
-  for (VehicleLight* l : lights)
-    if (l && (everywhere || Vec3::Distance(l->transform()->position(), point) < partDamageDistance))
-      l->OnCollision(damage * lightDamageMultiplier);
-}
-
-GameObject* VehicleDamage::DetachWheel(WheelCollider* wheel) {
-  if (!wheel || !wheel->gameObject()->activeSelf()) return nullptr;
-  Vec3 p;
-  Quat q;
-  wheel->GetWorldPose(p, q);
-  Rigidbody* car = wheel->attachedRigidbody();
-  // Out from under the body, so it doesn't start inside the car.
-  if (car) {
-    float side = car->transform()->InverseTransformPoint(p).x < 0 ? -1.0f : 1.0f;
-    p += car->transform()->right() * (side * (0.15f + 0.12f));
-  }
-  GameObject* loose = CreateObject(wheel->gameObject()->name + "_Loose");
-  loose->transform().SetPositionAndRotation(p, q);
-  // A wheel is a short drum across the car: its hull from two rings of points.
-  std::vector<Vec3> hull;
-  for (int i = 0; i < 12; ++i) {
-    float a = static_cast<float>(i) * kPi / 6;
-    for (float x : {-0.12f, 0.12f})
-      hull.push_back({x, std::sin(a) * wheel->radius, std::cos(a) * wheel->radius});
-  }
-  auto* mc = loose->AddComponent<MeshCollider>();
-  mc->SetConvex(true);
-  mc->SetMesh(hull, {0, 1, 2});
-  auto* rb = loose->AddComponent<Rigidbody>();
-  rb->SetMass(std::max(wheel->mass, 1.0f));
-  if (car) rb->SetVelocity(car->GetPointVelocity(p));
-  if (GameObject* model = wheel->wheelModel.get()) model->SetActive(false);
-  wheel->gameObject()->SetActive(false);
-  looseWheels.push_back(loose);
-  return loose;
-}
-
-void VehicleDamage::OnUpdate() {
-  if (!repairNow) return;
-  if (onRepair) onRepair();
-  for (DamageReceiver* p : parts)
-    if (p) p->OnRepair();
-  for (VehicleLight* l : lights)
-    if (l) l->OnRepair();
-  for (WheelCollider* w : wheels) {
-    if (w && !w->gameObject()->activeSelf()) w->gameObject()->SetActive(true);
-    if (GameObject* model = w ? w->wheelModel.get() : nullptr) model->SetActive(true);
-  }
-  for (auto& loose : looseWheels)
-    if (GameObject* g = loose.get()) Destroy(g);
-  looseWheels.clear();
-  ++repairs_;
-  repairNow = false;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Lights and exhaust
-
-void VehicleLight::OnCreate() {
-  car_ = GetComponentInParent<VehicleController>();
-}
-
-void VehicleLight::OnCollision(float impulse) {
-  if (broken) return;
-  strength -= 10 * impulse;
-  if (strength <= breakPoint) broken = true;
-}
-
-void VehicleLight::OnRepair() {
-  strength = 100;
-  broken = false;
-}
-
-void VehicleLight::OnUpdate() {
-  VehicleController* c = car_.get();
-  bool on = false;
-  if (c && !broken) {
-    bool blink = std::fmod(Engine::Get().time(), 1.0) < 0.5;
-    switch (lightType) {
-      case LightType::HeadLight:
-        on = c->lowBeamHeadLightsOn || c->highBeamHeadLightsOn;
-        break;
-      case LightType::HighBeamHeadLight:
-        on = c->highBeamHeadLightsOn;
-        break;
-      case LightType::BrakeLight:
-        on = c->brakeInput > 0.1f && c->direction == 1;
-        break;
-      case LightType::TailLight:
-        on = c->lowBeamHeadLightsOn;
-        break;
-      case LightType::ReverseLight:
-        on = c->direction == -1;
-        break;
-      case LightType::IndicatorLeft:
-        on = blink && (c->indicatorsOn == 1 || c->indicatorsOn == 3);
-        break;
-      case LightType::IndicatorRight:
-        on = blink && (c->indicatorsOn == 2 || c->indicatorsOn == 3);
-        break;
-    }
-  }
-  intensity = on ? 1.0f : 0.0f;
-}
-
-void VehicleExhaust::OnCreate() {
-  car_ = GetComponentInParent<VehicleController>();
-}
-
-void VehicleExhaust::OnUpdate() {
-  VehicleController* c = car_.get();
-  flameOn = c && c->usingNitro && !VehicleSettings::Instance().dontUseAnyParticleEffects;
-  flameIntensity =
-      mathf::MoveTowards(flameIntensity, flameOn ? 1.0f : 0.0f, Engine::Get().deltaTime() * 8);
 }
 
 }  // namespace dm

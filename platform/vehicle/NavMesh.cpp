@@ -1,4 +1,6 @@
 // The navigation mesh: baked with Recast from the scene's static colliders, searched with Detour.
+#include "platform/vehicle/NavMesh.h"
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -6,8 +8,6 @@
 
 #include <cmath>
 #include <cstring>
-
-#include "platform/vehicle.h"
 
 namespace dm {
 

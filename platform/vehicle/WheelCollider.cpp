@@ -1,22 +1,9 @@
 // Ray-cast wheels: suspension, tyre grip and wheel spin.
+#include "platform/vehicle/WheelCollider.h"
+
 #include <cmath>
 
-#include "platform/vehicle.h"
-
 namespace dm {
-
-float WheelFrictionCurve::Evaluate(float slip) const {
-  slip = std::fabs(slip);
-  float v;
-  if (slip <= extremumSlip)
-    v = extremumSlip > 0 ? extremumValue * slip / extremumSlip : extremumValue;
-  else if (slip < asymptoteSlip)
-    v = extremumValue +
-        (asymptoteValue - extremumValue) * (slip - extremumSlip) / (asymptoteSlip - extremumSlip);
-  else
-    v = asymptoteValue;
-  return v * stiffness;
-}
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   if (!grounded_) return false;

@@ -1,0 +1,16 @@
+// Part of the vehicle kit (platform/vehicle.h says what the game may rely on).
+#pragma once
+
+namespace dm {
+
+// A piece of the car that takes a share of contact damage (body parts, lights).
+class DamageReceiver {
+ public:
+  virtual ~DamageReceiver() = default;
+  virtual void OnCollision(float impulse) = 0;
+  virtual void OnRepair() = 0;
+  // True while it still needs repair work.
+  virtual bool NeedsRepair() const { return false; }
+};
+
+}  // namespace dm

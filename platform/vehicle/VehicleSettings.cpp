@@ -1,0 +1,35 @@
+// The kit's settings and its handling presets.
+#include "platform/vehicle/VehicleSettings.h"
+
+namespace dm {
+
+namespace {
+VehicleSettings MakeSettings() {
+  VehicleSettings s;
+  BehaviourPreset simulator;
+  simulator.name = "Simulator";
+  simulator.steerHelperAngular = 0.05f;
+  BehaviourPreset racing;
+  racing.name = "Racing";
+  racing.steerHelperAngular = 0.2f;
+  racing.angularDragHelper = 1.0f;
+  BehaviourPreset drift;
+  drift.name = "Drift";
+  drift.steerHelperAngular = 0.02f;
+  drift.rearSideGrip = 0.75f;
+  drift.handbrakeRearGrip = 0.3f;
+  drift.counterSteering = true;
+  s.behaviorTypes = {racing, simulator, drift};
+  return s;
+}
+}  // namespace
+
+VehicleSettings& VehicleSettings::Instance() {
+  static VehicleSettings s = MakeSettings();
+  return s;
+}
+void VehicleSettings::Reset() {
+  Instance() = MakeSettings();
+}
+
+}  // namespace dm
