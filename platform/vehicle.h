@@ -15,6 +15,9 @@
 // - speed is km/h (body velocity × 3.6), set every step. direction is 1 forward, -1 reverse.
 // - The game's own members (resets, airtime, nitro top-up, angular fix, repair, drag and
 //   downforce of the step) plug into `hooks`; the kit never does their work itself.
+// - The kit's settings, the player's controls, the scene's manager and the kit's spawn and
+//   destroy events belong to one engine's run: every new Engine starts with the defaults, no
+//   manager and no subscribers, exactly like a fresh process.
 #pragma once
 
 #include "platform/camera.h"

@@ -8,17 +8,28 @@ namespace dm {
 
 namespace {
 
+std::array<std::string, 32> BuiltInNames() {
+  std::array<std::string, 32> n;
+  n[0] = "Default";
+  n[1] = "TransparentFX";
+  n[2] = "Ignore Raycast";
+  n[4] = "Water";
+  n[5] = "UI";
+  return n;
+}
+
+void ResetLayerNames();
+
+// The names belong to one engine's run: a new engine starts with the built-in ones only.
 std::array<std::string, 32>& LayerNames() {
-  static std::array<std::string, 32> names = [] {
-    std::array<std::string, 32> n;
-    n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
-    return n;
-  }();
+  static std::array<std::string, 32> names = BuiltInNames();
+  static const bool registered = (RegisterEngineReset(&ResetLayerNames), true);
+  (void)registered;
   return names;
+}
+
+void ResetLayerNames() {
+  LayerNames() = BuiltInNames();
 }
 
 }  // namespace

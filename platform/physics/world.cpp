@@ -13,6 +13,12 @@ namespace {
 
 std::unique_ptr<PhysicsWorld> g_world;
 
+// The world belongs to one engine's run. The old engine's objects left it as they went, so it
+// is empty by the time a new engine is made.
+void DropWorld() {
+  g_world.reset();
+}
+
 }  // namespace
 
 PhysicsWorld* physics_detail::CurrentWorld() {
@@ -45,9 +51,11 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld& PhysicsWorld::Get() {
+  static const bool registered = (RegisterEngineReset(&DropWorld), true);
+  (void)registered;
   Engine& e = Engine::Get();
   if (!g_world || e.physics() != g_world.get()) {
-    // A new engine: the old world went with the old engine's objects.
+    // First use in this engine's run, or the engine was handed another stepper.
     g_world.reset(new PhysicsWorld());
     e.SetPhysics(g_world.get());
   }

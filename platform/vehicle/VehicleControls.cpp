@@ -9,8 +9,11 @@
 
 namespace dm {
 
+// The controls belong to one engine's run: every new engine starts with nothing pressed.
 VehicleControls& VehicleControls::Instance() {
   static VehicleControls c;
+  static const bool registered = (RegisterEngineReset(&VehicleControls::Reset), true);
+  (void)registered;
   return c;
 }
 void VehicleControls::Reset() {

@@ -16,6 +16,7 @@ class VehicleControls {
   float steeringWheelMaxAngle = 270;
   Vec2 joystick;  // x steer, y gas (+) or brake (-), each -1..1
 
+  // The current engine's controls: every new Engine starts with nothing pressed.
   static VehicleControls& Instance();
   static void Reset();
   // Combines everything for this frame by the settings' mobile controller layout.

@@ -7,46 +7,65 @@
 namespace dm {
 
 namespace {
-Ref<VehicleSceneManager> g_manager;
+
+// The scene's manager and the kit's events belong to one engine's run: a new engine starts with
+// no manager and no subscribers (a handler of an earlier run may point at what is gone).
+struct SceneState {
+  Ref<VehicleSceneManager> manager;
+  Event<VehicleController*> vehicleSpawned, vehicleDestroyed;
+  Event<VehicleAiController*> aiVehicleSpawned, aiVehicleDestroyed;
+};
+
+void ResetSceneState();
+
+SceneState& State() {
+  static SceneState s;
+  static const bool registered = (RegisterEngineReset(&ResetSceneState), true);
+  (void)registered;
+  return s;
+}
+
+void ResetSceneState() {
+  State() = SceneState();
+}
+
 }  // namespace
 
 VehicleSceneManager* VehicleSceneManager::Instance() {
-  return g_manager.get();
+  return State().manager.get();
 }
 
 VehicleSceneManager& VehicleSceneManager::Get() {
-  if (VehicleSceneManager* m = g_manager.get(); m && !m->IsDestroying()) return *m;
+  Ref<VehicleSceneManager>& manager = State().manager;
+  if (VehicleSceneManager* m = manager.get(); m && !m->IsDestroying()) return *m;
   GameObject* go = Engine::Get().CreateObject("VehicleSceneManager");
   auto* m = go->AddComponent<VehicleSceneManager>();
   // Inside a template's build OnCreate waits for the batch: take the post now, so the next car
   // of the same build finds this manager.
-  g_manager = m;
+  manager = m;
   return *m;
 }
 
 void VehicleSceneManager::OnCreate() {
-  if (!g_manager || g_manager->IsDestroying()) g_manager = this;
+  Ref<VehicleSceneManager>& manager = State().manager;
+  if (!manager || manager->IsDestroying()) manager = this;
 }
 
 void VehicleSceneManager::OnDestroy() {
-  if (g_manager.get() == this) g_manager.reset();
+  if (State().manager.get() == this) State().manager.reset();
 }
 
 Event<VehicleController*>& VehicleSceneManager::OnVehicleSpawned() {
-  static Event<VehicleController*> e;
-  return e;
+  return State().vehicleSpawned;
 }
 Event<VehicleController*>& VehicleSceneManager::OnVehicleDestroyed() {
-  static Event<VehicleController*> e;
-  return e;
+  return State().vehicleDestroyed;
 }
 Event<VehicleAiController*>& VehicleSceneManager::OnAIVehicleSpawned() {
-  static Event<VehicleAiController*> e;
-  return e;
+  return State().aiVehicleSpawned;
 }
 Event<VehicleAiController*>& VehicleSceneManager::OnAIVehicleDestroyed() {
-  static Event<VehicleAiController*> e;
-  return e;
+  return State().aiVehicleDestroyed;
 }
 
 void VehicleSceneManager::Add(VehicleController* c) {

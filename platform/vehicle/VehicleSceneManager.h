@@ -12,6 +12,7 @@ namespace dm {
 
 class VehicleSceneManager final : public Component {
  public:
+  // The scene's manager, or null when there is none (a new Engine starts with none).
   static VehicleSceneManager* Instance();
   // The scene's manager, made on first use.
   static VehicleSceneManager& Get();
@@ -21,7 +22,8 @@ class VehicleSceneManager final : public Component {
   // Every car of the scene: the player's first, then the others in spawn order.
   std::vector<VehicleController*> allVehicles() const;
 
-  // Spawned and destroyed cars (the race and derby managers follow these).
+  // Spawned and destroyed cars (the race and derby managers follow these). A new Engine starts
+  // with no subscribers.
   static Event<VehicleController*>& OnVehicleSpawned();
   static Event<VehicleController*>& OnVehicleDestroyed();
   static Event<VehicleAiController*>& OnAIVehicleSpawned();

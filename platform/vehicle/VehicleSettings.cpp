@@ -1,6 +1,8 @@
 // The kit's settings and its handling presets.
 #include "platform/vehicle/VehicleSettings.h"
 
+#include "platform/engine.h"
+
 namespace dm {
 
 namespace {
@@ -24,8 +26,11 @@ VehicleSettings MakeSettings() {
 }
 }  // namespace
 
+// The settings belong to one engine's run: every new engine starts with the defaults.
 VehicleSettings& VehicleSettings::Instance() {
   static VehicleSettings s = MakeSettings();
+  static const bool registered = (RegisterEngineReset(&VehicleSettings::Reset), true);
+  (void)registered;
   return s;
 }
 void VehicleSettings::Reset() {

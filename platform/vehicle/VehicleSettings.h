@@ -30,8 +30,9 @@ struct VehicleSettings {
   std::string throttleKey = "w", brakeKey = "s", leftKey = "a", rightKey = "d",
               handbrakeKey = "space", boostKey = "left shift";
 
+  // The current engine's settings: every new Engine starts with the defaults.
   static VehicleSettings& Instance();
-  // Back to the defaults (tests).
+  // Back to the defaults.
   static void Reset();
 };
 

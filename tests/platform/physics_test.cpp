@@ -186,7 +186,6 @@ TEST_F(PhysicsTest, LayerMatrixLetsIgnoredLayersPass) {
   engine().RunFor(1.5);
   EXPECT_NEAR(b2->transform().position().y, 0.5f, 0.05f);
   (void)g;
-  LayerMask::SetLayerName(9, "");
 }
 
 TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
@@ -234,7 +233,6 @@ TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
   // Bad rays hit nothing.
   EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 0}, &hit));
   EXPECT_FALSE(Physics::Raycast({NAN, 1, 0}, {0, 0, 1}, &hit));
-  LayerMask::SetLayerName(8, "");
 }
 
 TEST_F(PhysicsTest, OverlapSphereListsInCreationOrder) {
@@ -581,6 +579,33 @@ TEST_F(PhysicsTest, AJointOutlivesTheBodiesItHeld) {
   EXPECT_NE(a->GetComponent<FixedJoint>(), nullptr);
   EXPECT_TRUE(logs.Contains("joint on \"A\" has no body on its object"));
   EXPECT_EQ(logs.lines().size(), 1u);
+}
+
+// A second engine in the same process starts like a fresh process: no layer name, ignored pair,
+// gravity, setting or body of the first run is left, and its world steps with the new engine.
+TEST_F(PhysicsTest, ANewEngineStartsWithAWorldLikeAFreshProcess) {
+  ASSERT_TRUE(LayerMask::SetLayerName(9, "Ghost"));
+  PhysicsWorld::Get().IgnoreLayerCollision(0, 9);
+  PhysicsWorld::Get().SetGravity({0, -1, 0});
+  PhysicsWorld::Get().queriesHitTriggers = false;
+  Ground();
+  Box("Box", {0, 2, 0});
+  engine().RunFor(0.2);
+
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  EXPECT_EQ(LayerMask::NameToLayer("Ghost"), -1);
+  EXPECT_EQ(LayerMask::LayerToName(9), "");
+  EXPECT_EQ(LayerMask::LayerToName(2), "Ignore Raycast");
+  PhysicsWorld& world = PhysicsWorld::Get();
+  EXPECT_EQ(world.BodyCount(), 0u);
+  EXPECT_EQ(world.ColliderCount(), 0u);
+  EXPECT_FALSE(world.GetIgnoreLayerCollision(0, 9));
+  EXPECT_EQ(world.gravity().y, -9.81f);
+  EXPECT_TRUE(world.queriesHitTriggers);
+  GameObject* box = Box("Box", {0, 10, 0});
+  engine().RunFor(1);
+  EXPECT_NEAR(box->transform().position().y, 10 - 0.5f * 9.81f, 0.3f);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ class VehicleTest : public dmtest::EngineTest {
  protected:
   void SetUp() override {
     dmtest::EngineTest::SetUp();
-    VehicleSettings::Reset();
-    VehicleControls::Reset();
     content::RegisterPhysicsContent(engine());
   }
   void FlatRoad() {
@@ -302,7 +300,6 @@ TEST_F(VehicleTest, ContactsReachTheDamageOnlyWhenTheyCount) {
     Destroy(c->gameObject());
     engine().Step();
   }
-  LayerMask::SetLayerName(12, "");
 }
 
 namespace {
@@ -776,6 +773,65 @@ TEST_F(VehicleTest, BrakeZonesAndObstacleRaysSlowTheAi) {
   }
   EXPECT_GT(approach, 60);
   EXPECT_LT(atWall, 45);
+}
+
+// A second engine in the same process starts the kit like a fresh process: the settings and
+// controls at their defaults, no scene manager, and none of the last run's subscribers (theirs
+// would write into a test body or a component that is gone).
+TEST_F(VehicleTest, ANewEngineStartsTheKitLikeAFreshProcess) {
+  FlatRoad();
+  int spawned = 0, destroyed = 0, aiSpawned = 0, aiDestroyed = 0;
+  VehicleSceneManager::OnVehicleSpawned().Add([&](VehicleController*) { ++spawned; });
+  VehicleSceneManager::OnVehicleDestroyed().Add([&](VehicleController*) { ++destroyed; });
+  VehicleSceneManager::OnAIVehicleSpawned().Add([&](VehicleAiController*) { ++aiSpawned; });
+  VehicleSceneManager::OnAIVehicleDestroyed().Add([&](VehicleAiController*) { ++aiDestroyed; });
+  VehicleSettings& settings = VehicleSettings::Instance();
+  settings.units = SpeedUnit::MPH;
+  settings.mobileControllerEnabled = true;
+  settings.wheels = {"Wheels/Rim0"};
+  settings.behaviorSelectedIndex = 2;
+  settings.audioMixer.SetFloat("volume", -20);
+  VehicleControls::Instance().gas.pressed = true;
+  VehicleControls::Instance().joystick = {1, 1};
+  VehicleController* car = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  car->gameObject()->AddComponent<VehicleAiController>();
+  engine().RunFor(0.2);
+  ASSERT_NE(VehicleSceneManager::Instance(), nullptr);
+  EXPECT_EQ(spawned, 1);
+  EXPECT_EQ(aiSpawned, 1);
+
+  engine_.reset();
+  EXPECT_EQ(destroyed, 1);  // the old engine's cars went with it
+  EXPECT_EQ(aiDestroyed, 1);
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  content::RegisterPhysicsContent(engine());
+  EXPECT_EQ(VehicleSceneManager::Instance(), nullptr);
+  EXPECT_EQ(VehicleSceneManager::OnVehicleSpawned().Count(), 0u);
+  EXPECT_EQ(VehicleSceneManager::OnVehicleDestroyed().Count(), 0u);
+  EXPECT_EQ(VehicleSceneManager::OnAIVehicleSpawned().Count(), 0u);
+  EXPECT_EQ(VehicleSceneManager::OnAIVehicleDestroyed().Count(), 0u);
+  const VehicleSettings& fresh = VehicleSettings::Instance();
+  EXPECT_EQ(fresh.units, SpeedUnit::KMH);
+  EXPECT_FALSE(fresh.mobileControllerEnabled);
+  EXPECT_TRUE(fresh.wheels.empty());
+  EXPECT_EQ(fresh.behaviorSelectedIndex, 0);
+  EXPECT_EQ(fresh.behaviorTypes.size(), 3u);
+  float volume = 1;
+  ASSERT_TRUE(fresh.audioMixer.GetFloat("volume", volume));
+  EXPECT_EQ(volume, 0);
+  EXPECT_FALSE(VehicleControls::Instance().gas.pressed);
+  EXPECT_EQ(VehicleControls::Instance().joystick.x, 0);
+  // The new run's cars reach only the new run's subscribers.
+  FlatRoad();
+  int spawnedNow = 0;
+  VehicleSceneManager::OnVehicleSpawned().Add([&](VehicleController*) { ++spawnedNow; });
+  VehicleController* next = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  next->gameObject()->AddComponent<VehicleAiController>();
+  engine().RunFor(0.2);
+  EXPECT_EQ(spawnedNow, 1);
+  EXPECT_EQ(spawned, 1);
+  EXPECT_EQ(aiSpawned, 1);
+  EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle.get(), next);
 }
 
 }  // namespace
