@@ -86,8 +86,9 @@ struct BareRace {
         Vec3 h = b->size() * 0.5f;
         AddStatic(std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z)), p, q);
       }
-      for (Transform* w : oval->GetComponentInChildren<WaypointsContainer>()->waypoints) {
-        Vec3 p = w->position();
+      for (const Ref<GameObject>& w :
+           oval->GetComponentInChildren<WaypointsContainer>()->waypoints) {
+        Vec3 p = w->transform().position();
         waypoints.emplace_back(p.x, p.y, p.z);
       }
       Log::SetEnabled(true);

@@ -18,6 +18,9 @@
 // - The kit's settings, the player's controls, the scene's manager and the kit's spawn and
 //   destroy events belong to one engine's run: every new Engine starts with the defaults, no
 //   manager and no subscribers, exactly like a fresh process.
+// - What the kit keeps of other objects (wheels, lights, body parts, waypoints, targets, the
+//   ground under a wheel) it holds through Ref; one that is gone reads as empty and is passed
+//   over: the car drives on its other wheels, the AI steps over a waypoint that is gone.
 #pragma once
 
 #include "platform/camera.h"

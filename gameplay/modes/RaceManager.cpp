@@ -44,7 +44,7 @@ int Whole(float t) {
   return static_cast<int>(t);
 }
 void SetRearWheelMass(VehicleController* car, float mass) {
-  for (WheelCollider* w : {car->RearLeftWheelCollider, car->RearRightWheelCollider})
+  for (WheelCollider* w : {car->RearLeftWheelCollider.get(), car->RearRightWheelCollider.get()})
     if (w) w->mass = mass;
 }
 }  // namespace

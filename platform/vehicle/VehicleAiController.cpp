@@ -8,6 +8,16 @@
 
 namespace dm {
 
+namespace {
+// The first waypoint from `from` on (going round) whose object is still there; -1 when none is.
+int LiveWaypoint(const std::vector<Ref<GameObject>>& wps, int from) {
+  int n = static_cast<int>(wps.size());
+  for (int k = 0; k < n; ++k)
+    if (int i = (from + k) % n; wps[i]) return i;
+  return -1;
+}
+}  // namespace
+
 void VehicleAiController::OnCreate() {
   car_ = GetComponent<VehicleController>();
   VehicleSceneManager::OnAIVehicleSpawned().Invoke(this);
@@ -64,7 +74,15 @@ void VehicleAiController::Navigate(float) {
       auto& wps = wc->waypoints;
       int n = static_cast<int>(wps.size());
       if (currentWaypointIndex < 0 || currentWaypointIndex >= n) currentWaypointIndex = 0;
-      Vec3 wp = wps[currentWaypointIndex]->position();
+      // Waypoints whose objects are gone are stepped over; going round past the end is a lap.
+      int live = LiveWaypoint(wps, currentWaypointIndex);
+      if (live < 0) {
+        target_ = pos;
+        return;
+      }
+      if (live < currentWaypointIndex) ++lap;
+      currentWaypointIndex = live;
+      Vec3 wp = wps[live]->transform().position();
       Vec3 flat = wp - pos;
       flat.y = 0;
       if (flat.Length() < nextWaypointPassDistance) {
@@ -74,7 +92,11 @@ void VehicleAiController::Navigate(float) {
           currentWaypointIndex = 0;
           ++lap;
         }
-        wp = wps[currentWaypointIndex]->position();
+        // Never -1: the waypoint just passed is still there.
+        int next = LiveWaypoint(wps, currentWaypointIndex);
+        if (next < currentWaypointIndex) ++lap;
+        currentWaypointIndex = next;
+        wp = wps[next]->transform().position();
       }
       navigator.SetDestination(wp);
       target_ = navigator.isOnNavMesh() ? navigator.SteeringTarget(pos) : wp;
@@ -119,8 +141,13 @@ void VehicleAiController::Feed(float dt) {
       float along = dist;
       for (int k = 0; k < 8 && along < 120; ++k) {
         int i = (currentWaypointIndex + k) % n;
-        Vec3 a = wps[(i + n - 1) % n]->position(), b = wps[i]->position(),
-             d = wps[(i + 1) % n]->position();
+        GameObject* before = wps[(i + n - 1) % n].get();
+        GameObject* at = wps[i].get();
+        GameObject* after = wps[(i + 1) % n].get();
+        // Past a waypoint that is gone the road is unknown: plan with the bends seen so far.
+        if (!before || !at || !after) break;
+        Vec3 a = before->transform().position(), b = at->transform().position(),
+             d = after->transform().position();
         float bend = Vec3::Angle(b - a, d - b) * kDeg2Rad;
         float seg = std::max(Vec3::Distance(b, d), 1.0f);
         if (bend > 1e-3f) {

@@ -49,15 +49,16 @@ std::string CheckVehicle(const GameObject* car) {
 // ---------------------------------------------------------------------------------------------
 
 void VehicleController::CollectWheels() {
-  allWheelColliders = GetComponentsInChildren<WheelCollider>(true);
+  std::vector<WheelCollider*> found = GetComponentsInChildren<WheelCollider>(true);
+  allWheelColliders.assign(found.begin(), found.end());
   FrontLeftWheelCollider = FrontRightWheelCollider = RearLeftWheelCollider =
       RearRightWheelCollider = nullptr;
   // Named by where they sit: front is +z, left is -x in the car's own space.
-  for (WheelCollider* w : allWheelColliders) {
+  for (WheelCollider* w : found) {
     Vec3 local = transform()->InverseTransformPoint(w->transform()->position());
     bool front = local.z > 0, left = local.x < 0;
-    WheelCollider*& slot = front ? (left ? FrontLeftWheelCollider : FrontRightWheelCollider)
-                                 : (left ? RearLeftWheelCollider : RearRightWheelCollider);
+    Ref<WheelCollider>& slot = front ? (left ? FrontLeftWheelCollider : FrontRightWheelCollider)
+                                     : (left ? RearLeftWheelCollider : RearRightWheelCollider);
     if (!slot) slot = w;
   }
 }
@@ -66,7 +67,8 @@ void VehicleController::OnCreate() {
   rigid_ = GetComponent<Rigidbody>();
   if (!damage) damage = GetComponent<VehicleDamage>();
   CollectWheels();
-  lights = GetComponentsInChildren<VehicleLight>(true);
+  std::vector<VehicleLight*> found = GetComponentsInChildren<VehicleLight>(true);
+  lights.assign(found.begin(), found.end());
   if (std::string why = CheckVehicle(gameObject()); !why.empty()) {
     Log::Alert("vehicle: " + why + "; the car is not driven");
     SetEnabled(false);
@@ -151,8 +153,8 @@ void VehicleController::EngineStep(float dt) {
 
   int powered = 0;
   float wheelSpin = 0, radius = 0.35f;
-  for (WheelCollider* w : allWheelColliders)
-    if (w->canPower && w->isActiveAndEnabled()) {
+  for (const Ref<WheelCollider>& ref : allWheelColliders)
+    if (WheelCollider* w = ref.get(); w && w->canPower && w->isActiveAndEnabled()) {
       ++powered;
       radius = w->radius;
       wheelSpin += std::fabs(w->rpm());
@@ -202,9 +204,12 @@ void VehicleController::EngineStep(float dt) {
                   : 0;
 
   int braking = 0;
-  for (WheelCollider* w : allWheelColliders) braking += w->canBrake && w->isActiveAndEnabled();
+  for (const Ref<WheelCollider>& ref : allWheelColliders)
+    if (WheelCollider* w = ref.get()) braking += w->canBrake && w->isActiveAndEnabled();
   float perWheelBrake = braking > 0 ? brakeTorque / static_cast<float>(braking) : 0;
-  for (WheelCollider* w : allWheelColliders) {
+  for (const Ref<WheelCollider>& ref : allWheelColliders) {
+    WheelCollider* w = ref.get();
+    if (!w) continue;
     w->motorTorque = w->canPower ? wheelTorque : 0;
     float b = w->canBrake ? perWheelBrake * brakePedal : 0;
     if (w->canHandbrake) b += handbrakeTorque * hand;
@@ -219,14 +224,17 @@ void VehicleController::Steering(float dt) {
   steerNow_ = mathf::MoveTowards(steerNow_, target, steerSpeed * dt);
   float t = mathf::Clamp01(speed / 120.0f);
   float maxAngle = mathf::LerpUnclamped(maxSteerAngle, behaviour.highSpeedSteerAngle, t);
-  for (WheelCollider* w : allWheelColliders) w->steerAngle = w->canSteer ? steerNow_ * maxAngle : 0;
+  for (const Ref<WheelCollider>& ref : allWheelColliders)
+    if (WheelCollider* w = ref.get()) w->steerAngle = w->canSteer ? steerNow_ * maxAngle : 0;
 }
 
 void VehicleController::Helpers(float dt) {
   Rigidbody* rb = rigid_.get();
   float hand = canControl ? handbrakeInput : 1.0f;
-  for (WheelCollider* w : allWheelColliders) {
-    bool front = w == FrontLeftWheelCollider || w == FrontRightWheelCollider;
+  for (const Ref<WheelCollider>& ref : allWheelColliders) {
+    WheelCollider* w = ref.get();
+    if (!w) continue;
+    bool front = FrontLeftWheelCollider == w || FrontRightWheelCollider == w;
     float grip = front ? behaviour.frontSideGrip : behaviour.rearSideGrip;
     if (w->canHandbrake && hand > 0.1f)
       grip *= mathf::LerpUnclamped(1.0f, behaviour.handbrakeRearGrip, hand);
@@ -238,7 +246,7 @@ void VehicleController::Helpers(float dt) {
     Vec3 v = rb->velocity();
     float forwardSpeed = Vec3::Dot(v, transform()->forward());
     float steer = 0;
-    if (FrontLeftWheelCollider) steer = FrontLeftWheelCollider->steerAngle;
+    if (WheelCollider* fl = FrontLeftWheelCollider.get()) steer = fl->steerAngle;
     float wheelbase = 2.6f;
     float wanted = forwardSpeed * std::tan(steer * kDeg2Rad) / wheelbase;
     Vec3 up = transform()->up();
@@ -259,16 +267,17 @@ void VehicleController::Nitro(float dt) {
 
 void VehicleController::GroundCheck() {
   isGrounded = false;
-  for (WheelCollider* w : allWheelColliders)
-    if (w->isActiveAndEnabled() && w->isGrounded()) isGrounded = true;
+  for (const Ref<WheelCollider>& ref : allWheelColliders)
+    if (WheelCollider* w = ref.get(); w && w->isActiveAndEnabled() && w->isGrounded())
+      isGrounded = true;
   if (isGrounded && hooks.afterGroundCheck) hooks.afterGroundCheck();
 }
 
 void VehicleController::OnUpdate() {
   if (hooks.checkReset) hooks.checkReset();
   // Wheel models follow their wheels.
-  for (WheelCollider* w : allWheelColliders)
-    if (GameObject* model = w->wheelModel.get()) {
+  for (const Ref<WheelCollider>& ref : allWheelColliders)
+    if (WheelCollider* w = ref.get(); GameObject* model = w ? w->wheelModel.get() : nullptr) {
       Vec3 p;
       Quat q;
       w->GetWorldPose(p, q);
@@ -276,7 +285,7 @@ void VehicleController::OnUpdate() {
     }
   float rear = 0;
   int n = 0;
-  for (WheelCollider* w : {RearLeftWheelCollider, RearRightWheelCollider})
+  for (WheelCollider* w : {RearLeftWheelCollider.get(), RearRightWheelCollider.get()})
     if (w) {
       rear += w->isGrounded() ? w->hit().sidewaysSlip : 0.0f;
       ++n;

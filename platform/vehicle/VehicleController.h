@@ -73,17 +73,18 @@ class VehicleController final : public Component {
   float airTimeDelay = 0, manualResetCooldown = 5, resetTime = 0;
   std::vector<Vec3> cashedPoses;
 
-  // Wheels: every wheel collider of the car in hierarchy order, and the four named ones.
-  std::vector<WheelCollider*> allWheelColliders;
-  WheelCollider* FrontLeftWheelCollider = nullptr;
-  WheelCollider* FrontRightWheelCollider = nullptr;
-  WheelCollider* RearLeftWheelCollider = nullptr;
-  WheelCollider* RearRightWheelCollider = nullptr;
+  // Wheels: every wheel collider of the car in hierarchy order, and the four named ones. Held
+  // weakly: a wheel that is gone reads as empty and the controller passes over it.
+  std::vector<Ref<WheelCollider>> allWheelColliders;
+  Ref<WheelCollider> FrontLeftWheelCollider;
+  Ref<WheelCollider> FrontRightWheelCollider;
+  Ref<WheelCollider> RearLeftWheelCollider;
+  Ref<WheelCollider> RearRightWheelCollider;
 
   // Lights.
   bool lowBeamHeadLightsOn = false, highBeamHeadLightsOn = false;
   int indicatorsOn = 0;  // 0 off, 1 left, 2 right, 3 all (hazard)
-  std::vector<VehicleLight*> lights;
+  std::vector<Ref<VehicleLight>> lights;
 
   BehaviourPreset behaviour;
 

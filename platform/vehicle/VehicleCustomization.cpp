@@ -19,7 +19,9 @@ bool ChangeWheels(VehicleController* car, int index) {
   }
   TemplateRef t = Engine::Get().LoadTemplate(wheels[index]);
   if (!t) return false;
-  for (WheelCollider* w : car->allWheelColliders) {
+  for (const Ref<WheelCollider>& ref : car->allWheelColliders) {
+    WheelCollider* w = ref.get();
+    if (!w) continue;
     if (GameObject* old = w->wheelModel.get()) Engine::Get().Destroy(old);
     GameObject* model = Engine::Get().Instantiate(*t, w->transform()->root());
     w->wheelModel = model;
@@ -34,8 +36,9 @@ bool ChangeWheels(VehicleController* car, int index) {
 namespace {
 void ForAxle(VehicleController* car, bool front, const std::function<void(WheelCollider*)>& f) {
   if (!car) return;
-  WheelCollider* pair[2] = {front ? car->FrontLeftWheelCollider : car->RearLeftWheelCollider,
-                            front ? car->FrontRightWheelCollider : car->RearRightWheelCollider};
+  WheelCollider* pair[2] = {
+      (front ? car->FrontLeftWheelCollider : car->RearLeftWheelCollider).get(),
+      (front ? car->FrontRightWheelCollider : car->RearRightWheelCollider).get()};
   for (WheelCollider* w : pair)
     if (w) f(w);
 }

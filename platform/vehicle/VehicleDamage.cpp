@@ -6,8 +6,14 @@
 namespace dm {
 
 void VehicleDamage::OnCreate() {
-  if (wheels.empty()) wheels = GetComponentsInChildren<WheelCollider>(true);
-  if (lights.empty()) lights = GetComponentsInChildren<VehicleLight>(true);
+  if (wheels.empty()) {
+    std::vector<WheelCollider*> found = GetComponentsInChildren<WheelCollider>(true);
+    wheels.assign(found.begin(), found.end());
+  }
+  if (lights.empty()) {
+    std::vector<VehicleLight*> found = GetComponentsInChildren<VehicleLight>(true);
+    lights.assign(found.begin(), found.end());
+  }
 }
 
 void VehicleDamage::OnCollision(const Collision& c) {
@@ -21,14 +27,15 @@ void VehicleDamage::OnCollision(const Collision& c) {
 void VehicleDamage::ApplyDamage(Vec3 point, float damage, bool everywhere) {
   repairNow = false;
   if (!std::isfinite(damage) || !point.IsFinite()) return;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    Transform* t = i < partTransforms.size() ? partTransforms[i] : nullptr;
-    if (!parts[i] || (t && !t->gameObject()->activeInHierarchy())) continue;
-    if (everywhere || !t || Vec3::Distance(t->position(), point) < partDamageDistance)
-      parts[i]->OnCollision(damage * partDamageMultiplier);
+  for (const Ref<DamageReceiver>& ref : parts) {
+    DamageReceiver* part = ref.get();
+    if (!part || !part->gameObject()->activeInHierarchy()) continue;
+    if (everywhere || Vec3::Distance(part->transform()->position(), point) < partDamageDistance)
+      part->OnCollision(damage * partDamageMultiplier);
   }
-  for (VehicleLight* l : lights)
-    if (l && (everywhere || Vec3::Distance(l->transform()->position(), point) < partDamageDistance))
+  for (const Ref<VehicleLight>& ref : lights)
+    if (VehicleLight* l = ref.get();
+        l && (everywhere || Vec3::Distance(l->transform()->position(), point) < partDamageDistance))
       l->OnCollision(damage * lightDamageMultiplier);
 }
 
@@ -67,13 +74,15 @@ GameObject* VehicleDamage::DetachWheel(WheelCollider* wheel) {
 void VehicleDamage::OnUpdate() {
   if (!repairNow) return;
   if (onRepair) onRepair();
-  for (DamageReceiver* p : parts)
-    if (p) p->OnRepair();
-  for (VehicleLight* l : lights)
-    if (l) l->OnRepair();
-  for (WheelCollider* w : wheels) {
-    if (w && !w->gameObject()->activeSelf()) w->gameObject()->SetActive(true);
-    if (GameObject* model = w ? w->wheelModel.get() : nullptr) model->SetActive(true);
+  for (const Ref<DamageReceiver>& part : parts)
+    if (DamageReceiver* p = part.get()) p->OnRepair();
+  for (const Ref<VehicleLight>& light : lights)
+    if (VehicleLight* l = light.get()) l->OnRepair();
+  for (const Ref<WheelCollider>& wheel : wheels) {
+    WheelCollider* w = wheel.get();
+    if (!w) continue;
+    if (!w->gameObject()->activeSelf()) w->gameObject()->SetActive(true);
+    if (GameObject* model = w->wheelModel.get()) model->SetActive(true);
   }
   for (auto& loose : looseWheels)
     if (GameObject* g = loose.get()) Destroy(g);

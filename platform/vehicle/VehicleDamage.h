@@ -20,10 +20,10 @@ class VehicleDamage final : public Component {
   float partDamageMultiplier = 1, lightDamageMultiplier = 1;
   float partDamageDistance = 1;  // parts and lights this close to the mean contact take the hit
   bool repairNow = false;
-  std::vector<DamageReceiver*> parts;      // body parts the game adds
-  std::vector<Transform*> partTransforms;  // each part's centre of mass (same order)
-  std::vector<VehicleLight*> lights;
-  std::vector<WheelCollider*> wheels;
+  // What the damage reaches, held weakly: one that is gone is passed over.
+  std::vector<Ref<DamageReceiver>> parts;  // body parts the game adds, each where its part is
+  std::vector<Ref<VehicleLight>> lights;
+  std::vector<Ref<WheelCollider>> wheels;
   std::vector<Ref<GameObject>> looseWheels;  // wheels knocked off, left in the world
 
   // The game's impulse rule (its damage event, camera shake and scratches go here too): returns

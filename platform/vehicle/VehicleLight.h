@@ -8,7 +8,7 @@ namespace dm {
 
 class VehicleController;
 
-class VehicleLight final : public Component, public DamageReceiver {
+class VehicleLight final : public DamageReceiver {
  public:
   enum class LightType {
     HeadLight,

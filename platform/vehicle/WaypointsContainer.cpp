@@ -5,7 +5,7 @@ namespace dm {
 
 void WaypointsContainer::CollectChildren() {
   waypoints.clear();
-  for (Transform* t : transform()->children()) waypoints.push_back(t);
+  for (Transform* t : transform()->children()) waypoints.push_back(t->gameObject());
 }
 
 void WaypointsContainer::OnCreate() {

@@ -7,10 +7,12 @@
 
 namespace dm {
 
-// An ordered list of waypoints: the direct children of its object, or positions set in code.
+// An ordered list of waypoints (each at its object's position): the direct children of its
+// object, or objects set in code.
 class WaypointsContainer final : public Component {
  public:
-  std::vector<Transform*> waypoints;
+  // Held weakly: a waypoint whose object is gone reads as empty and the AI steps over it.
+  std::vector<Ref<GameObject>> waypoints;
   // Waypoints from the object's direct children (in order).
   void CollectChildren();
   void OnCreate() override;

@@ -1,5 +1,6 @@
 #include "platform/vehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/physics_content.h"
@@ -80,7 +81,7 @@ TEST_F(VehicleTest, CarSettlesOnItsWheelsAndDrivesStraight) {
   EXPECT_EQ(c->RearRightWheelCollider->gameObject()->name, "RR");
   engine().RunFor(1.5);
   EXPECT_TRUE(c->isGrounded);
-  for (auto* w : c->allWheelColliders) EXPECT_TRUE(w->isGrounded()) << w->gameObject()->name;
+  for (auto& w : c->allWheelColliders) EXPECT_TRUE(w->isGrounded()) << w->gameObject()->name;
   EXPECT_NEAR(c->transform()->position().y, 0, 0.12f);
   EXPECT_LT(c->speed, 1);
   Drive(c, 1);
@@ -303,7 +304,8 @@ TEST_F(VehicleTest, ContactsReachTheDamageOnlyWhenTheyCount) {
 }
 
 namespace {
-struct Part : DamageReceiver {
+class Part : public DamageReceiver {
+ public:
   float hits = 0;
   int repairs = 0;
   void OnCollision(float i) override { hits += i; }
@@ -318,9 +320,9 @@ TEST_F(VehicleTest, DamageRepairAndLights) {
   VehicleDamage* d = c->damage.get();
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->lights.size(), 4u);
-  Part part;
+  // A body part at the car's middle.
+  Part& part = *c->gameObject()->AddComponent<Part>();
   d->parts.push_back(&part);
-  d->partTransforms.push_back(c->transform());
   // A hit near the nose: the part at the car's middle is 2 m away and takes nothing.
   Collision col;
   col.impulse = {0, 0, -30000};
@@ -350,9 +352,9 @@ TEST_F(VehicleTest, DamageRepairAndLights) {
   d->ApplyDamage({1000, 0, 0}, 1, true);
   EXPECT_NEAR(part.hits, before + 3, 1e-4f);
   // A wheel knocked off lies loose beside the car, and comes back with the repair.
-  GameObject* loose = d->DetachWheel(c->RearLeftWheelCollider);
+  GameObject* loose = d->DetachWheel(c->RearLeftWheelCollider.get());
   ASSERT_NE(loose, nullptr);
-  EXPECT_EQ(d->DetachWheel(c->RearLeftWheelCollider), nullptr);
+  EXPECT_EQ(d->DetachWheel(c->RearLeftWheelCollider.get()), nullptr);
   EXPECT_FALSE(c->RearLeftWheelCollider->gameObject()->activeSelf());
   EXPECT_NE(loose->GetComponent<Rigidbody>(), nullptr);
   engine().RunFor(1);
@@ -832,6 +834,93 @@ TEST_F(VehicleTest, ANewEngineStartsTheKitLikeAFreshProcess) {
   EXPECT_EQ(spawned, 1);
   EXPECT_EQ(aiSpawned, 1);
   EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle.get(), next);
+}
+
+// A wheel, a light or a body part can go while its car lives on (the game tears a wheel off, a
+// light's object is destroyed): the car drives, takes damage, repairs and is customised with
+// what is left.
+TEST_F(VehicleTest, TheCarPassesOverWheelsLightsAndPartsThatAreGone) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  VehicleDamage* d = c->damage.get();
+  ASSERT_NE(d, nullptr);
+  Part* part = c->gameObject()->AddComponent<Part>();
+  d->parts.push_back(part);
+  engine().RunFor(0.3);
+  ASSERT_EQ(d->lights.size(), 4u);
+  ASSERT_EQ(d->wheels.size(), 4u);
+  GameObject* head = c->transform()->Find("HeadLight_L")->gameObject();
+  Destroy(c->RearLeftWheelCollider->gameObject());
+  Destroy(head);
+  Destroy(part);
+  engine().Step();
+  EXPECT_FALSE(c->RearLeftWheelCollider);
+  auto gone = [](const auto& refs) {
+    return std::count_if(refs.begin(), refs.end(), [](const auto& r) { return !r; });
+  };
+  EXPECT_EQ(gone(c->allWheelColliders), 1);
+  EXPECT_EQ(gone(c->lights), 1);
+  EXPECT_EQ(gone(d->wheels), 1);
+  EXPECT_EQ(gone(d->lights), 1);
+  EXPECT_EQ(gone(d->parts), 1);
+
+  Drive(c, 1);
+  engine().RunFor(2);
+  EXPECT_TRUE(c->transform()->position().IsFinite());
+  EXPECT_GT(c->speed, 10);
+  d->ApplyDamage(c->transform()->position(), 50, true);
+  VehicleLight* tail =
+      c->transform()->Find("BrakeLight_L")->gameObject()->GetComponent<VehicleLight>();
+  EXPECT_TRUE(tail->broken);
+  c->Repair();
+  engine().Step();
+  EXPECT_EQ(d->repairs(), 1);
+  EXPECT_FALSE(tail->broken);
+  VehicleCustomization::SetRearCambers(c, 3);
+  EXPECT_EQ(c->RearRightWheelCollider->camber, 3);
+  engine().RegisterTemplate("Wheels/Rim0", [] { return CreateObject("Rim0"); });
+  VehicleSettings::Instance().wheels = {"Wheels/Rim0"};
+  EXPECT_TRUE(VehicleCustomization::ChangeWheels(c, 0));
+  EXPECT_TRUE(c->RearRightWheelCollider->wheelModel);
+}
+
+// Waypoints can go while a bot follows them: it steps over the gone ones, going round past the
+// end still counts a lap, and with every waypoint gone it heads nowhere.
+TEST_F(VehicleTest, AiStepsOverWaypointsThatAreGone) {
+  FlatRoad();
+  GameObject* square = CreateObject("Square");
+  std::vector<GameObject*> corners;
+  for (Vec3 p : {Vec3(0, 0.5f, 60), Vec3(60, 0.5f, 60), Vec3(60, 0.5f, 0), Vec3(0, 0.5f, 0)}) {
+    corners.push_back(CreateObject("WP", &square->transform()));
+    corners.back()->transform().SetPosition(p);
+  }
+  auto* wps = square->AddComponent<WaypointsContainer>();
+  ASSERT_EQ(wps->waypoints.size(), 4u);
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, -40});
+  auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
+  ai->waypointsContainer = wps;
+  ai->useRaycasts = false;
+  Destroy(corners[1]);
+  Destroy(corners[3]);
+  engine().Step();
+
+  ai->currentWaypointIndex = 1;
+  ai->OnFixedStep();
+  EXPECT_EQ(ai->currentWaypointIndex, 2);
+  EXPECT_EQ(ai->lap, 0);
+  EXPECT_LT(Vec3::Distance(ai->TargetPoint(), corners[2]->transform().position()), 1e-3f);
+  ai->currentWaypointIndex = 3;
+  ai->OnFixedStep();
+  EXPECT_EQ(ai->currentWaypointIndex, 0);
+  EXPECT_EQ(ai->lap, 1);
+  EXPECT_EQ(ai->totalWaypointPassed, 0);
+
+  Destroy(corners[0]);
+  Destroy(corners[2]);
+  engine().RunFor(1);
+  EXPECT_EQ(ai->lap, 1);
+  EXPECT_EQ(ai->totalWaypointPassed, 0);
+  EXPECT_LT(Vec3::Distance(ai->TargetPoint(), c->transform()->position()), 1.0f);
 }
 
 }  // namespace
