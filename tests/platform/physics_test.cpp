@@ -387,6 +387,29 @@ TEST_F(PhysicsTest, JointsHoldLimitAndBreak) {
   EXPECT_EQ(weak->GetComponent<FixedJoint>(), nullptr);
 }
 
+// Two parts hung on weak joints break off in the same step; the first one's handler takes the
+// second part out of play, which lets go of its joint before the world gets to it.
+TEST_F(PhysicsTest, AJointTakenOutByAnotherJointsBreakHandlerIsLeftAlone) {
+  GameObject* first = Box("First", {-3, 5, 0}, 10);
+  GameObject* second = Box("Second", {3, 5, 0}, 10);
+  auto* j1 = first->AddComponent<FixedJoint>();
+  auto* j2 = second->AddComponent<FixedJoint>();
+  j1->breakForce = 20;  // each part weighs 98 N
+  j2->breakForce = 20;
+  int firstBroke = 0, secondBroke = 0;
+  j1->onBreak.Add([&](float) {
+    ++firstBroke;
+    second->SetActive(false);
+  });
+  j2->onBreak.Add([&](float) { ++secondBroke; });
+  PhysicsWorld::Get();
+  engine().RunFor(0.5);
+  EXPECT_EQ(firstBroke, 1);
+  EXPECT_EQ(secondBroke, 0);  // it was out of play when the world looked at it
+  EXPECT_FALSE(j2->broken());
+  EXPECT_LT(first->transform().position().y, 5);
+}
+
 TEST_F(PhysicsTest, ShapesRestAtTheirSize) {
   Ground();
   struct Case {
@@ -456,6 +479,27 @@ TEST_F(PhysicsTest, BodiesInsideBodiesAndTriggersRidingOnThem) {
   EXPECT_EQ(carRec->Count("texit"), 1);
   EXPECT_EQ(carRec->Count("enter"), 0);
   EXPECT_NEAR(carRb->velocity().x, 10, 1e-3f);
+}
+
+// A car whose bumpers sit on another layer than its body: the bumpers ride along on their own.
+// Moving the body onto the bumpers' layer makes every bumper part of the body's shape.
+TEST_F(PhysicsTest, EveryColliderJoinsItsBodyWhenTheBodyMovesOntoItsLayer) {
+  GameObject* car = Box("Car", {0, 10, 0}, 1);
+  auto bumper = [&](const char* name, float z) {
+    GameObject* g = CreateObject(name, &car->transform());
+    g->transform().SetPosition({0, 10, z});
+    g->AddComponent<BoxCollider>();
+    g->layer = 8;
+  };
+  bumper("Front", 2);
+  bumper("Back", 4);
+  auto* body = car->GetComponent<Rigidbody>();
+  PhysicsWorld::Get().SyncTransforms();
+  EXPECT_NEAR(body->centerOfMass().z, 0, 1e-4f);  // the bumpers don't weigh in yet
+  car->layer = 8;
+  Steps(1);
+  // Three equal boxes at z 0, 2 and 4.
+  EXPECT_NEAR(body->centerOfMass().z, 2, 1e-3f);
 }
 
 TEST_F(PhysicsTest, GravityKinematicAndEnableSwitches) {
