@@ -153,8 +153,8 @@ void BuildCameras(const MapFile& m) {
   fly->speed = m.cameras.flyoverSpeed;
   GameObject* overGo = CreateObject("CameraGameOver", &cams->transform());
   auto* over = overGo->AddComponent<CameraGameOver>();
-  over->camParent = Place("CamParent", &overGo->transform(), m.cameras.results, road);
-  over->newParent = Place("RaceAnchor", &overGo->transform(), m.cameras.resultsAnchor, road);
+  over->camParent = Place("CamParent", &overGo->transform(), m.cameras.resultsCamera, road);
+  over->newParent = Place("RaceAnchor", &overGo->transform(), m.cameras.raceResultsCamera, road);
   manager->cameraFly = fly;
   manager->cameraGameOver = over;
 

@@ -206,14 +206,14 @@ RaceLayout ReadRace(const DataReader& r, const Road* road) {
 }
 
 MapCameras ReadCameras(const DataReader& r, const Road* road) {
-  CheckFields(r, {"flyoverSpeed", "flyover", "results", "resultsAnchor"});
+  CheckFields(r, {"flyoverSpeed", "flyover", "resultsCamera", "raceResultsCamera"});
   MapCameras c;
   c.flyoverSpeed = Positive(r, "flyoverSpeed");
   c.flyover = ReadPlacements(r, "flyover", road);
   // The fly-over runs from one waypoint to the next: it needs two.
   if (c.flyover.size() < 2) r.Fail("flyover", "must hold at least 2 waypoints");
-  c.results = ReadPlacementOnly(r.Child("results"), road);
-  c.resultsAnchor = ReadPlacementOnly(r.Child("resultsAnchor"), road);
+  c.resultsCamera = ReadPlacementOnly(r.Child("resultsCamera"), road);
+  c.raceResultsCamera = ReadPlacementOnly(r.Child("raceResultsCamera"), road);
   return c;
 }
 
@@ -227,7 +227,7 @@ MapFile ReadMapFile(const std::string& name) {
   m.name = name;
   m.file = Resources::Resolve(path);
   m.fixedStep = Positive(r, "fixedStep", 0.02f);
-  m.settingsTemplates = r.StringArray("settingsTemplates");
+  if (r.Has("settingsTemplates")) m.settingsTemplates = r.StringArray("settingsTemplates");
   std::set<std::string> seen;
   for (size_t i = 0; i < m.settingsTemplates.size(); ++i) {
     const std::string key = "settingsTemplates[" + std::to_string(i) + "]";

@@ -64,8 +64,8 @@ struct RoadGround {
 struct MapCameras {
   float flyoverSpeed = 8;
   std::vector<Placement> flyover;  // the fly-over's waypoints, in order
-  Placement results;               // where the results camera hangs
-  Placement resultsAnchor;         // the spot the results show (moved onto start slot 5 in a race)
+  Placement resultsCamera;         // where the results camera hangs after a derby or free ride
+  Placement raceResultsCamera;     // where it hangs after a race (the race moves it onto slot 5)
 };
 
 // The race settings template: gates (gate 0 the start and finish), start slots, the start/finish
