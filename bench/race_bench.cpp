@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "content/content.h"
-#include "content/race_content.h"
+#include "content/map_builder.h"
 #include "frontend/hud/InGameGUI.h"
 #include "gameplay/modes/CarInfo.h"
 #include "gameplay/modes/CheckPointsContainer.h"
@@ -83,12 +83,12 @@ double RunRace(double* wall) {
 double RunPhysicsAlone(double seconds) {
   Fresh f;
   auto start = Clock::now();
-  const content::RaceTrack& track = content::CircuitTrack();
+  const content::MapFile map = content::ReadMapFile("Race_Circuit");
   GameObject* settings;
   {
     BuildBatch batch;
-    content::BuildRaceWorld(track);
-    settings = content::BuildRaceSettings(track);
+    content::BuildMapWorld(map);
+    settings = content::BuildMapSettings(map);
   }
   auto* rs = settings->GetComponent<RaceSettings>();
   auto& slots = rs->checkPointContainer->startPoints;

@@ -1,5 +1,6 @@
 #include "content/content.h"
 
+#include "content/catalogue_check.h"
 #include "content/hud_content.h"
 #include "content/physics_content.h"
 #include "content/race_content.h"
@@ -14,6 +15,6 @@ void RegisterContent(dm::Engine& engine) {
   RegisterUiContent(engine);
   RegisterHudContent(engine);
   content::RegisterRaceContent(engine);
-  // Last: stand-ins only for what no area above registered.
-  RegisterMissingContentShells(engine);
+  // Last: what the catalogues name and no area above registered is told, not stood in for.
+  content::ReportUnregisteredCataloguePaths(engine);
 }

@@ -46,7 +46,7 @@ class VehicleTest : public dmtest::EngineTest {
     float zeroTo100 = 0, topSpeed = 0, stopDistance = 0;
   };
   Run Measure(CarSheet sheet) {
-    sheet.maxspeed = 500;
+    sheet.engine.maxSpeed = 500;
     VehicleController* c = SpawnSheet(sheet, {0, 0.1f, -1400});
     engine().RunFor(1);  // settle on the springs
     Drive(c, 1);
@@ -99,12 +99,12 @@ TEST_F(VehicleTest, CarSettlesOnItsWheelsAndDrivesStraight) {
 
 TEST_F(VehicleTest, TorqueAndBrakesMoveTheFiguresTheRightWay) {
   FlatRoad();
-  CarSheet base = content::CarTable()[0];
+  CarSheet base = content::ReadCarSheet("Bolt");
   base.name = "Base";
   CarSheet strong = base;
   strong.name = "Strong";
-  strong.maxEngineTorque = base.maxEngineTorque * 1.6f;
-  strong.brakeTorque = base.brakeTorque * 0.5f;
+  strong.engine.maxTorque = base.engine.maxTorque * 1.6f;
+  strong.brakes.torque = base.brakes.torque * 0.5f;
   Run a = Measure(base);
   Run b = Measure(strong);
   EXPECT_LT(a.zeroTo100, 20);
@@ -201,18 +201,19 @@ TEST_F(VehicleTest, BadTemplatesAreRefusedWithAClearError) {
     void (*spoil)(CarSheet&);
     const char* field;
   } cases[] = {
-      {"no wheels", [](CarSheet& s) { s.wheels = 0; }, "wheels"},
-      {"zero mass", [](CarSheet& s) { s.mass = 0; }, "mass"},
-      {"nan pose", [](CarSheet& s) { s.centerOfMass.y = NAN; }, "centerOfMass"},
-      {"nan body", [](CarSheet& s) { s.bodyCenter.x = NAN; }, "bodyCenter"},
+      {"no wheels", [](CarSheet& s) { s.wheels.clear(); }, "wheels"},
+      {"zero mass", [](CarSheet& s) { s.body.mass = 0; }, "body.mass"},
+      {"nan pose", [](CarSheet& s) { s.body.centerOfMass.y = NAN; }, "body.centerOfMass"},
+      {"nan body", [](CarSheet& s) { s.body.center.x = NAN; }, "body.center"},
   };
   for (auto& c : cases) {
-    CarSheet s = content::CarTable()[0];
+    CarSheet s = content::ReadCarSheet("Bolt");
     s.name = std::string("Bad_") + c.what;
+    s.source.clear();  // made in code
     c.spoil(s);
     EXPECT_FALSE(content::RegisterCarTemplate(engine(), s)) << c.what;
     EXPECT_FALSE(engine().HasTemplate("ReadyCars/" + s.name));
-    EXPECT_TRUE(logs.Contains("ReadyCars/" + s.name + ": field '" + c.field + "'")) << c.what;
+    EXPECT_TRUE(logs.Contains("'ReadyCars/" + s.name + "', field '" + c.field + "'")) << c.what;
   }
   // A template built in code without wheels is refused by the kit's spawn.
   engine().RegisterTemplate("ReadyCars/Wheelless", [] {
@@ -620,10 +621,12 @@ TEST_F(VehicleTest, EightBotsLapTogether) {
   content::BuildTestOval();
   auto* wps = GameObject::Find("Oval/Waypoints")->GetComponent<WaypointsContainer>();
   std::vector<VehicleAiController*> bots;
+  std::vector<CarSheet> sheets = content::LoadCarSheets();
+  ASSERT_GE(sheets.size(), 8u);
   for (int i = 0; i < 8; ++i) {
     Transform& slot = GameObject::Find("Oval/StartSlots/Slot" + std::to_string(i))->transform();
     VehicleController* c =
-        Spawn(content::CarTable()[static_cast<size_t>(i)].name, slot.position(), slot.rotation());
+        Spawn(sheets[static_cast<size_t>(i)].name, slot.position(), slot.rotation());
     auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
     ai->waypointsContainer = wps;
     bots.push_back(ai);
@@ -741,7 +744,9 @@ TEST_F(VehicleTest, TheOvalSceneLoadsByName) {
   ASSERT_NE(GameObject::Find("Oval/Ramp"), nullptr);
   ASSERT_NE(GameObject::Find("Oval/Bump"), nullptr);
   EXPECT_EQ(GameObject::Find("Oval/StartSlots")->transform().childCount(), 8);
-  for (const auto& sheet : content::CarTable())
+  std::vector<CarSheet> sheets = content::LoadCarSheets();
+  EXPECT_FALSE(sheets.empty());
+  for (const auto& sheet : sheets)
     EXPECT_TRUE(engine().HasTemplate("ReadyCars/" + sheet.name)) << sheet.name;
   EXPECT_TRUE(Physics::Raycast({content::Oval::kRadius, 5, 0}, Vec3::Down(), nullptr, 10));
 }

@@ -199,6 +199,13 @@ TEST_F(Hud, NextGoesOnOnlyToAnOpenRaceOfTheStageElseToTheMenuPage) {
       {SessionData::SingleMode::Derby, 0, 0, 100000, "Derby_Pit",
        SessionData::LastMenuState::MainPage},
   };
+  // The derby maps are not authored yet: a bare scene stands in for the one Next goes to.
+  engine().RegisterScene({"Derby_Pit",
+                          [] {
+                            dm::BuildBatch batch;
+                            BuildLoadingScreen();
+                          },
+                          0.02f});
   for (auto& c : cases) {
     SCOPED_TRACE(c.scene + " " + std::to_string(c.race));
     GameData::SetTotalExp(c.exp);
