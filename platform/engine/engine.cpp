@@ -43,18 +43,23 @@ struct Engine::Impl {
     Component* owner;
     std::shared_ptr<detail::Life> life;
     std::string name;
-    double due;
-    float repeat;
+    double start;  // game time when it was asked for
+    double delay;
+    double repeat;
     std::function<void()> fn;
     uint64_t seq;
     bool cancelled = false;
+    int64_t turns = 0;  // calls made so far
+    // From the start each time, so a repeating call never drifts by summed roundings.
+    double span() const { return delay + static_cast<double>(turns) * repeat; }
+    double due() const { return start + span(); }
   };
   std::vector<InvokeEntry> invokes;
   uint64_t invokeSeq = 0;
 
   struct DelayedDestroy {
     Ref<GameObject> go;
-    double due;
+    double start, delay;
   };
   std::vector<DelayedDestroy> delayedDestroys;
 
@@ -70,6 +75,12 @@ struct Engine::Impl {
 
 // ------------------------------------------------------------------------------------------
 // Object
+
+void detail::RefDereferencedEmpty(bool wasGone) {
+  std::fprintf(stderr, "error: a Ref was dereferenced %s\n",
+               wasGone ? "after its object was gone" : "without an object");
+  std::abort();
+}
 
 Object::Object() : life_(std::make_shared<detail::Life>()), id_(++g_nextId) {}
 Object::~Object() {
@@ -350,21 +361,25 @@ void detail::WaitAwaiter::await_suspend(Routine::Handle h) {
 }
 
 namespace {
-detail::WaitAwaiter MakeWait(detail::WaitKind k, double until = 0,
-                             std::function<bool()> pred = nullptr) {
+detail::WaitAwaiter MakeWait(detail::WaitKind k, std::function<bool()> pred = nullptr) {
   detail::WaitAwaiter a;
   a.wait.kind = k;
-  a.wait.until = until;
   a.wait.predicate = std::move(pred);
+  return a;
+}
+detail::WaitAwaiter MakeTimedWait(detail::WaitKind k, double now, double span) {
+  detail::WaitAwaiter a = MakeWait(k);
+  a.wait.span = span;
+  a.wait.start = now;
   return a;
 }
 }  // namespace
 
-detail::WaitAwaiter WaitForSeconds(float s) {
-  return MakeWait(detail::WaitKind::GameSeconds, Engine::Get().time() + s);
+detail::WaitAwaiter WaitForSeconds(double s) {
+  return MakeTimedWait(detail::WaitKind::GameSeconds, Engine::Get().time(), s);
 }
-detail::WaitAwaiter WaitForRealSeconds(float s) {
-  return MakeWait(detail::WaitKind::RealSeconds, Engine::Get().unscaledTime() + s);
+detail::WaitAwaiter WaitForRealSeconds(double s) {
+  return MakeTimedWait(detail::WaitKind::RealSeconds, Engine::Get().unscaledTime(), s);
 }
 detail::WaitAwaiter NextFrame() {
   return MakeWait(detail::WaitKind::Frame);
@@ -376,10 +391,10 @@ detail::WaitAwaiter EndOfFrame() {
   return MakeWait(detail::WaitKind::EndOfFrame);
 }
 detail::WaitAwaiter WaitUntil(std::function<bool()> pred) {
-  return MakeWait(detail::WaitKind::Until, 0, std::move(pred));
+  return MakeWait(detail::WaitKind::Until, std::move(pred));
 }
 detail::WaitAwaiter WaitWhile(std::function<bool()> pred) {
-  return MakeWait(detail::WaitKind::Until, 0, [p = std::move(pred)] { return !p(); });
+  return MakeWait(detail::WaitKind::Until, [p = std::move(pred)] { return !p(); });
 }
 
 // ------------------------------------------------------------------------------------------
@@ -501,10 +516,10 @@ void Engine::StepSeconds(double realDt) {
 }
 
 void Engine::RunFor(double seconds) {
-  double remaining = seconds;
-  while (remaining > 1e-9 && !quit_) {
+  double elapsed = 0;
+  while (!SpanElapsed(elapsed, seconds) && !quit_) {
     Step();
-    remaining -= timeScale_ > 0 ? delta_ : unscaledDelta_;
+    elapsed += timeScale_ > 0 ? delta_ : unscaledDelta_;
   }
 }
 
@@ -528,7 +543,7 @@ void Engine::MakePersistent(GameObject* go) {
 void Engine::Destroy(GameObject* go, float delay) {
   if (!go || go->destroying_) return;
   if (delay > 0) {
-    impl_->delayedDestroys.push_back({Ref<GameObject>(go), time_ + delay});
+    impl_->delayedDestroys.push_back({Ref<GameObject>(go), time_, delay});
     return;
   }
   std::function<void(GameObject*)> mark = [&](GameObject* g) {
@@ -809,10 +824,10 @@ void Engine::ResumeRoutines(detail::WaitKind kind) {
           ready = true;
           break;
         case WaitKind::GameSeconds:
-          ready = time_ >= w.until - 1e-9;
+          ready = SpanElapsed(time_ - w.start, w.span);
           break;
         case WaitKind::RealSeconds:
-          ready = unscaledTime_ >= w.until - 1e-9;
+          ready = SpanElapsed(unscaledTime_ - w.start, w.span);
           break;
         case WaitKind::Until:
           ready = !w.predicate || w.predicate();
@@ -845,7 +860,7 @@ void Engine::ResumeRoutines(detail::WaitKind kind) {
 void Engine::AddInvoke(Component* owner, const std::string& name, float delay,
                        std::function<void()> fn, float repeat) {
   if (!owner || owner->destroying_) return;
-  impl_->invokes.push_back({owner, owner->LifeToken(), name, time_ + std::max(0.0f, delay), repeat,
+  impl_->invokes.push_back({owner, owner->LifeToken(), name, time_, std::max(0.0f, delay), repeat,
                             std::move(fn), ++impl_->invokeSeq});
 }
 
@@ -868,10 +883,9 @@ void Engine::RunInvokes() {
     int best = -1;
     for (size_t i = 0; i < impl_->invokes.size(); ++i) {
       auto& inv = impl_->invokes[i];
-      if (inv.cancelled || inv.seq > limit || inv.due > time_ + 1e-9) continue;
-      if (best < 0 || inv.due < impl_->invokes[static_cast<size_t>(best)].due ||
-          (inv.due == impl_->invokes[static_cast<size_t>(best)].due &&
-           inv.seq < impl_->invokes[static_cast<size_t>(best)].seq))
+      if (inv.cancelled || inv.seq > limit || !SpanElapsed(time_ - inv.start, inv.span())) continue;
+      const auto* b = best < 0 ? nullptr : &impl_->invokes[static_cast<size_t>(best)];
+      if (!b || inv.due() < b->due() || (inv.due() == b->due() && inv.seq < b->seq))
         best = static_cast<int>(i);
     }
     if (best < 0) break;
@@ -882,7 +896,7 @@ void Engine::RunInvokes() {
     }
     auto fn = inv.fn;
     if (inv.repeat > 0) {
-      inv.due += inv.repeat;
+      ++inv.turns;
       inv.seq = ++impl_->invokeSeq;  // next turn in a later frame
     } else {
       inv.cancelled = true;
@@ -962,7 +976,7 @@ void Engine::FrameBody(double realDt) {
   ResumeRoutines(detail::WaitKind::Frame);
   RunInvokes();
   for (auto& d : impl_->delayedDestroys)
-    if (d.due <= time_ + 1e-9 && d.go) {
+    if (d.go && SpanElapsed(time_ - d.start, d.delay)) {
       Destroy(d.go.get());
       d.go.reset();
     }
@@ -970,7 +984,7 @@ void Engine::FrameBody(double realDt) {
   auto hooks = hooks_;
   for (FrameHook* h : hooks)
     if (std::find(hooks_.begin(), hooks_.end(), h) != hooks_.end())
-      h->OnFrame(static_cast<float>(delta_), static_cast<float>(unscaledDelta_));
+      h->OnFrame(delta_, unscaledDelta_);
 
   // 4. after all per-frame calls
   ForEachLive(order_, [](Component* c) { c->OnLateUpdate(); });

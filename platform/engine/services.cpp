@@ -5,17 +5,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "platform/data.h"
 #include "platform/engine.h"
 
 namespace fs = std::filesystem;
@@ -138,10 +141,20 @@ bool ParseAssignment(const std::string& kv) {
 // Random: our own mapping on top of the generator, so a seed gives the same game everywhere.
 
 namespace {
-std::mt19937_64& Rng() {
-  static std::mt19937_64 r(12345);
+// The seed is the caller's (--seed, a test); where the sequence stands belongs to the run.
+struct RandomState {
+  uint64_t seed = 12345;
+  std::mt19937_64 rng{12345};
+};
+RandomState& RandomSource() {
+  static RandomState r;
   return r;
 }
+std::mt19937_64& Rng() {
+  return RandomSource().rng;
+}
+// A new engine draws the same numbers as a fresh start with the same seed.
+const EngineReset kRandomReset([] { Rng().seed(RandomSource().seed); });
 double Unit53() {
   return static_cast<double>(Rng()() >> 11) * (1.0 / 9007199254740992.0);
 }
@@ -149,6 +162,7 @@ double Unit53() {
 
 namespace Random {
 void InitState(uint64_t seed) {
+  RandomSource().seed = seed;
   Rng().seed(seed);
 }
 int Range(int a, int b) {
@@ -185,6 +199,11 @@ Vec2 insideUnitCircle() {
 namespace {
 std::function<WallClock::TimePoint()> g_wallSource;
 std::optional<WallClock::TimePoint> g_wallFixed;
+// A clock a test or a run put in place goes with its engine: the next one reads the system's.
+const EngineReset kWallClockReset([] {
+  g_wallSource = nullptr;
+  g_wallFixed.reset();
+});
 }  // namespace
 
 namespace WallClock {
@@ -365,6 +384,12 @@ AppState& App() {
   static AppState a;
   return a;
 }
+// The data folder, profile and headless flag are the caller's; links and the clipboard are the
+// run's.
+const EngineReset kApplicationReset([] {
+  App().opened.clear();
+  App().clipboard.clear();
+});
 std::string DefaultDataRoot() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/')
     return std::string(x) + "/dentmoor";
@@ -478,6 +503,98 @@ bool SafeResourcePath(const std::string& p) {
     if (part == "..") return false;
   return true;
 }
+
+// Walks a text that failed to parse up to the fault, keeping the path of the field it is in.
+class FieldFinder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::string field;
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    stack_.push_back({false, 0, {}, false});
+    return true;
+  }
+  bool key(string_t& k) override {
+    stack_.back().key = k;
+    stack_.back().haveKey = true;
+    return true;
+  }
+  bool end_object() override { return Leave(); }
+  bool start_array(std::size_t) override {
+    stack_.push_back({true, 0, {}, false});
+    return true;
+  }
+  bool end_array() override { return Leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+    field = Path();
+    return false;
+  }
+
+ private:
+  struct Level {
+    bool array;
+    size_t index;
+    std::string key;
+    bool haveKey;
+  };
+  // The path of the value about to be read.
+  std::string Path() const {
+    std::string p;
+    for (const Level& l : stack_) {
+      if (l.array) {
+        p += "[" + std::to_string(l.index) + "]";
+      } else if (l.haveKey) {
+        if (!p.empty()) p += ".";
+        p += l.key;
+      }
+    }
+    return p;
+  }
+  bool Value() {
+    Next();
+    return true;
+  }
+  bool Leave() {
+    stack_.pop_back();
+    Next();
+    return true;
+  }
+  // The value at the current place is read: an array moves on, an object waits for a key.
+  void Next() {
+    if (stack_.empty()) return;
+    if (stack_.back().array)
+      ++stack_.back().index;
+    else
+      stack_.back().haveKey = false;
+  }
+  std::vector<Level> stack_;
+};
+
+std::string FieldOfJsonError(const std::string& text) {
+  FieldFinder finder;
+  try {
+    nlohmann::json::sax_parse(text, &finder);
+  } catch (const std::exception&) {
+    // The finder only explains a fault already found; it never adds one.
+  }
+  return finder.field;
+}
+
+// The library's message without its "[json.exception.parse_error.101] " prefix.
+std::string JsonErrorText(const nlohmann::json::exception& e) {
+  std::string what = e.what();
+  if (!what.empty() && what[0] == '[') {
+    auto close = what.find("] ");
+    if (close != std::string::npos) return what.substr(close + 2);
+  }
+  return what;
+}
 }  // namespace
 
 namespace Resources {
@@ -517,10 +634,18 @@ std::string LoadText(const std::string& path) {
 
 nlohmann::json LoadJson(const std::string& path) {
   std::string text = LoadText(path);
+  return ParseJson(text, Resolve(path));
+}
+
+nlohmann::json ParseJson(const std::string& text, const std::string& file) {
   try {
     return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw ContentError("content file '" + Resolve(path) + "' is not valid JSON: " + e.what());
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax, bytes that are not UTF-8, a number beyond a double: all the file's fault.
+    std::string field = FieldOfJsonError(text);
+    throw ContentError("content file '" + file + "'" +
+                       (field.empty() ? "" : ", field '" + field + "'") +
+                       ": is not valid JSON: " + JsonErrorText(e));
   }
 }
 
@@ -563,6 +688,14 @@ bool FitsInt(const nlohmann::json& v, int& out) {
   auto i = v.get<int64_t>();
   if (i < INT32_MIN || i > INT32_MAX) return false;
   out = static_cast<int>(i);
+  return true;
+}
+// A JSON number that a float holds (checked in double: a cast of one past the float range would
+// be undefined, not infinity).
+bool FitsFloat(const nlohmann::json& v, float& out) {
+  double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
   return true;
 }
 }  // namespace
@@ -621,10 +754,10 @@ int DataReader::Int(const std::string& key, int def) const {
 float DataReader::Float(const std::string& key) const {
   const auto& v = At(key);
   if (!v.is_number()) Fail(key, "must be a number");
-  double d = v.get<double>();
-  if (!std::isfinite(d)) Fail(key, "must be finite");
-  if (!std::isfinite(static_cast<float>(d))) Fail(key, "is out of range");
-  return static_cast<float>(d);
+  if (!std::isfinite(v.get<double>())) Fail(key, "must be finite");
+  float f = 0;
+  if (!FitsFloat(v, f)) Fail(key, "is out of range");
+  return f;
 }
 float DataReader::Float(const std::string& key, float def) const {
   return Has(key) ? Float(key) : def;
@@ -654,8 +787,9 @@ Vec3 DataReader::Vector(const std::string& key) const {
   const auto& v = At(key);
   if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
     Fail(key, "must be [x, y, z]");
-  Vec3 r{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-  if (!r.IsFinite()) Fail(key, "must be finite");
+  Vec3 r;
+  if (!FitsFloat(v[0], r.x) || !FitsFloat(v[1], r.y) || !FitsFloat(v[2], r.z))
+    Fail(key, "must be finite");
   return r;
 }
 Vec3 DataReader::Vector(const std::string& key, Vec3 def) const {
@@ -682,8 +816,8 @@ std::vector<float> DataReader::FloatArray(const std::string& key) const {
   std::vector<float> out;
   for (size_t i = 0; i < v.size(); ++i) {
     if (!v[i].is_number()) Fail(key + "[" + std::to_string(i) + "]", "must be a number");
-    float f = v[i].get<float>();
-    if (!std::isfinite(f)) Fail(key + "[" + std::to_string(i) + "]", "is out of range");
+    float f = 0;
+    if (!FitsFloat(v[i], f)) Fail(key + "[" + std::to_string(i) + "]", "is out of range");
     out.push_back(f);
   }
   return out;
@@ -716,7 +850,12 @@ void DataReader::Each(const std::string& key, const std::function<void(DataReade
   for (size_t i = 0; i < v.size(); ++i) {
     DataReader r(v[i], file_, FieldPath(key) + "[" + std::to_string(i) + "]");
     r.doc_ = doc_;
-    f(r);
+    try {
+      f(r);
+    } catch (const nlohmann::json::exception& e) {
+      // A loader that read the element's JSON itself and met the wrong type.
+      r.Fail("", JsonErrorText(e));
+    }
   }
 }
 
@@ -738,7 +877,14 @@ InputState& In() {
   static InputState s;
   return s;
 }
-int g_screenW = 1280, g_screenH = 720;
+constexpr int kDefaultScreenW = 1280, kDefaultScreenH = 720;
+int g_screenW = kDefaultScreenW, g_screenH = kDefaultScreenH;
+// Keys held and the window's size belong to the run that saw them.
+const EngineReset kInputReset([] {
+  In() = InputState{};
+  g_screenW = kDefaultScreenW;
+  g_screenH = kDefaultScreenH;
+});
 }  // namespace
 
 namespace Input {
