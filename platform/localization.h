@@ -16,8 +16,10 @@ void Load();
 // Drops the loaded texts (tests; a later call loads them again).
 void Unload();
 // The text of a key in the current language; a missing text gives the key itself (and one
-// warning line), so a missing translation never shows an empty label.
+// warning line), so a missing translation never shows an empty label. Never throws: a broken
+// texts file is one alert naming file and field, and from then on every key shows as itself.
 std::string Get(const std::string& key);
+// False for a broken texts file, as Get.
 bool Has(const std::string& key);
 const std::vector<std::string>& Languages();
 // The current language: the stored one, else the first of the list.

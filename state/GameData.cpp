@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/calendar.h"
+#include "platform/data.h"
 #include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/typed_prefs.h"

@@ -16,6 +16,7 @@
 #include "online/FreemodeManagerOnline.h"
 #include "online/RaceManagerOnline.h"
 #include "online/RoomState.h"
+#include "platform/data.h"
 #include "platform/tween.h"
 #include "state/AnalyticsManager.h"
 #include "state/GameData.h"

@@ -37,6 +37,21 @@ bool SodiumReady() {
   return ok;
 }
 
+// The key of the last key file read, so each save does not read the file again. A new engine
+// reads the file afresh: its data folder may be another, or the file may have been replaced.
+struct KeyCache {
+  std::string path;
+  Key key{};
+};
+KeyCache& Cache() {
+  static KeyCache c;
+  return c;
+}
+const EngineReset kReset([] {
+  sodium_memzero(Cache().key.data(), Cache().key.size());
+  Cache().path.clear();
+});
+
 bool ParseHexKey(const std::string& hex, Key& key) {
   size_t len = 0;
   if (hex.size() != key.size() * 2) return false;
@@ -53,12 +68,9 @@ bool GetKey(Key& key, std::string& why) {
     return false;
   }
   std::string path = KeyFilePath();
-  // The key of the last key file read, so each save does not read the file again.
-  static std::string cachedPath;
-  static Key cachedKey;
   struct stat st {};
-  if (path == cachedPath && ::stat(path.c_str(), &st) == 0) {
-    key = cachedKey;
+  if (path == Cache().path && ::stat(path.c_str(), &st) == 0) {
+    key = Cache().key;
     return true;
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -66,8 +78,8 @@ bool GetKey(Key& key, std::string& why) {
     ssize_t n = ::read(fd, key.data(), key.size());
     ::close(fd);
     if (n == static_cast<ssize_t>(key.size())) {
-      cachedPath = path;
-      cachedKey = key;
+      Cache().path = path;
+      Cache().key = key;
       return true;
     }
     why = "key file " + path + " is damaged";
@@ -112,8 +124,8 @@ bool GetKey(Key& key, std::string& why) {
     ::fsync(dir);
     ::close(dir);
   }
-  cachedPath = path;
-  cachedKey = key;
+  Cache().path = path;
+  Cache().key = key;
   return true;
 }
 }  // namespace

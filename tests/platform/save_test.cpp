@@ -9,7 +9,7 @@
 #include "tests/support/engine_fixture.h"
 
 namespace {
-using dmtest::EngineTest;
+using SaveKitTest = dmtest::EngineTest;
 
 struct Loaded {
   std::optional<std::string> bytes;
@@ -32,7 +32,7 @@ dm::SaveResult SaveKey(const std::string& key, const std::string& bytes, bool en
   return result;
 }
 
-TEST_F(EngineTest, SealedRecordRoundTripsAndHidesItsBytes) {
+TEST_F(SaveKitTest, SealedRecordRoundTripsAndHidesItsBytes) {
   std::string record = "Money=1234 secret-ish \x01\x02";
   ASSERT_EQ(SaveKey("SavedValues", record), dm::SaveResult::Success);
   auto stored = dm::Prefs::ReadBlob("SavedValues");
@@ -47,7 +47,7 @@ TEST_F(EngineTest, SealedRecordRoundTripsAndHidesItsBytes) {
   EXPECT_FALSE(none.bytes);
 }
 
-TEST_F(EngineTest, KeyFileIsMadeOnceWithOwnerOnlyRights) {
+TEST_F(SaveKitTest, KeyFileIsMadeOnceWithOwnerOnlyRights) {
   ASSERT_EQ(SaveKey("SavedValues", "a"), dm::SaveResult::Success);
   std::string path = dm::SaveKit::KeyFilePath();
   struct stat st {};
@@ -60,7 +60,7 @@ TEST_F(EngineTest, KeyFileIsMadeOnceWithOwnerOnlyRights) {
   EXPECT_EQ(LoadKey("SavedValues").bytes, "b");
 }
 
-TEST_F(EngineTest, KeyFileLeftOverFromACrashedMakeDoesNotStopSaving) {
+TEST_F(SaveKitTest, KeyFileLeftOverFromACrashedMakeDoesNotStopSaving) {
   // A run that died while making its key leaves only its unlinked temporary file behind.
   dm::Application::EnsureDataFolder();
   std::string path = dm::SaveKit::KeyFilePath();
@@ -71,7 +71,7 @@ TEST_F(EngineTest, KeyFileLeftOverFromACrashedMakeDoesNotStopSaving) {
   EXPECT_EQ(LoadKey("SavedValues").bytes, "a");
 }
 
-TEST_F(EngineTest, DamagedOrForeignRecordsAnswerError) {
+TEST_F(SaveKitTest, DamagedOrForeignRecordsAnswerError) {
   ASSERT_EQ(SaveKey("SavedValues", "the record"), dm::SaveResult::Success);
   std::string sealed = *dm::Prefs::ReadBlob("SavedValues");
   struct Case {
@@ -110,7 +110,7 @@ TEST_F(EngineTest, DamagedOrForeignRecordsAnswerError) {
   }
 }
 
-TEST_F(EngineTest, KeyFromASettingAndCopiesAside) {
+TEST_F(SaveKitTest, KeyFromASettingAndCopiesAside) {
   dm::Settings::Set("save.key", std::string(64, '0'));
   ASSERT_EQ(SaveKey("SavedValues", "x"), dm::SaveResult::Success);
   EXPECT_FALSE(std::filesystem::exists(dm::SaveKit::KeyFilePath()));
@@ -122,6 +122,18 @@ TEST_F(EngineTest, KeyFromASettingAndCopiesAside) {
   EXPECT_EQ(SaveKey("SavedValues", "y"), dm::SaveResult::Error);
   dm::Settings::Set("save.key", std::string(64, '0'));
   EXPECT_EQ(LoadKey("SavedValues").bytes, "x") << "a refused save leaves the record";
+}
+
+// A new engine reads the key file afresh: one that was replaced while the last run held its key
+// is the one the next run uses, as a fresh start would.
+TEST_F(SaveKitTest, ANewEngineReadsTheKeyFileAgain) {
+  ASSERT_EQ(SaveKey("SavedValues", "the record"), dm::SaveResult::Success);
+  std::string path = dm::SaveKit::KeyFilePath();
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(32, 'k');
+  EXPECT_EQ(LoadKey("SavedValues").result, dm::SaveResult::Success) << "this run holds its key";
+  engine_.reset();
+  engine_ = std::make_unique<dm::Engine>(dm::MakeVirtualClock());
+  EXPECT_EQ(LoadKey("SavedValues").result, dm::SaveResult::Error) << "the key of the last run";
 }
 
 }  // namespace

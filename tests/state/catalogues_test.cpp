@@ -1,6 +1,7 @@
 // The star rules and the authored catalogues the whole game stands on.
 #include <set>
 
+#include "platform/data.h"
 #include "platform/localization.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"

@@ -1,5 +1,6 @@
 // The wallet's event and save rule, the rewarded-video paths and the analytics payloads.
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/ads.h"
 #include "platform/analytics.h"
