@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "platform/data.h"
 #include "platform/engine.h"
 
 namespace content {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/data.h"
 #include "platform/engine.h"
 #include "tests/support/engine_fixture.h"
 
