@@ -27,8 +27,9 @@ void SessionData::OnCreate() {
   init = false;
   OriginalScale =
       dm::Vec2(static_cast<float>(dm::Screen::width()), static_cast<float>(dm::Screen::height()));
-  // The game's log is quiet from here on; alerts for bad input still show.
-  dm::Log::SetEnabled(false);
+  // The game's log is quiet from here on; alerts for bad input still show. A run asked to
+  // explain itself (--verbose) keeps it.
+  if (!dm::Settings::GetBool("app.verbose", false)) dm::Log::SetEnabled(false);
 }
 
 void SessionData::OnStart() {

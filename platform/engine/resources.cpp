@@ -15,12 +15,7 @@ namespace dm {
 
 namespace {
 std::string& ContentRootRef() {
-  static std::string root =
-#ifdef DENTMOOR_CONTENT_DIR
-      DENTMOOR_CONTENT_DIR;
-#else
-      "content";
-#endif
+  static std::string root = "content";
   return root;
 }
 bool SafeResourcePath(const std::string& p) {

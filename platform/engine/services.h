@@ -147,8 +147,10 @@ std::string Get();
 // Without a writable folder it keeps values in memory and says so once.
 namespace Prefs {
 // Opens (or re-opens) the store at persistentDataPath()/dentmoor.db; false when it fell back to
-// memory.
-bool Open();
+// memory. Without `why` the failure is one alert line; with it, nothing is logged and *why
+// says in one line which of the data folder or the file cannot be used and why. A failed open
+// leaves no file of its own behind.
+bool Open(std::string* why = nullptr);
 // In-memory store, nothing written (tests that don't care about files).
 void OpenInMemory();
 void Close();
@@ -169,11 +171,15 @@ void Save();
 
 // Raw blobs beside the preferences, for the save kit (same file, own table). Write is one
 // transaction: a crash leaves the previous value.
-bool WriteBlob(const std::string& key, const std::string& bytes);
+// Without `why` a refused write is one alert line; with it, nothing is logged and *why holds
+// the store's answer.
+bool WriteBlob(const std::string& key, const std::string& bytes, std::string* why = nullptr);
 // Nothing for a key that holds nothing; also nothing, with *failed set, when the store could
 // not be read (a caller must not take that for an empty key and write over the record).
 std::optional<std::string> ReadBlob(const std::string& key, bool* failed = nullptr);
 bool DeleteBlob(const std::string& key);
+// Keys of the blobs that start with prefix, sorted.
+std::vector<std::string> BlobKeys(const std::string& prefix);
 }  // namespace Prefs
 
 // ---------------------------------------------------------------------------------------------

@@ -145,6 +145,18 @@ TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
   }
 }
 
+TEST_F(Session, GivenSecondsEndTheSessionAfterThatMuchGameTime) {
+  SessionOptions o;
+  o.mode = "race";
+  o.seconds = 6;  // into the countdown, long before any finish
+  const double before = engine().time();
+  EXPECT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("session: ended after 6 s of game time, as --seconds asked")) << printed;
+  EXPECT_TRUE(Printed("saved record:")) << printed;
+  EXPECT_FALSE(Printed("finish:")) << printed;
+  EXPECT_NEAR(engine().time() - before, 6.0, 0.05);
+}
+
 TEST_F(Session, ABrokenTextsFileIsToldAndTheRaceStillRunsToItsResults) {
   const std::string old = dm::Resources::ContentRoot();
   const std::string dir = dmtest::TempDir("content");
