@@ -4,6 +4,7 @@
 #include "content/physics_content.h"
 #include "content/race_content.h"
 #include "content/state_content.h"
+#include "online/OnlineTemplates.h"
 #include "platform/engine.h"
 
 void RegisterUiContent(dm::Engine& engine);  // content/ui_content.cpp
@@ -14,6 +15,7 @@ void RegisterContent(dm::Engine& engine) {
   RegisterUiContent(engine);
   RegisterHudContent(engine);
   content::RegisterRaceContent(engine);
+  RegisterOnlineTemplates(engine);
   // Last: stand-ins only for what no area above registered.
   RegisterMissingContentShells(engine);
 }

@@ -3,7 +3,6 @@
 #include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -27,7 +26,7 @@ void SetText(const dm::Ref<dm::ui::Label>& l, const std::string& text) {
 }
 
 std::string Tr(const std::string& key) {
-  return Texts::Get(key);
+  return dm::Texts::Get(key);
 }
 
 }  // namespace

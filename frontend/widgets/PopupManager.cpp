@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/widgets/Texts.h"
 #include "frontend/widgets/TweenOnEnable.h"
+#include "platform/localization.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
@@ -52,7 +52,7 @@ void PopupManager::OnCreate() {
   // The game state opens its failure popups through these; without a popup hub they say so.
   GameHooks::openFailurePopup = [](const std::string& key) {
     if (!Instance) return false;
-    Instance->ShowUnSuccess(Texts::Get(key));
+    Instance->ShowUnSuccess(dm::Texts::Get(key));
     return true;
   };
   GameHooks::openNoInternetPopup = [] {
@@ -76,7 +76,7 @@ void PopupManager::ShowUnSuccess(const std::string& s) {
 }
 
 void PopupManager::ShowNoInternet() {
-  ShowUnSuccess(Texts::Get("no_connection"));
+  ShowUnSuccess(dm::Texts::Get("no_connection"));
   if (noInternetPopup) noInternetPopup->gameObject()->SetActive(true);
 }
 

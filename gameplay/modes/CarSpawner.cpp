@@ -4,9 +4,9 @@
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/ScoreCounter.h"
-#include "online/RoomState.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
+#include "state/RoomState.h"
 #include "state/SessionData.h"
 
 using namespace dm;

@@ -1,10 +1,10 @@
 #include "gameplay/modes/FreemodeManager.h"
 
-#include "frontend/hud/InGameGUI.h"
+#include "gameplay/modes/MatchHud.h"
 
 dm::Ref<FreemodeManager> FreemodeManager::Instance;
 
 void FreemodeManager::OnCreate() {
   Instance = this;
-  gui = InGameGUI::Instance;
+  gui = MatchHud::Current;
 }

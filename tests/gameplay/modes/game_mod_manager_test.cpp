@@ -2,7 +2,7 @@
 // the bots' names, and the bots' reset rules on a race map.
 #include <set>
 
-#include "online/RoomState.h"
+#include "state/RoomState.h"
 #include "tests/gameplay/race_fixture.h"
 
 namespace dmtest {

@@ -1,4 +1,4 @@
-#include "online/RoomState.h"
+#include "state/RoomState.h"
 
 #include <cstdlib>
 
