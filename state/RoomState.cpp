@@ -2,6 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/engine.h"
+
+namespace {
+void LeaveRoom() {
+  RoomState::Current().Clear();
+}
+// A new engine starts outside any room.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&LeaveRoom), true);
+}  // namespace
+
 RoomState& RoomState::Current() {
   static RoomState room;
   return room;

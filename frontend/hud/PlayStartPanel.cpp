@@ -11,6 +11,11 @@
 dm::Ref<PlayStartPanel> PlayStartPanel::Instance;
 
 namespace {
+void ForgetPanel() {
+  PlayStartPanel::Instance.reset();
+}
+// A new engine starts without the last run's panel.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetPanel), true);
 
 template <class T>
 T* At(const std::vector<dm::Ref<T>>& v, int i) {

@@ -17,6 +17,15 @@ dm::Ref<TweenCoin> TweenCoin::Instance;
 dm::Ref<TopPanel> TopPanel::Instance;
 
 namespace {
+void ForgetPopups() {
+  PopupManager::Instance.reset();
+  BackGround::Instance.reset();
+  TweenCoin::Instance.reset();
+  TopPanel::Instance.reset();
+}
+// A new engine starts without the last run's popups.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetPopups), true);
+
 void Replay(dm::GameObject* go) {
   if (!go) return;
   if (auto* fade = go->GetComponent<dm::ui::TweenAlpha>()) {

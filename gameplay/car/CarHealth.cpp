@@ -12,6 +12,15 @@ using namespace dm;
 dm::Event<float, VehicleController*, VehicleController*> CarHealth::OnDamageTaken;
 dm::Event<> CarHealth::OnWrecked;
 
+namespace {
+void ForgetListeners() {
+  CarHealth::OnDamageTaken.Clear();
+  CarHealth::OnWrecked.Clear();
+}
+// A new engine starts with nobody listening to the last run's cars.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetListeners), true);
+}  // namespace
+
 // The contact damage chain, the effects, the plates over the cars and the online wreck and
 // repair come with the car's health and damage; this keeps health, wreck and repair.
 

@@ -37,6 +37,14 @@ const char* const kModeNames[] = {"Race", "Freeride", "Derby"};
 void CreateOnlineManager(const char* name) {
   if (TemplateRef manager = Engine::Get().LoadTemplate(name)) Instantiate(*manager);
 }
+
+void ForgetMatch() {
+  GameModManager::Instance.reset();
+  CachedNames().reset();
+}
+// A new engine starts with no match running, and reads the names list again on first use (its
+// content folder may be another).
+[[maybe_unused]] const bool kResetRegistered = (RegisterEngineReset(&ForgetMatch), true);
 }  // namespace
 
 BotNameGenerator::NamesList& BotNameGenerator::CurrentNamesList() {

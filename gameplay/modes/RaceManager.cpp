@@ -25,8 +25,18 @@ dm::Event<> RaceManager::OnLapLeader;
 dm::Event<> RaceManager::OnFirst;
 dm::Event<> RaceManager::OnRaceComplete;
 dm::Ref<RaceManager> RaceManager::instance_;
+const bool RaceManager::engineResetRegistered_ =
+    (dm::RegisterEngineReset([] { instance_.reset(); }), true);
 
 namespace {
+void ForgetListeners() {
+  RaceManager::OnLapLeader.Clear();
+  RaceManager::OnFirst.Clear();
+  RaceManager::OnRaceComplete.Clear();
+}
+// A new engine starts with nobody listening to the last run's race.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetListeners), true);
+
 bool Online() {
   return SessionData::Instance()->MultiplayerMode;
 }

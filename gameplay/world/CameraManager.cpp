@@ -12,6 +12,13 @@ Ref<CameraWaypoints> CameraWaypoints::Instance;
 Ref<CameraManager> CameraManager::Instance;
 
 namespace {
+void ForgetCameras() {
+  CameraWaypoints::Instance.reset();
+  CameraManager::Instance.reset();
+}
+// A new engine starts with no match cameras.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetCameras), true);
+
 VehicleCamera* KitCamera() {
   VehicleSceneManager* vsm = VehicleSceneManager::Instance();
   return vsm ? vsm->activePlayerCamera.get() : nullptr;

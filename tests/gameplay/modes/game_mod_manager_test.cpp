@@ -10,11 +10,6 @@ namespace {
 
 class GameModManagerTest : public RaceTest {
  protected:
-  void TearDown() override {
-    RoomState::Current().Clear();
-    BotNameGenerator::Forget();
-    RaceTest::TearDown();
-  }
   // A bootstrap on an empty stage, woken with the session as it stands.
   GameModManager* Boot() {
     return dm::CreateObject("GameModManager")->AddComponent<GameModManager>();

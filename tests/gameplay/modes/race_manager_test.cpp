@@ -3,7 +3,14 @@
 #include <cmath>
 
 #include "gameplay/car/CarHealth.h"
+#include "gameplay/modes/MatchHud.h"
+#include "gameplay/modes/MatchNotices.h"
+#include "gameplay/scoring/Listener.h"
+#include "gameplay/scoring/ScoreCounter.h"
+#include "gameplay/world/CameraManager.h"
 #include "state/CurrencyManager.h"
+#include "state/GameHooks.h"
+#include "state/RoomState.h"
 #include "tests/gameplay/race_fixture.h"
 
 namespace dmtest {
@@ -350,6 +357,60 @@ TEST_F(RaceManagerTest, AMapWithoutItsRaceSettingsIsToldToThePlayer) {
     Frames(1);
     s->currentModeData = nullptr;
   }
+}
+
+// A new engine in the same process starts as a fresh process does: nothing of the last race is
+// left (its handles, the listeners of the match's events, the bots, the room, the hooks, the
+// catalogue's car templates), and the same race runs again.
+TEST_F(RaceManagerTest, ANewEngineStartsWithNothingOfTheLastRace) {
+  LoadRace(0, 0);
+  UntilGrid();
+  ASSERT_TRUE(GameData::LoadCarPrefab(0));
+  int heard = 0;
+  auto hear = [&heard] { ++heard; };
+  RaceManager::OnLapLeader.Add(hear);
+  RaceManager::OnFirst.Add(hear);
+  RaceManager::OnRaceComplete.Add(hear);
+  CarHealth::OnWrecked.Add(hear);
+  CarHealth::OnDamageTaken.Add(
+      [&heard](float, dm::VehicleController*, dm::VehicleController*) { ++heard; });
+  for (auto* e : {&ScoreCounter::OnDestroyObject, &ScoreCounter::OnCrash, &ScoreCounter::OnDrift,
+                  &ScoreCounter::OnAir})
+    e->Add([&heard](float) { ++heard; });
+  Listener::OnValueAdded.Add([&heard](Listener*, float) { ++heard; });
+  RoomState::Current().properties = {{"Mode", std::string("RACE")}};
+  ASSERT_TRUE(GameHooks::isMatchRunning && GameHooks::isMatchRunning());
+  ASSERT_EQ(CarSpawner::bot_list.size(), 3u);
+
+  engine_.reset();
+  engine_ = std::make_unique<dm::Engine>(dm::MakeVirtualClock());
+
+  EXPECT_EQ(RaceManager::OnLapLeader.Count() + RaceManager::OnFirst.Count() +
+                RaceManager::OnRaceComplete.Count(),
+            0u);
+  EXPECT_EQ(CarHealth::OnWrecked.Count() + CarHealth::OnDamageTaken.Count(), 0u);
+  EXPECT_EQ(ScoreCounter::OnDestroyObject.Count() + ScoreCounter::OnCrash.Count() +
+                ScoreCounter::OnDrift.Count() + ScoreCounter::OnAir.Count(),
+            0u);
+  EXPECT_EQ(Listener::OnValueAdded.Count(), 0u);
+  EXPECT_TRUE(CarSpawner::bot_list.empty());
+  EXPECT_FALSE(CarSpawner::currentPlayerSpawnPoint);
+  EXPECT_TRUE(RoomState::Current().properties.empty());
+  EXPECT_FALSE(GameHooks::isMatchRunning);
+  EXPECT_FALSE(SessionData::Exists());
+  EXPECT_FALSE(CurrencyManager::Exists());
+  EXPECT_FALSE(RaceManager::instance());
+  EXPECT_FALSE(GameModManager::Instance || CameraManager::Instance);
+  EXPECT_FALSE(MatchHud::Current || MatchNotices::Current || InGameGUI::Instance);
+  ASSERT_FALSE(GameData::carInfos().empty());
+  EXPECT_FALSE(GameData::carInfos()[0].prefab) << "the last engine's template was forgotten";
+
+  RegisterContent(engine());
+  LoadRace(0, 0);
+  UntilGrid();
+  EXPECT_EQ(CarSpawner::bot_list.size(), 3u);
+  EXPECT_EQ(playerRecord(), player()->GetComponent<CarInfo>());
+  EXPECT_EQ(heard, 0);
 }
 
 }  // namespace
