@@ -124,9 +124,7 @@ void RaceManager::OnCreate() {
   startFin = GetComponentInChildren<StartFinObject>(true);
 
   CheckPointsContainer* cpc = rs->checkPointContainer.get();
-  auto slot = [&](int i) -> Transform* {
-    return i < static_cast<int>(cpc->startPoints.size()) ? cpc->startPoints[i] : nullptr;
-  };
+  auto slot = [cpc](int i) { return cpc->StartPoint(i); };
   if (!Online()) {
     int botsCount = rs->botsCount();
     for (int i = 0; i < botsCount && i <= GameConstants::MaxRaceBots;) {
@@ -204,14 +202,12 @@ void RaceManager::UpdatePosInfo() {
 
 void RaceManager::PrepareRace() {
   VehicleSceneManager& vsm = VehicleSceneManager::Get();
-  auto& slots = checkPointContainer->startPoints;
   // The scene manager lists the player's car first, so the player takes slot 0.
   std::vector<VehicleController*> cars = vsm.allVehicles();
   for (size_t i = 0; i < cars.size(); ++i) {
     VehicleController* car = cars[i];
     AddCarInfo(car);
-    if (i < slots.size()) {
-      Transform* s = slots[i];
+    if (Transform* s = checkPointContainer->StartPoint(static_cast<int>(i))) {
       if (Rigidbody* rb = car->rigid()) {
         rb->SetPosition(s->position());
         rb->SetRotation(Quat::LookRotation(s->forward()));
@@ -371,10 +367,8 @@ void RaceManager::UpdateNextGateMarker() {
 void RaceManager::SpawnPlayerOnline() {
   CheckPointsContainer* cpc = checkPointContainer.get();
   if (!cpc) return;
-  int index = CarSpawner::GetMyOnlineIndex();
-  Transform* slot =
-      index < static_cast<int>(cpc->startPoints.size()) ? cpc->startPoints[index] : nullptr;
-  VehicleController* car = CarSpawner::SpawnPlayerOnline(slot);
+  VehicleController* car =
+      CarSpawner::SpawnPlayerOnline(cpc->StartPoint(CarSpawner::GetMyOnlineIndex()));
   if (car && cpc->GetFirstNextPoint()) {
     Vec3 to = cpc->GetFirstNextPoint()->position() - car->transform()->position();
     to.y = 0;
@@ -460,8 +454,9 @@ void RaceManager::CarInfoEnteredCheckpoint(CarInfo* record, Transform* nextPoint
     if (isPlayer && GetCurrentPosition(record) == 1) OnLapLeader.Invoke();
   }
   if (isPlayer && !record->isFinished() && nextPoint && cpc && !cpc->checkpoints.empty()) {
+    GameObject* next = nextPoint->gameObject();
     bool finishGate =
-        sprintMode ? nextPoint == cpc->checkpoints.back() : nextPoint == cpc->checkpoints.front();
+        sprintMode ? cpc->checkpoints.back() == next : cpc->checkpoints.front() == next;
     if (auto* gate = nextPoint->gameObject()->GetComponent<CheckPointTrigger>())
       gate->ShowCheckPoint(finishGate);
   }

@@ -42,7 +42,9 @@ void VehicleAiMembers::FindClosestWP(Vec3 pos) {
   if (wps.empty()) return;
   float best = 999999;
   int index = 0;
+  // A waypoint may be gone with its map while the driver still holds the list: it is skipped.
   for (size_t i = 0; i < wps.size(); ++i) {
+    if (!wps[i]) continue;
     float d = Sq(wps[i]->position() - pos);
     if (d < best) {
       best = d;
@@ -54,7 +56,8 @@ void VehicleAiMembers::FindClosestWP(Vec3 pos) {
     ai->currentWaypointIndex = 0;
     ai->lap += 1;
   }
-  if (ai->navigator.isOnNavMesh()) ai->navigator.Warp(wps[ai->currentWaypointIndex]->position());
+  if (ai->navigator.isOnNavMesh() && wps[ai->currentWaypointIndex])
+    ai->navigator.Warp(wps[ai->currentWaypointIndex]->position());
 }
 
 void VehicleAiMembers::CheckClosestNextWP() {
@@ -65,6 +68,7 @@ void VehicleAiMembers::CheckClosestNextWP() {
   if (n == 0) return;
   int cur = std::clamp(ai->currentWaypointIndex, 0, n - 1);
   int next = cur + 1 >= n ? 0 : cur + 1;
+  if (!wps[cur] || !wps[next]) return;
   Vec3 pos = transform()->position();
   if (Sq(wps[next]->position() - pos) < Sq(wps[cur]->position() - pos))
     ai->currentWaypointIndex = next;

@@ -79,10 +79,11 @@ void CameraFly::FindWaypoints() {
     int at[3] = {0, n / 3, 2 * n / 3};
     for (int i = 0; i < 3; ++i) {
       GameObject* wp = wps[i].get();
-      if (!wp) continue;
-      Transform* cp = c->checkpoints[at[i]];
-      wp->transform().SetPosition(cp->position() + cameraOffset);
-      wp->transform().SetRotation(cp->rotation() * Quat::Euler(cameraRotation));
+      GameObject* gate = c->checkpoints[at[i]].get();
+      if (!wp || !gate) continue;
+      Transform& cp = gate->transform();
+      wp->transform().SetPosition(cp.position() + cameraOffset);
+      wp->transform().SetRotation(cp.rotation() * Quat::Euler(cameraRotation));
     }
   } else {
     return;
@@ -121,9 +122,8 @@ void CameraGameOver::OnStart() {
 void CameraGameOver::SetTransform() {
   RaceManager* rm = RaceManager::instance();
   if (IsRace() && rm && rm->checkPointContainer) {
-    auto& sp = rm->checkPointContainer->startPoints;
-    if (GameObject* np = newParent.get(); np && sp.size() > 5)
-      np->transform().SetParent(sp[5], false);
+    Transform* spot = rm->checkPointContainer->StartPoint(5);
+    if (GameObject* np = newParent.get(); np && spot) np->transform().SetParent(spot, false);
   } else if (GameObject* t = target.get()) {
     transform()->SetParent(&t->transform());
   }

@@ -43,13 +43,14 @@ class RaceManagerTest : public RaceTest {
 TEST_F(RaceManagerTest, GridPutsThePlayerOnSlotZeroAndTheBotsBehind) {
   LoadRace(0, 0);
   UntilGrid();
-  auto& slots = rm()->checkPointContainer->startPoints;
-  ASSERT_GE(slots.size(), 6u);
+  CheckPointsContainer* track = rm()->checkPointContainer.get();
+  ASSERT_GE(track->startPoints.size(), 6u);
   auto cars = dm::VehicleSceneManager::Get().allVehicles();
   ASSERT_EQ(cars.size(), 4u);  // three bots and the player
   EXPECT_EQ(cars[0], player());
   for (size_t i = 0; i < cars.size(); ++i) {
-    EXPECT_LT(Vec3::Distance(cars[i]->transform()->position(), slots[i]->position()), 0.5f) << i;
+    dm::Transform* slot = track->StartPoint(static_cast<int>(i));
+    EXPECT_LT(Vec3::Distance(cars[i]->transform()->position(), slot->position()), 0.5f) << i;
     EXPECT_FALSE(cars[i]->canControl);
     EXPECT_FLOAT_EQ(cars[i]->RearLeftWheelCollider->mass, 1);
     ASSERT_TRUE(cars[i]->GetComponent<CarInfo>());

@@ -54,7 +54,7 @@ TEST_F(CameraTest, WithoutSceneWaypointsTheFlyOverStandsAboveTheGates) {
   int n = static_cast<int>(cps.size());
   int at[3] = {0, n / 3, 2 * n / 3};
   for (int i = 0; i < 3; ++i) {
-    Vec3 want = cps[at[i]]->position() + Vec3(0, 20, 0);
+    Vec3 want = cps[at[i]]->transform().position() + Vec3(0, 20, 0);
     EXPECT_LT(Vec3::Distance(fly->wps[i]->transform().position(), want), 1e-3f) << i;
     // Pitched 30 degrees down in the gate's own frame.
     Vec3 f = fly->wps[i]->transform().forward();
@@ -74,7 +74,7 @@ TEST_F(CameraTest, GameOverViewInARaceHangsAtTheResultsSpot) {
   cm->SetCamera();
   EXPECT_EQ(cam->cameraMode, dm::VehicleCamera::CameraMode::GAMEOVER);
   dm::Transform* anchor = &cm->cameraGameOver->newParent->transform();
-  EXPECT_EQ(anchor->parent(), rm()->checkPointContainer->startPoints[5]);
+  EXPECT_EQ(anchor->parent(), rm()->checkPointContainer->StartPoint(5));
   EXPECT_EQ(cam->transform()->parent(), anchor);
   EXPECT_LT(Vec3::Distance(cam->transform()->position(), anchor->position()), 1e-3f);
   cm->HideCamera();
