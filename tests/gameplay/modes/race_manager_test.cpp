@@ -1,5 +1,6 @@
 // The race manager on the circuit and the sprint: the grid, the countdown's phases, gates and
-// laps, places, the wrong-way check, and the stars, rewards and best time at the finish.
+// laps, places, the wrong-way check, the stars, rewards and best time at the finish, and whole
+// races to the finish.
 #include <cmath>
 
 #include "gameplay/car/CarHealth.h"
@@ -335,6 +336,31 @@ TEST_F(RaceManagerTest, TheFinishStopsThePlayersCar) {
   EXPECT_FALSE(player()->engineRunning);
   EXPECT_FALSE(player()->GetComponent<CarHealth>()->isEnableWreck);
   EXPECT_EQ(Events("GameModeFinished").size(), 1u);
+}
+
+// Whole races on the real maps, the player on autopilot among the bots.
+TEST_F(RaceManagerTest, CircuitRunsThreeLapsToTheFinish) {
+  LoadRace(0, 0);
+  UntilGrid();
+  Autopilot();
+  Tap();
+  ASSERT_TRUE(RunUntilFinished(400));
+  CarInfo* me = playerRecord();
+  EXPECT_EQ(me->lapsPassed, 3);
+  EXPECT_EQ(me->checkPointsPassed, 3 * rm()->checkPointContainer->GateCount());
+  std::printf("circuit: %.2f s, stars %d\n", me->timerSinceStartRace, rm()->stars);
+}
+
+TEST_F(RaceManagerTest, SprintFinishesAtItsLastGate) {
+  LoadRace(0, 1);
+  UntilGrid();
+  Autopilot();
+  Tap();
+  ASSERT_TRUE(RunUntilFinished(300));
+  CarInfo* me = playerRecord();
+  EXPECT_EQ(me->lapsPassed, 1);
+  EXPECT_EQ(me->checkPointsPassed, rm()->checkPointContainer->GateCount() - 1);
+  std::printf("sprint: %.2f s, stars %d\n", me->timerSinceStartRace, rm()->stars);
 }
 
 TEST_F(RaceManagerTest, AMapWithoutItsRaceSettingsIsToldToThePlayer) {
