@@ -91,11 +91,11 @@ double RunPhysicsAlone(double seconds) {
     settings = content::BuildMapSettings(map);
   }
   auto* rs = settings->GetComponent<RaceSettings>();
-  auto& slots = rs->checkPointContainer->startPoints;
   for (int i = 0; i < 4; ++i) {
     TemplateRef t = GameData::LoadCarPrefab(i == 0 ? GameData::PlayerCar() : Random::Range(0, 9));
+    Transform* slot = rs->checkPointContainer->StartPoint(i);
     VehicleController* car = VehicleSceneManager::SpawnVehicle(
-        *t, slots[i]->position(), slots[i]->rotation(), i == 0, true, true);
+        *t, slot->position(), slot->rotation(), i == 0, true, true);
     auto* ai = car->gameObject()->AddComponent<VehicleAiController>();
     ai->waypointsContainer = rs->waypointsContainer;
   }

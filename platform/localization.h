@@ -33,4 +33,11 @@ void PreviousLanguage();
 // Raised after every SetLanguage / NextLanguage / PreviousLanguage.
 Event<>& LanguageChanged();
 }  // namespace Localization
+
+// The game's lookup of a screen text: Localization::Get, except that a broken or missing texts
+// file is told as an alert and the key shows in its place, so no label or popup fails over a
+// content error.
+namespace Texts {
+std::string Get(const std::string& wordId);
+}  // namespace Texts
 }  // namespace dm

@@ -60,6 +60,12 @@ struct GameData::State {
   int qualityLevel = 0;
 };
 
+namespace {
+// A new engine starts as a fresh process does: no hub, record or catalogue loaded yet.
+[[maybe_unused]] const bool kResetRegistered =
+    (dm::RegisterEngineReset(&GameData::ResetInstance), true);
+}  // namespace
+
 GameData::State& GameData::S() {
   static State s;
   return s;

@@ -7,6 +7,8 @@
 #include "state/GameHooks.h"
 
 dm::Ref<SessionData> SessionData::instance_;
+const bool SessionData::engineResetRegistered_ =
+    (dm::RegisterEngineReset([] { instance_.reset(); }), true);
 
 SessionData* SessionData::Instance() {
   if (!instance_) {

@@ -42,6 +42,7 @@ void VehicleAiMembers::FindClosestWP(Vec3 pos) {
   if (wps.empty()) return;
   float best = 999999;
   int index = 0;
+  // A waypoint may be gone with its map while the driver still holds the list: it is skipped.
   for (size_t i = 0; i < wps.size(); ++i) {
     GameObject* wp = wps[i].get();
     if (!wp) continue;
@@ -68,6 +69,7 @@ void VehicleAiMembers::CheckClosestNextWP() {
   if (n == 0) return;
   int cur = std::clamp(ai->currentWaypointIndex, 0, n - 1);
   int next = cur + 1 >= n ? 0 : cur + 1;
+  if (!wps[cur] || !wps[next]) return;
   Vec3 pos = transform()->position();
   GameObject* curWp = wps[cur].get();
   GameObject* nextWp = wps[next].get();

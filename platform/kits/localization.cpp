@@ -128,3 +128,16 @@ Event<>& LanguageChanged() {
 }
 
 }  // namespace dm::Localization
+
+namespace dm::Texts {
+
+std::string Get(const std::string& wordId) {
+  try {
+    return Localization::Get(wordId);
+  } catch (const ContentError& e) {
+    Log::Alert(e.what());
+    return wordId;
+  }
+}
+
+}  // namespace dm::Texts

@@ -69,7 +69,7 @@ TEST_F(Session, AWholeRaceOnAutopilotStoresItsStarsBestTimeCoinsAndExperience) {
   ASSERT_TRUE(car);
   dm::Transform& t = car->gameObject()->transform();
   ASSERT_TRUE(t.parent());
-  EXPECT_EQ(t.parent(), RaceManager::instance()->checkPointContainer->startPoints[5]);
+  EXPECT_EQ(t.parent(), RaceManager::instance()->checkPointContainer->StartPoint(5));
   // Still on the road where the show put it (not fallen through it).
   EXPECT_LT(dm::Vec3::Distance(t.localPosition(), {0, -1.5f, 0}), 0.3f);
   EXPECT_TRUE(car->disableReset);

@@ -1,3 +1,5 @@
+// The popups: the shared dim over stacked popups, the failure and no-internet popups, the coin
+// counters and the coin effect.
 #include "frontend/widgets/PopupManager.h"
 #include "platform/camera.h"
 #include "state/CurrencyManager.h"
@@ -9,7 +11,7 @@ namespace drv = dm::ui::driver;
 
 namespace {
 
-class Popups : public dmtest::WidgetsScreen {
+class PopupManagerTest : public dmtest::WidgetsScreen {
  protected:
   PopupManager& pm() { return *PopupManager::Instance; }
   size_t Registered() { return pm().backGrounds.size(); }
@@ -17,7 +19,7 @@ class Popups : public dmtest::WidgetsScreen {
   bool CameraOn() { return drv::Get<Camera>("PlayerCamera")->enabled(); }
 };
 
-TEST_F(Popups, SharedDimCountsStackedPopups) {
+TEST_F(PopupManagerTest, SharedDimCountsStackedPopups) {
   ASSERT_TRUE(BackGround::Instance);
   EXPECT_EQ(BackGround::Instance->gameObject()->name, "Dim");  // the first one made
   EXPECT_FALSE(DimShown());
@@ -57,7 +59,7 @@ TEST_F(Popups, SharedDimCountsStackedPopups) {
   EXPECT_EQ(BackGround::Instance->openedTotal, 0);
 }
 
-TEST_F(Popups, PopupClosedAndAnotherOpenedInOneFrameStillGetsTheDim) {
+TEST_F(PopupManagerTest, PopupClosedAndAnotherOpenedInOneFrameStillGetsTheDim) {
   pm().ShowBuySuccess();
   Frames(2);
   drv::Find("UI/Popups/BuySuccess")->SetActive(false);
@@ -68,7 +70,7 @@ TEST_F(Popups, PopupClosedAndAnotherOpenedInOneFrameStillGetsTheDim) {
   EXPECT_FALSE(CameraOn());
 }
 
-TEST_F(Popups, BackgroundsThatDoNotRegisterLeaveDimAndCameraAlone) {
+TEST_F(PopupManagerTest, BackgroundsThatDoNotRegisterLeaveDimAndCameraAlone) {
   struct Case {
     const char* name;
     bool ignore;
@@ -88,7 +90,7 @@ TEST_F(Popups, BackgroundsThatDoNotRegisterLeaveDimAndCameraAlone) {
   }
 }
 
-TEST_F(Popups, FailurePopupTextsAndSounds) {
+TEST_F(PopupManagerTest, FailurePopupTextsAndSounds) {
   pm().ShowUnSuccess("First");
   EXPECT_TRUE(SoundPlayed("UI_error"));
   EXPECT_EQ(drv::Text("UI/Popups/UnSuccess/Text"), "First");
@@ -114,7 +116,7 @@ TEST_F(Popups, FailurePopupTextsAndSounds) {
   EXPECT_FALSE(GameHooks::openNoInternetPopup());
 }
 
-TEST_F(Popups, NoInternetPopupStaysUntilOnlineAndRunsItsCallbackOnce) {
+TEST_F(PopupManagerTest, NoInternetPopupStaysUntilOnlineAndRunsItsCallbackOnce) {
   Settings::Set("device.internet", "none");
   int hidden = 0, replaced = 0;
   auto* popup = drv::Get<NoInternetPopup>("UI/Popups/NoInternet");
@@ -141,7 +143,7 @@ TEST_F(Popups, NoInternetPopupStaysUntilOnlineAndRunsItsCallbackOnce) {
   EXPECT_EQ(hidden, 1);
 }
 
-TEST_F(Popups, CoinCounterOnShowFromTheSceneStartFollowsTheFirstCoins) {
+TEST_F(PopupManagerTest, CoinCounterOnShowFromTheSceneStartFollowsTheFirstCoins) {
   // The top bar's counter was shown with the scene, before anything paid or spent: the first
   // coins of the run still reach it, and it showed the record's balance from the start.
   auto* counter = drv::Get<CoinsCounter>("UI/TopPanel/Coins");
@@ -155,7 +157,7 @@ TEST_F(Popups, CoinCounterOnShowFromTheSceneStartFollowsTheFirstCoins) {
             std::to_string(CurrencyManager::Instance()->coins));
 }
 
-TEST_F(Popups, CoinCounterFollowsTheWalletWhileShown) {
+TEST_F(PopupManagerTest, CoinCounterFollowsTheWalletWhileShown) {
   CurrencyManager* wallet = CurrencyManager::Instance();
   auto* counter = drv::Get<CoinsCounter>("UI/TopPanel/Coins");
   // Hidden and shown again, it follows the wallet.
@@ -185,7 +187,7 @@ TEST_F(Popups, CoinCounterFollowsTheWalletWhileShown) {
   }
 }
 
-TEST_F(Popups, CoinEffectStartsAtTheGivenButton) {
+TEST_F(PopupManagerTest, CoinEffectStartsAtTheGivenButton) {
   GameObject* button = CreateObject("Collect", &drv::Find("UI")->transform());
   button->transform().SetLocalPosition({-200, -100, 0});
   TweenCoin::Instance->TweenFromPos(button->transform(), 0.5f);
@@ -197,7 +199,7 @@ TEST_F(Popups, CoinEffectStartsAtTheGivenButton) {
   EXPECT_FLOAT_EQ(drv::Alpha("UI/CoinFx/Coin"), 0);
 }
 
-TEST_F(Popups, BackgroundsSpanTheScreenOnA700HighLayout) {
+TEST_F(PopupManagerTest, BackgroundsSpanTheScreenOnA700HighLayout) {
   EXPECT_EQ(FixUiBorders::ScreenSpanWidth(), 1244);  // 1280 x 700 / 720
   pm().ShowBuySuccess();
   EXPECT_FLOAT_EQ(drv::Get<ui::Sprite>("UI/Popups/BuySuccess/BackGround")->width, 1244);

@@ -1,5 +1,5 @@
-// Track pieces and the bot driver's members, on hand-made objects.
-#include "gameplay/modes/CheckPointsContainer.h"
+// What the game adds to the bot driver: the nearest-waypoint jump and skip, and the chase
+// target's choice.
 #include "gameplay/modes/DerbyManager.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "tests/gameplay/race_fixture.h"
@@ -9,24 +9,8 @@ namespace {
 
 using dm::Vec3;
 
-class TrackTest : public RaceTest {
+class VehicleAiMembersTest : public RaceTest {
  protected:
-  // A container with `gates` gates in a row along +z; gate 0 holds `startChildren` children.
-  CheckPointsContainer* MakeTrack(int gates, int startChildren) {
-    dm::BuildBatch batch;
-    dm::GameObject* root = dm::CreateObject("Track");
-    for (int i = 0; i < gates; ++i) {
-      dm::GameObject* g = dm::CreateObject("Gate" + std::to_string(i), &root->transform());
-      g->transform().SetPosition({0, 0, 20.0f * static_cast<float>(i)});
-      g->AddComponent<dm::BoxCollider>()->SetTrigger(true);
-      g->AddComponent<CheckPointTrigger>();
-      if (i == 0)
-        for (int k = 0; k < startChildren; ++k)
-          dm::CreateObject("Child" + std::to_string(k), &g->transform());
-    }
-    return root->AddComponent<CheckPointsContainer>();
-  }
-
   // A bot with a waypoint container of points along +x.
   VehicleAiMembers* MakeBot(int waypoints) {
     dm::BuildBatch batch;
@@ -45,24 +29,7 @@ class TrackTest : public RaceTest {
   }
 };
 
-TEST_F(TrackTest, GatesWrapAndTheFirstRespawnPointIsAnAuthoredChild) {
-  CheckPointsContainer* two = MakeTrack(5, 2);
-  ASSERT_EQ(two->checkpoints.size(), 5u);
-  EXPECT_EQ(two->GateCount(), 5);
-  EXPECT_EQ(two->GetNextPoint(two->checkpoints[4]), two->checkpoints[0]);
-  EXPECT_EQ(two->GetNextPoint(two->checkpoints[1]), two->checkpoints[2]);
-  EXPECT_EQ(two->GetNextPoint(two->transform()), nullptr);
-  EXPECT_EQ(two->GetFirstRespawnPoint()->gameObject()->name, "Child1");
-  // A start gate with a single child: that child, not the gate's own inner volume.
-  CheckPointsContainer* one = MakeTrack(3, 1);
-  EXPECT_EQ(one->GetFirstRespawnPoint()->gameObject()->name, "Child0");
-  // Every gate made its inner player volume at 1.25 times its box and doubled its own width.
-  auto* gate = one->checkpoints[1]->gameObject()->GetComponent<CheckPointTrigger>();
-  EXPECT_EQ(gate->playerCol->size(), Vec3(1.25f, 1.25f, 1.25f));
-  EXPECT_EQ(gate->col->size(), Vec3(2, 1, 1));
-}
-
-TEST_F(TrackTest, ClosestWaypointJumpWrapsIntoTheNextLap) {
+TEST_F(VehicleAiMembersTest, ClosestWaypointJumpWrapsIntoTheNextLap) {
   VehicleAiMembers* bot = MakeBot(5);
   struct Case {
     Vec3 pos;
@@ -81,7 +48,7 @@ TEST_F(TrackTest, ClosestWaypointJumpWrapsIntoTheNextLap) {
   EXPECT_EQ(bot->ai()->currentWaypointIndex, 1);
 }
 
-TEST_F(TrackTest, ChaseTargetsAreTheFarthestAndKeptUntilTheirTimerRunsOut) {
+TEST_F(VehicleAiMembersTest, ChaseTargetsAreTheFarthestAndKeptUntilTheirTimerRunsOut) {
   VehicleAiMembers* bot = MakeBot(2);
   dm::VehicleAiController* ai = bot->ai();
   auto target = [](const char* name, Vec3 p, const char* tag = "Player") {

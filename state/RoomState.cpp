@@ -1,6 +1,16 @@
-#include "online/RoomState.h"
+#include "state/RoomState.h"
 
 #include <cstdlib>
+
+#include "platform/engine.h"
+
+namespace {
+void LeaveRoom() {
+  RoomState::Current().Clear();
+}
+// A new engine starts outside any room.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&LeaveRoom), true);
+}  // namespace
 
 RoomState& RoomState::Current() {
   static RoomState room;

@@ -1,6 +1,6 @@
 // The room the client is in, as the match reads it: the room's custom properties, the players
-// in join order, the local player and whether this client is the master. The networking layer
-// fills it; offline it stays empty.
+// in join order, the local player and whether this client is the master. Online play fills it
+// and the match reads it, so it sits with the session state below both; offline it stays empty.
 #pragma once
 
 #include <map>

@@ -12,7 +12,7 @@ const std::string kCrashed = "MatchUI/Results/PopupCrashed";
 const std::string kScreen = "MatchUI/Results/PopupGameOver";
 const std::string kButtons = "MatchUI/Results/PopupGameOver/Buttons";
 
-class Results : public dmtest::HudScreen {
+class GameOverPanelTest : public dmtest::HudScreen {
  protected:
   void SetUp() override {
     HudScreen::SetUp();
@@ -34,7 +34,7 @@ class Results : public dmtest::HudScreen {
   }
 };
 
-TEST_F(Results, AWinRunsItsPopupsInRealTimeWhateverTheTimeScale) {
+TEST_F(GameOverPanelTest, AWinRunsItsPopupsInRealTimeWhateverTheTimeScale) {
   Time::SetTimeScale(0);
   gui().ShowGameOver(true, 3, 0);
   EXPECT_FALSE(session().isGameOn);
@@ -62,7 +62,7 @@ TEST_F(Results, AWinRunsItsPopupsInRealTimeWhateverTheTimeScale) {
   EXPECT_EQ(Played("UI_counting"), 1);
 }
 
-TEST_F(Results, WhatIsBankedAfterTheGameOverSaveIsStoredToo) {
+TEST_F(GameOverPanelTest, WhatIsBankedAfterTheGameOverSaveIsStoredToo) {
   GameHooks::isMatchRunning = [] { return true; };  // the wallet stores nothing by itself
   CurrencyManager::Instance()->AddCoins(1000);
   gui().ShowGameOver(true, 1, 0);
@@ -76,7 +76,7 @@ TEST_F(Results, WhatIsBankedAfterTheGameOverSaveIsStoredToo) {
   EXPECT_EQ(GameData::Money(), money);
 }
 
-TEST_F(Results, GoalRowsShowOnlyTheNewlyEarnedRewards) {
+TEST_F(GameOverPanelTest, GoalRowsShowOnlyTheNewlyEarnedRewards) {
   struct Case {
     int stars, oldStars;
     // Rows top to bottom are three, two and one star.
@@ -106,7 +106,7 @@ TEST_F(Results, GoalRowsShowOnlyTheNewlyEarnedRewards) {
   EXPECT_EQ(TextAt(Goal(1, "Info")), "05:00:00");
 }
 
-TEST_F(Results, TrickRowsShowOnlyWhatWasEarnedAndTheExperienceBeforeIsNeverNegative) {
+TEST_F(GameOverPanelTest, TrickRowsShowOnlyWhatWasEarnedAndTheExperienceBeforeIsNeverNegative) {
   GameData::SetTotalExp(50);
   session().oldExp = 0;
   session().oldLevel = GameData::Level();
@@ -132,7 +132,7 @@ TEST_F(Results, TrickRowsShowOnlyWhatWasEarnedAndTheExperienceBeforeIsNeverNegat
   EXPECT_EQ(TextAt(kScreen + "/CashCard/AmountX2"), "1080");
 }
 
-TEST_F(Results, AMatchThatCrossedTwoLevelsRunsTheBarThreeTimes) {
+TEST_F(GameOverPanelTest, AMatchThatCrossedTwoLevelsRunsTheBarThreeTimes) {
   session().oldExp = 500;
   session().oldLevel = GameData::LevelForExp(500);
   float after = 3010;  // level 1 ends at 1000 and level 2 at 3000
@@ -157,7 +157,7 @@ TEST_F(Results, AMatchThatCrossedTwoLevelsRunsTheBarThreeTimes) {
   EXPECT_TRUE(Shown(kButtons));
 }
 
-TEST_F(Results, ALossThatEndsTheMatchShowsTheCrashThenTheResultsWithoutCash) {
+TEST_F(GameOverPanelTest, ALossThatEndsTheMatchShowsTheCrashThenTheResultsWithoutCash) {
   gui().ShowGameOver(false, 1, 1);
   Real(0.15);
   EXPECT_EQ(Played("UI_lose"), 1);
@@ -170,7 +170,7 @@ TEST_F(Results, ALossThatEndsTheMatchShowsTheCrashThenTheResultsWithoutCash) {
   EXPECT_FALSE(Shown(kScreen + "/CashCard"));
 }
 
-TEST_F(Results, AFreeRideWreckRespawnsWithoutResultsAndWaitsLongerInSlowMotion) {
+TEST_F(GameOverPanelTest, AFreeRideWreckRespawnsWithoutResultsAndWaitsLongerInSlowMotion) {
   for (float scale : {1.0f, 0.2f}) {
     SCOPED_TRACE(scale);
     session().singleMode = SessionData::SingleMode::Freeride;
@@ -189,7 +189,7 @@ TEST_F(Results, AFreeRideWreckRespawnsWithoutResultsAndWaitsLongerInSlowMotion) 
   }
 }
 
-TEST_F(Results, TheDoubledCashIsPaidOnceAndTheCardShowsIt) {
+TEST_F(GameOverPanelTest, TheDoubledCashIsPaidOnceAndTheCardShowsIt) {
   dm::Settings::Set("device.internet", "lan");
   dm::Ads::Initialize(nullptr);
   session().currentCoinReward = 200;
