@@ -371,6 +371,25 @@ TEST_F(RaceManagerTest, TheGridWaitsForTheBotsReallySpawnedAndAFailedSpawnIsTold
   EXPECT_EQ(shown.substr(shown.find('/')), "/" + std::to_string(bots + 1)) << shown;
 }
 
+TEST_F(RaceManagerTest, ARaceWithoutThePlayersCarIsToldInTheSameOneLine) {
+  for (auto& car : GameData::carInfos()) {
+    car.prefabName = "Missing";
+    car.prefab = nullptr;
+  }
+  dm::Log::SetEnabled(false);
+  LogCapture log;
+  LoadRace(0, 0);
+  Frames(5);
+  ASSERT_TRUE(rm());
+  std::vector<std::string> told;
+  for (const std::string& line : log.lines())
+    if (line.find("could not be spawned") != std::string::npos) told.push_back(line);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("3 of 3 bots"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("the player's car"), std::string::npos) << told[0];
+  EXPECT_FALSE(rm()->isStarted);
+}
+
 struct LapsCase {
   bool online;
   int race;       // 0: the circuit, 1: the sprint
