@@ -24,6 +24,11 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       return true;
     };
     std::string v;
+    // The picture's options: --offscreen, --shot, --shot-at, --size.
+    if (int taken = ParseDisplayOption(argc, argv, i, out.display, error); taken >= 0) {
+      if (taken == 0) return false;
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       out.help = true;
     } else if (a == "--headless") {
@@ -88,5 +93,6 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
     error = "--stage, --race and --autopilot belong to a scripted match: give --mode too";
     return false;
   }
+  if (!CheckDisplayOptions(out.display, out.headless, error)) return false;
   return true;
 }

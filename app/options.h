@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display.h"
 #include "app/session.h"
 
 struct AppOptions {
@@ -17,6 +18,7 @@ struct AppOptions {
   std::string contentDir;
   std::vector<std::string> settings;  // key=value
   SessionOptions session;             // the scripted match, when a mode is given
+  DisplayOptions display;             // window, offscreen picture and shot
   bool stageOrRaceGiven = false;
 };
 

@@ -100,7 +100,10 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   Printer say(engine, out);
   const double limit = engine.unscaledTime() + opt.limitSeconds;
   auto stepUntil = [&](auto done) {
-    while (!done() && engine.unscaledTime() < limit && !engine.quitRequested()) engine.Step();
+    while (!done() && engine.unscaledTime() < limit && !engine.quitRequested()) {
+      if (opt.beforeStep && !opt.beforeStep()) engine.Quit();
+      if (!engine.quitRequested()) engine.Step();
+    }
     return done();
   };
 
