@@ -4,6 +4,7 @@
 // over every car ("BotCanvas").
 #include "content/hud_content.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "frontend/hud/BotHPSlider.h"
 #include "frontend/hud/CarHealthUI.h"
 #include "frontend/hud/GameOverPanel.h"
+#include "frontend/hud/HudKeys.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchButtons.h"
@@ -34,6 +36,26 @@ const std::string kStartRow = "UI/Match/StartTargetRow";
 using screen::Node;
 using screen::Picture;
 using screen::Text;
+
+// A button's caption from its name, for buttons that carry no text of their own: "BtnSlowMo"
+// reads "SLOW MO".
+void AddCaptions(GameObject* root) {
+  for (CustomButton* b : root->GetComponentsInChildren<CustomButton>(true)) {
+    if (b->gameObject()->GetComponentInChildren<ui::Label>(true)) continue;
+    std::string name = b->gameObject()->name, out;
+    if (name.rfind("Btn", 0) == 0) name = name.substr(3);
+    for (size_t i = 0; i < name.size(); ++i) {
+      char c = name[i];
+      if (i > 0 && std::isupper(static_cast<unsigned char>(c)) &&
+          !std::isupper(static_cast<unsigned char>(name[i - 1])))
+        out += ' ';
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    ui::Label* l = Text(b->gameObject(), "Caption", out);
+    l->fontSize = 18;
+    l->depth = 50;
+  }
+}
 
 // A game button whose click runs `fn` at once (no pop, so the effect lands in the same frame).
 CustomButton* Button(GameObject* parent, const std::string& name, Vec3 pos,
@@ -141,13 +163,13 @@ void BuildHud(GameObject* root, InGameGUI* gui) {
   gui->racePosition->gameObject()->SetActive(false);
   gui->raceLaps = Text(race, "Laps", "", {-500, -40, 0});
   gui->raceLaps->gameObject()->SetActive(false);
-  GameObject* trial = Node("TrialTimer", hud, {500, 300, 0}, false);
+  GameObject* trial = Node("TrialTimer", hud, {400, 300, 0}, false);
   gui->trialTimer = trial;
   gui->raceTimer = Text(trial, "Timer", "00:00:00");
   GameObject* stars = Node("Stars", trial, {0, -40, 0});
   for (int i = 0; i < 3; ++i) {
     GameObject* s = Node("Star" + std::to_string(i + 1), stars, {-40.0f + 40 * i, 0, 0});
-    Picture(s, 32, 32, 3);
+    Picture(s, 32, 32, 3)->color = screen::kGold;
     gui->raceStars.push_back(s);
   }
   gui->raceCountdown = Text(hud, "Countdown", "", {0, 100, 0});
@@ -267,9 +289,12 @@ void BuildHud(GameObject* root, InGameGUI* gui) {
   auto* hp = health->AddComponent<CarHealthUI>();
   hp->CarHealthSlider = Picture(Node("HealthBar", health), 300, 16, 3);
   hp->CarHealthSlider->type = ui::Sprite::Type::Filled;
+  hp->CarHealthSlider->color = Color{0, 1, 0, 1};
   hp->hpColorGradient = ui::Gradient(
       {{0.0f, Color{1, 0, 0, 1}}, {0.5f, Color{1, 1, 0, 1}}, {1.0f, Color{0, 1, 0, 1}}});
+  Picture(Node("HealthBack", health), 304, 20, 2);
   hp->CarNitroSlider = Picture(Node("NitroBar", health, {0, -20, 0}), 300, 10, 3);
+  hp->CarNitroSlider->color = Color{0.2f, 0.75f, 1.0f, 1};
   hp->CarNitroSlider->type = ui::Sprite::Type::Filled;
   hp->warningSign = Node("Warning", health, {-180, 0, 0}, false);
   auto repairButton = [&](const std::string& name, Vec3 pos) {
@@ -392,7 +417,7 @@ void BuildStartPanel(GameObject* root, InGameGUI* gui) {
 
   // The whole panel is the start button: a tap anywhere starts the match.
   GameObject* start = Node("BtnStart", go, {0, 0, 0});
-  Picture(start, 1600, 700, 1);
+  Picture(start, 1600, 700, 1)->color = Color{0, 0, 0, 0.25f};
   start->AddComponent<ui::HitArea>();
   auto* bs = start->AddComponent<ButtonStart>();
   Ref<ButtonStart> s(bs);
@@ -500,7 +525,7 @@ void BuildResults(GameObject* root, InGameGUI* gui) {
   r->levelInfo = Text(done, "LevelInfo", "", {0, 280, 0});
   for (int i = 0; i < 3; ++i) {
     GameObject* s = Node("Star" + std::to_string(i + 1), done, {-100.0f + 100 * i, 200, 0}, false);
-    Picture(s, 80, 80, 30);
+    Picture(s, 80, 80, 30)->color = screen::kGold;
     r->starsOn.push_back(s);
   }
   r->_raceOffline = Node("RaceOffline", done, {}, false);
@@ -533,7 +558,7 @@ void BuildResults(GameObject* root, InGameGUI* gui) {
   for (int i = 0; i < 3; ++i) {
     GameObject* s = Node("Star" + std::to_string(i + 1), r->starsContainer.get(),
                          {-40.0f + 40 * i, 0, 0}, false);
-    Picture(s, 32, 32, 30);
+    Picture(s, 32, 32, 30)->color = screen::kGold;
     r->starsSmallOn.push_back(s);
   }
   r->_raceOfflineSmall = Node("RaceOfflineSmall", screen, {0, 240, 0}, false);
@@ -562,6 +587,7 @@ void BuildResults(GameObject* root, InGameGUI* gui) {
   {
     GameObject* bar = Node("Bar", exp);
     auto* s = Picture(bar, 300, 20, 32);
+    s->color = screen::kGold;
     s->type = ui::Sprite::Type::Filled;
     s->SetFillAmount(0);
     auto* f = bar->AddComponent<ui::TweenFill>();
@@ -638,6 +664,18 @@ GameObject* BuildMatchScreens() {
   Picture(locker, 1600, 700, 100)->SetAlpha(0);
   locker->AddComponent<ui::HitArea>();
   locker->AddComponent<UILocker>();
+  AddCaptions(root);
+  // The desktop's keys press the buttons above.
+  auto* keys = root->AddComponent<HudKeys>();
+  auto button = [root](const char* path) {
+    Transform* t = root->transform().Find(path);
+    return t ? t->gameObject()->GetComponent<CustomButton>() : nullptr;
+  };
+  keys->reset = button("HUD/ControlButtons/BtnReset");
+  keys->camera = button("HUD/ControlButtons/BtnCamera");
+  keys->pause = button("HUD/ControlButtons/BtnPause");
+  keys->resume = button("Pause/BtnResume");
+  keys->closePhoto = button("PhotoMode/Panel/BtnClose");
   return root;
 }
 
@@ -656,6 +694,7 @@ GameObject* BuildBotCanvas() {
   slider->height = 10;
   bar->_slider = slider;
   bar->_fillImage = Picture(Node("Fill", bar->SliderFill.get()), 80, 10, 3);
+  bar->_fillImage->color = Color{0.3f, 0.9f, 0.3f, 1};
   bar->_fillImage->type = ui::Sprite::Type::Filled;
   slider->foreground = bar->_fillImage;
   bar->_damageImage = Picture(Node("Damage", bar->SliderFill.get()), 80, 10, 2);

@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/vehicle.h"
 
 namespace content {
@@ -18,17 +19,18 @@ const std::vector<CarSheet>& CarTable() {
       float mass, torque, brake, maxspeed, nos;
       int drive;
       Vec3 body;
+      Color paint;
     };
     const Row rows[] = {
-        {"Bolt", 1250, 420, 4500, 230, 100, 0, {1.8f, 0.65f, 4.1f}},
-        {"Rook", 1500, 460, 4200, 210, 100, 2, {1.9f, 0.8f, 4.3f}},
-        {"Vexa", 1150, 400, 4600, 240, 100, 0, {1.75f, 0.6f, 4.0f}},
-        {"Mauler", 1900, 560, 4800, 200, 120, 2, {2.0f, 0.9f, 4.6f}},
-        {"Quill", 1100, 360, 4300, 235, 90, 1, {1.7f, 0.6f, 3.9f}},
-        {"Brute", 2100, 620, 5000, 190, 120, 2, {2.1f, 1.0f, 4.8f}},
-        {"Nyx", 1300, 480, 4700, 250, 110, 0, {1.8f, 0.6f, 4.2f}},
-        {"Tarn", 1600, 500, 4500, 215, 100, 2, {1.9f, 0.85f, 4.4f}},
-        {"Scrap", 1350, 380, 4000, 205, 100, 0, {1.8f, 0.75f, 4.0f}},
+        {"Bolt", 1250, 420, 4500, 230, 100, 0, {1.8f, 0.65f, 4.1f}, {0.85f, 0.16f, 0.12f}},
+        {"Rook", 1500, 460, 4200, 210, 100, 2, {1.9f, 0.8f, 4.3f}, {0.16f, 0.36f, 0.8f}},
+        {"Vexa", 1150, 400, 4600, 240, 100, 0, {1.75f, 0.6f, 4.0f}, {0.98f, 0.78f, 0.1f}},
+        {"Mauler", 1900, 560, 4800, 200, 120, 2, {2.0f, 0.9f, 4.6f}, {0.2f, 0.55f, 0.25f}},
+        {"Quill", 1100, 360, 4300, 235, 90, 1, {1.7f, 0.6f, 3.9f}, {0.9f, 0.45f, 0.1f}},
+        {"Brute", 2100, 620, 5000, 190, 120, 2, {2.1f, 1.0f, 4.8f}, {0.35f, 0.35f, 0.38f}},
+        {"Nyx", 1300, 480, 4700, 250, 110, 0, {1.8f, 0.6f, 4.2f}, {0.45f, 0.2f, 0.7f}},
+        {"Tarn", 1600, 500, 4500, 215, 100, 2, {1.9f, 0.85f, 4.4f}, {0.1f, 0.65f, 0.7f}},
+        {"Scrap", 1350, 380, 4000, 205, 100, 0, {1.8f, 0.75f, 4.0f}, {0.6f, 0.42f, 0.28f}},
     };
     std::vector<CarSheet> out;
     for (const Row& r : rows) {
@@ -41,6 +43,7 @@ const std::vector<CarSheet>& CarTable() {
       s.NoSFull = r.nos;
       s.drive = r.drive;
       s.bodySize = r.body;
+      s.paint = r.paint;
       s.bodyCenter = {0, 0.25f + r.body.y / 2, 0};
       s.centerOfMass = {0, 0.3f, 0.05f};
       s.wheelbase = r.body.z * 0.62f;
@@ -94,6 +97,9 @@ GameObject* BuildCar(const CarSheet& s) {
   rb->SetDrag(0.02f);
   rb->SetAngularDrag(0.5f);
   rb->SetCenterOfMass(s.centerOfMass);
+  // Drawn between physics steps, so it glides at any frame rate.
+  rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  root->AddComponent<Material>()->color = s.paint;
   GameObject* body = CreateObject("Body", &root->transform());
   auto* box = body->AddComponent<BoxCollider>();
   box->SetSize(s.bodySize);
@@ -217,7 +223,9 @@ GameObject* BuildTestOval() {
   GameObject* oval = CreateObject("Oval");
   Transform* root = &oval->transform();
   float span = 2 * (R + W) + 40;
-  StaticBox("Ground", root, {0, -0.5f, 0}, {span, 1, span + L});
+  StaticBox("Ground", root, {0, -0.5f, 0}, {span, 1, span + L})
+      ->AddComponent<Material>()
+      ->color = Color{0.34f, 0.52f, 0.27f, 1};
 
   // Walls: along the straights, then short pieces around each bend.
   GameObject* walls = CreateObject("Walls", root);

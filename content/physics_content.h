@@ -27,6 +27,7 @@ struct CarSheet {
   float suspensionDistance = 0.2f, spring = 40000, damper = 4500;
   int drive = 0;  // 0 rear, 1 front, 2 all four
   float maxEngineTorque = 400, brakeTorque = 3500, maxspeed = 220, NoSFull = 100;
+  dm::Color paint{0.8f, 0.2f, 0.15f, 1};  // the body's colour
 };
 
 // The catalogue's cars, by template name.

@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -176,6 +177,38 @@ Quat Along(const RaceTrack& t, float s) {
   return Quat::LookRotation(t.TangentAt(s));
 }
 
+// What the road looks like (it drives on the ground's box): an asphalt ribbon between the
+// walls and a white band across the start line. Nothing here collides.
+void BuildRoadSurface(const RaceTrack& t, Transform* parent) {
+  auto ribbon = std::make_shared<Mesh>();
+  float L = t.Length();
+  int n = std::max(2, static_cast<int>(std::ceil(L / 2)));
+  for (int i = 0; i <= n; ++i) {
+    float s = t.closed ? L * i / n : std::min(L, L * i / n);
+    Vec3 p = t.PointAt(s), side = Vec3::Cross(Vec3::Up(), t.TangentAt(s)).Normalized();
+    for (float k : {-1.0f, 1.0f}) ribbon->vertices.push_back(p + side * (k * t.width / 2) + Vec3(0, 0.03f, 0));
+    if (i > 0) {
+      int b = 2 * i;
+      for (int v : {b - 2, b - 1, b, b - 1, b + 1, b}) ribbon->triangles.push_back(v);
+    }
+  }
+  GameObject* road = CreateObject("Road", parent);
+  road->AddComponent<MeshFilter>()->sharedMesh = ribbon;
+  road->AddComponent<Material>()->color = Color{0.24f, 0.25f, 0.27f, 1};
+
+  auto band = std::make_shared<Mesh>();
+  float s0 = t.gates.empty() ? 0 : t.gates[t.closed ? 0 : t.gates.size() - 1];
+  Vec3 p = t.PointAt(s0), fwd = t.TangentAt(s0);
+  Vec3 side = Vec3::Cross(Vec3::Up(), fwd).Normalized();
+  for (float f : {-0.6f, 0.6f})
+    for (float k : {-1.0f, 1.0f})
+      band->vertices.push_back(p + fwd * f + side * (k * t.width / 2) + Vec3(0, 0.05f, 0));
+  band->triangles = {0, 1, 2, 1, 3, 2};
+  GameObject* line = CreateObject("StartLine", parent);
+  line->AddComponent<MeshFilter>()->sharedMesh = band;
+  line->AddComponent<Material>()->color = Color{0.95f, 0.95f, 0.95f, 1};
+}
+
 }  // namespace
 
 GameObject* BuildRaceSettings(const RaceTrack& t) {
@@ -259,7 +292,10 @@ void BuildRaceWorld(const RaceTrack& t) {
   }
   float margin = 60;
   Vec3 size{hi.x - lo.x + 2 * margin, 1, hi.z - lo.z + 2 * margin};
-  Box("Ground", wt, {(lo.x + hi.x) / 2, -0.5f, (lo.z + hi.z) / 2}, Quat::Identity(), size);
+  Box("Ground", wt, {(lo.x + hi.x) / 2, -0.5f, (lo.z + hi.z) / 2}, Quat::Identity(), size)
+      ->AddComponent<Material>()
+      ->color = Color{0.34f, 0.52f, 0.27f, 1};
+  BuildRoadSurface(t, wt);
 
   // Walls both sides, in short straight pieces.
   GameObject* walls = CreateObject("Walls", wt);
@@ -279,7 +315,10 @@ void BuildRaceWorld(const RaceTrack& t) {
     for (float side : {-1.0f, 1.0f})
       Box(side < 0 ? "WallLeft" : "WallRight", &walls->transform(),
           (a + b) * 0.5f + right * (side * (t.width / 2 + th / 2)) + Vec3(0, h / 2, 0), rot,
-          {th, h, len + 0.4f}, false, 0.15f);
+          // Every other piece a hair thicker, so the overlapping ends don't flicker.
+          {th + (i % 2 ? 0.03f : 0.0f), h, len + 0.4f}, false, 0.15f)
+          ->AddComponent<Material>()
+          ->color = i % 2 ? Color{0.93f, 0.93f, 0.93f, 1} : Color{0.78f, 0.14f, 0.12f, 1};
   }
   if (!t.closed) {
     for (float s : {0.0f, L}) {
@@ -298,7 +337,9 @@ void BuildRaceWorld(const RaceTrack& t) {
     Quat rot = Quat::LookRotation(dir) * Quat::Euler(-angle, 0, 0);
     Box("Ramp", wt,
         t.PointAt(t.ramp) + Vec3(0, rampLen / 2 * std::sin(a) - rampT / 2 * std::cos(a), 0), rot,
-        {t.width, rampT, rampLen});
+        {t.width, rampT, rampLen})
+        ->AddComponent<Material>()
+        ->color = Color{0.95f, 0.62f, 0.12f, 1};
   }
 
   // Cameras: the kit's player camera, the fly-over with its waypoints, the game-over rig.

@@ -16,8 +16,13 @@ inline dm::GameObject* Node(const std::string& name, dm::GameObject* parent, dm:
   return go;
 }
 
+// The screens' panel colour: a dark, see-through slate the white labels read well on.
+inline constexpr dm::Color kPanelColor{0.08f, 0.1f, 0.15f, 0.72f};
+inline constexpr dm::Color kGold{1.0f, 0.78f, 0.2f, 1};
+
 inline dm::ui::Sprite* Picture(dm::GameObject* go, float w, float h, int depth = 0) {
   auto* s = go->AddComponent<dm::ui::Sprite>();
+  s->color = kPanelColor;
   s->width = w;
   s->height = h;
   s->depth = depth;

@@ -109,7 +109,7 @@ struct RenderSettings {
   Color groundFar{0.45f, 0.5f, 0.45f, 1};
   Vec3 sunDirection{-0.4f, -0.8f, 0.45f};  // the way the light travels
   Color sunColor{1.0f, 0.96f, 0.88f, 1};
-  Color ambient{0.42f, 0.46f, 0.52f, 1};
+  Color ambient{0.55f, 0.58f, 0.63f, 1};
   float fogStart = 150, fogEnd = 900;  // metres
   static RenderSettings& Current();
 };

@@ -209,7 +209,7 @@ void main() {
   // Lit from the side the eye sees, whatever way a mesh's triangles wind.
   if (dot(n, uEye - vWorld) < 0.0) n = -n;
   float sun = max(dot(n, -uSunDir), 0.0);
-  float sky = 0.55 + 0.45 * n.y;
+  float sky = 0.78 + 0.22 * n.y;
   vec3 c = uColor.rgb * (uAmbient * sky + uSunColor * sun * 0.8);
   float f = clamp((length(vWorld - uEye) - uFog.x) / max(uFog.y - uFog.x, 1.0), 0.0, 1.0);
   frag = vec4(mix(c, uFogColor, f), uColor.a);
