@@ -5,6 +5,7 @@
 
 #include "app/display.h"
 #include "app/options.h"
+#include "platform/audio.h"
 #include "content/content.h"
 #include "platform/engine.h"
 #include "state/AnalyticsManager.h"
@@ -47,6 +48,16 @@ int RunGame(const AppOptions& opt) {
     }
   }
   if (display) engine.SetRenderer(display.get());
+  // Sound with the window only: headless and offscreen runs stay silent.
+  std::unique_ptr<AudioDevice> audio;
+  if (display && display->isWindow() && Settings::GetBool("sound.enabled", true)) {
+    std::string why;
+    audio = AudioDevice::Open(&why);
+    if (audio)
+      engine.AddFrameHook(audio.get());
+    else
+      std::fprintf(stderr, "dentmoor: no sound (%s)\n", why.c_str());
+  }
   auto pump = [&] { return !display || !display->isWindow() || display->Pump(); };
   RegisterContent(engine);
   engine.sceneLoaded.Add([](const std::string& name) { std::printf("scene: %s\n", name.c_str()); });

@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
 
@@ -142,6 +143,7 @@ GameObject* BuildCar(const CarSheet& s) {
   exhaust->transform().SetLocalPosition({0.4f, 0.35f, -s.bodySize.z / 2});
   exhaust->AddComponent<VehicleExhaust>();
 
+  root->AddComponent<VehicleAudio>();
   auto* dmg = root->AddComponent<VehicleDamage>();
   (void)dmg;
   auto* vc = root->AddComponent<VehicleController>();

@@ -16,8 +16,9 @@ inline dm::GameObject* Node(const std::string& name, dm::GameObject* parent, dm:
   return go;
 }
 
-// The screens' panel colour: a dark, see-through slate the white labels read well on.
-inline constexpr dm::Color kPanelColor{0.08f, 0.1f, 0.15f, 0.72f};
+// The screens' panel colour: a dark slate the white labels read well on (opaque, so the fades
+// of alpha keep their meaning).
+inline constexpr dm::Color kPanelColor{0.1f, 0.13f, 0.19f, 1};
 inline constexpr dm::Color kGold{1.0f, 0.78f, 0.2f, 1};
 
 inline dm::ui::Sprite* Picture(dm::GameObject* go, float w, float h, int depth = 0) {
