@@ -343,12 +343,14 @@ void BuildRaceWorld(const RaceTrack& t) {
   }
 
   // Cameras: the kit's player camera, the fly-over with its waypoints, the game-over rig.
+  // The kit's camera moves its rig; the camera itself hangs under it at the rig's origin, so
+  // photo mode can roll it and move it along its own axis.
   VehicleSceneManager::Get();
-  GameObject* camGo = CreateObject("MainCamera");
+  GameObject* rig = CreateObject("CameraRig");
+  auto* kitCam = rig->AddComponent<VehicleCamera>();
+  GameObject* camGo = CreateObject("MainCamera", &rig->transform());
   camGo->tag = "MainCamera";
-  camGo->AddComponent<Camera>();
-  auto* kitCam = camGo->AddComponent<VehicleCamera>();
-  kitCam->actualCamera = camGo->GetComponent<Camera>();
+  kitCam->actualCamera = camGo->AddComponent<Camera>();
 
   GameObject* cams = CreateObject("CameraManager");
   auto* manager = cams->AddComponent<CameraManager>();

@@ -34,6 +34,9 @@ inline dm::ui::Label* Text(dm::GameObject* parent, const std::string& name,
                            const std::string& text = "", dm::Vec3 pos = {}) {
   auto* l = Node(name, parent, pos)->AddComponent<dm::ui::Label>();
   l->text = text;
+  // A label on a picture is drawn over it.
+  if (auto* under = parent ? parent->GetComponent<dm::ui::Widget>() : nullptr)
+    l->depth = under->depth + 1;
   return l;
 }
 

@@ -69,6 +69,11 @@ bool Write(const std::string& path, const Image& img, std::string* error = nullp
 std::optional<Image> Read(const std::string& path, std::string* error = nullptr);
 }  // namespace Png
 
+// Text drawn into a picture just large enough for it (DejaVu Sans, bold when asked), for
+// pictures made in code such as the logo; rows from the bottom, clear around the letters.
+// Empty when the font can't be read.
+Image TextImage(std::string_view utf8, int pixelSize, Color color, bool bold = false);
+
 // ---------------------------------------------------------------------------------------------
 // What the scene says about its looks.
 

@@ -239,6 +239,48 @@ struct Rect {
 
 }  // namespace
 
+Image TextImage(std::string_view utf8, int px, Color color, bool bold) {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return Image();
+  std::string dir = Settings::GetString("render.font_dir", "/usr/share/fonts/truetype/dejavu");
+  FT_Face face = nullptr;
+  std::string path = dir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+  Image img;
+  if (FT_New_Face(lib, path.c_str(), 0, &face) == 0) {
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::clamp(px, 4, 512)));
+    std::u32string text = Decode(utf8);
+    float asc = static_cast<float>(face->size->metrics.ascender) / 64.0f;
+    float desc = -static_cast<float>(face->size->metrics.descender) / 64.0f;
+    // Width first, then the letters.
+    float width = 0;
+    for (char32_t cp : text)
+      if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) == 0)
+        width += static_cast<float>(face->glyph->advance.x) / 64.0f;
+    int w = std::max(1, static_cast<int>(std::ceil(width))) + 2;
+    int h = static_cast<int>(std::ceil(asc + desc)) + 2;
+    img = Image(w, h);
+    float pen = 1;
+    for (char32_t cp : text) {
+      if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      int left = static_cast<int>(pen) + face->glyph->bitmap_left;
+      int top = static_cast<int>(std::lround(desc)) + 1 + face->glyph->bitmap_top;  // from the bottom
+      for (unsigned y = 0; y < bm.rows; ++y)
+        for (unsigned x = 0; x < bm.width; ++x) {
+          float cover = bm.buffer[y * bm.pitch + x] / 255.0f;
+          if (cover <= 0) continue;
+          Color c = color;
+          c.a *= cover;
+          img.SetPixel(left + static_cast<int>(x), top - 1 - static_cast<int>(y), c);
+        }
+      pen += static_cast<float>(face->glyph->advance.x) / 64.0f;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  return img;
+}
+
 void RenderServer::Impl::DrawUi(int w, int h) {
   if (!fonts) fonts.reset(new render::Fonts(gl));
   render::Fonts& f = *fonts;

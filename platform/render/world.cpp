@@ -152,11 +152,10 @@ void RenderServer::Impl::DrawWorld(const Camera* cam, int w, int h) {
   // The camera rides along with the car it follows, so the car stands still in the picture.
   Vec3 eye = cam->transform()->position();
   Quat look = cam->transform()->rotation();
-  if (auto* kit = cam->GetComponent<VehicleCamera>()) {
+  if (auto* kit = cam->GetComponentInParent<VehicleCamera>()) {
     VehicleController* car = kit->playerCar.get();
     int mode = static_cast<int>(kit->cameraMode);
-    if (car && mode <= 5 && kit->isActiveAndEnabled() &&
-        cam->transform()->parent() == nullptr) {
+    if (car && mode <= 5 && kit->isActiveAndEnabled() && kit->transform()->parent() == nullptr) {
       const Correction& c = correctionOf(car->gameObject());
       if (c.any) {
         if (kit->cameraMode == VehicleCamera::CameraMode::FPS ||
