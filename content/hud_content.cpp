@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/devtools_content.h"
 #include "content/screen_parts.h"
 #include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/BotHPSlider.h"
@@ -700,6 +701,7 @@ GameObject* BuildMatchScreens() {
   keys->pause = button("HUD/ControlButtons/BtnPause");
   keys->resume = button("Pause/BtnResume");
   keys->closePhoto = button("PhotoMode/Panel/BtnClose");
+  content::BuildDevTools(root);
   return root;
 }
 
