@@ -150,6 +150,8 @@ class RenderServer final : public Renderer {
   // Window events into the engine's input: keys, text, the mouse and touches as the UI's
   // pointer, resizes as the Screen size. False once the window was asked to close.
   bool PumpEvents();
+  // Waits until everything asked of the GL is drawn (for timing it).
+  void Finish();
   // The OpenGL renderer's name ("llvmpipe ..."), for the log.
   std::string DeviceName() const;
 

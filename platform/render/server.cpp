@@ -511,6 +511,10 @@ Image RenderServer::RenderCamera(const Camera* cam, int w, int h) {
   return img;
 }
 
+void RenderServer::Finish() {
+  impl_->gl.Finish();
+}
+
 bool RenderServer::PumpEvents() {
   return impl_->ctx->PumpEvents();
 }
