@@ -86,7 +86,8 @@ int RunGame(const AppOptions& opt) {
       return false;
     };
     status = RunMatchSession(engine, so, stdout);
-    if (windowClosed) status = 0;
+    // The player closing the window or stopping the run is no failure of the session.
+    if (windowClosed || g_stop) status = 0;
     // In a window the game goes on from the results screen until the player closes it.
     if (display && display->isWindow() && !windowClosed && !g_stop) interactive();
   } else if (opt.seconds >= 0) {

@@ -228,6 +228,10 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     }
     return r && Visible(r->btnsGameOver);
   });
+  if (!done && engine.quitRequested()) {
+    say("session: stopped before the results");
+    return 1;
+  }
   if (!done) {
     say("session: the match did not reach its results within %.0f s", opt.limitSeconds);
     return 1;
