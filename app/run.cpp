@@ -5,8 +5,8 @@
 
 #include "app/display.h"
 #include "app/options.h"
-#include "platform/audio.h"
 #include "content/content.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "state/AnalyticsManager.h"
 #include "state/GameData.h"

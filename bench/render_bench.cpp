@@ -10,10 +10,10 @@
 
 #include "content/content.h"
 #include "frontend/hud/InGameGUI.h"
+#include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/RaceSettings.h"
-#include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -65,7 +65,8 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     // Fill the grid to eight with the kit's AI cars.
     auto& slots = rm->currentSettings->checkPointContainer->startPoints;
-    for (size_t i = VehicleSceneManager::Get().allVehicles().size(); i < 8 && i < slots.size(); ++i) {
+    for (size_t i = VehicleSceneManager::Get().allVehicles().size(); i < 8 && i < slots.size();
+         ++i) {
       TemplateRef t = GameData::LoadCarPrefab(static_cast<int>(i % 9));
       VehicleController* car = VehicleSceneManager::SpawnVehicle(
           *t, slots[i]->position(), slots[i]->rotation(), false, true, true);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
-#include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/vehicle.h"
 
@@ -225,9 +225,8 @@ GameObject* BuildTestOval() {
   GameObject* oval = CreateObject("Oval");
   Transform* root = &oval->transform();
   float span = 2 * (R + W) + 40;
-  StaticBox("Ground", root, {0, -0.5f, 0}, {span, 1, span + L})
-      ->AddComponent<Material>()
-      ->color = Color{0.34f, 0.52f, 0.27f, 1};
+  StaticBox("Ground", root, {0, -0.5f, 0}, {span, 1, span + L})->AddComponent<Material>()->color =
+      Color{0.34f, 0.52f, 0.27f, 1};
 
   // Walls: along the straights, then short pieces around each bend.
   GameObject* walls = CreateObject("Walls", root);

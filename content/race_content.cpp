@@ -186,7 +186,8 @@ void BuildRoadSurface(const RaceTrack& t, Transform* parent) {
   for (int i = 0; i <= n; ++i) {
     float s = t.closed ? L * i / n : std::min(L, L * i / n);
     Vec3 p = t.PointAt(s), side = Vec3::Cross(Vec3::Up(), t.TangentAt(s)).Normalized();
-    for (float k : {-1.0f, 1.0f}) ribbon->vertices.push_back(p + side * (k * t.width / 2) + Vec3(0, 0.03f, 0));
+    for (float k : {-1.0f, 1.0f})
+      ribbon->vertices.push_back(p + side * (k * t.width / 2) + Vec3(0, 0.03f, 0));
     if (i > 0) {
       int b = 2 * i;
       for (int v : {b - 2, b - 1, b, b - 1, b + 1, b}) ribbon->triangles.push_back(v);

@@ -6,7 +6,8 @@
 // - The null renderer is the default: an engine without a RenderServer draws nothing, and
 //   Graphics::RenderCamera gives a transparent picture of the asked size, so photo and
 //   screenshot code runs the same headless.
-// - A RenderServer is the engine's Renderer (Engine::SetRenderer), or drawn by one. Each frame (step 5) it draws
+// - A RenderServer is the engine's Renderer (Engine::SetRenderer), or drawn by one. Each frame
+// (step 5) it draws
 //   the sky, the world seen from Camera::main() and every active ui::Root over it, into a window
 //   (SDL2, OpenGL 3.3 core) or an offscreen buffer (Mesa's OSMesa; llvmpipe serves).
 // - World: every enabled, solid collider (box, sphere, capsule, convex or triangle mesh), every
@@ -55,7 +56,9 @@ struct Image {
   // A block of w × h pixels from (x, y), row by row from the bottom; out of range reads clear.
   std::vector<Color> GetPixels(int x, int y, int w, int h) const;
   void SetPixels(int x, int y, int w, int h, const std::vector<Color>& block);
-  const uint8_t* At(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+  const uint8_t* At(int x, int y) const {
+    return &pixels[(static_cast<size_t>(y) * width + x) * 4];
+  }
 };
 
 namespace Png {

@@ -63,8 +63,12 @@ dm::AudioClip Music(int rate, double bpm, const std::vector<std::vector<int>>& c
     int eighth = static_cast<int>(std::fmod(t, beat * 4) / (beat / 2));
     double bass = std::exp(-3 * inBeat / beat) * Tone(Midi(ch[0] - 12), t) * 0.45;
     double arp = Note(Midi(ch[eighth % ch.size()] + 12), inEighth, 0, beat / 2) * 0.25;
-    double kick = inBeat < 0.12 ? std::exp(-30 * inBeat) * Tone(55 + 60 * std::exp(-40 * inBeat), inBeat) * 0.5 : 0;
-    double hh = inEighth < 0.03 ? hat[static_cast<size_t>(t * rate) % hat.size()] * 0.08 * (1 - inEighth / 0.03) : 0;
+    double kick = inBeat < 0.12 ? std::exp(-30 * inBeat) *
+                                      Tone(55 + 60 * std::exp(-40 * inBeat), inBeat) * 0.5
+                                : 0;
+    double hh = inEighth < 0.03
+                    ? hat[static_cast<size_t>(t * rate) % hat.size()] * 0.08 * (1 - inEighth / 0.03)
+                    : 0;
     return bass + arp + kick + hh;
   });
 }
@@ -74,8 +78,9 @@ dm::AudioClip Music(int rate, double bpm, const std::vector<std::vector<int>>& c
 int main(int argc, char** argv) {
   std::string dir = argc > 1 ? argv[1] : std::string(DENTMOOR_CONTENT_DIR) + "/Sounds";
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::puts("usage: dentmoor-make-sounds [FOLDER]\n\nWrites the game's sound clips as WAV "
-              "files into FOLDER (default: the content's Sounds folder).");
+    std::puts(
+        "usage: dentmoor-make-sounds [FOLDER]\n\nWrites the game's sound clips as WAV "
+        "files into FOLDER (default: the content's Sounds folder).");
     return 0;
   }
   const int ui = 22050, music = 11025;
@@ -85,51 +90,78 @@ int main(int argc, char** argv) {
     dm::AudioClip clip;
   };
   std::vector<Clip> clips = {
-      {"UI_click", Make(0.05, ui, [](double t) { return Tone(2000, t) * std::exp(-80 * t) * 0.6; })},
+      {"UI_click",
+       Make(0.05, ui, [](double t) { return Tone(2000, t) * std::exp(-80 * t) * 0.6; })},
       {"UI_countdown_short", Make(0.18, ui, [](double t) { return Note(880, t, 0, 0.18) * 0.7; })},
       {"UI_countdown_long", Make(0.6, ui, [](double t) { return Note(1320, t, 0, 0.6) * 0.7; })},
-      {"UI_repair", Make(0.45, ui, [](double t) {
-         return Tone(300 * t + 600 * t * t / 0.45, t) * std::exp(-2 * t) * 0.5;
-       })},
-      {"UI_finish", Make(0.9, ui, [](double t) {
-         return (Note(Midi(72), t, 0, 0.5) + Note(Midi(76), t, 0.12, 0.5) +
-                 Note(Midi(79), t, 0.24, 0.5) + Note(Midi(84), t, 0.36, 0.54)) * 0.4;
-       })},
-      {"UI_lose", Make(0.8, ui, [](double t) {
-         return (Note(Midi(67), t, 0, 0.4) + Note(Midi(63), t, 0.2, 0.6)) * 0.45;
-       })},
-      {"UI_counting", Make(0.06, ui, [](double t) { return Tone(1200, t) * std::exp(-60 * t) * 0.5; })},
-      {"UI_levelup", Make(0.7, ui, [](double t) {
-         return (Note(Midi(76), t, 0, 0.3) + Note(Midi(81), t, 0.08, 0.3) +
-                 Note(Midi(88), t, 0.16, 0.5)) * 0.4;
-       })},
-      {"UI_photo", Make(0.15, ui, [&](double t) {
-         return noise() * std::exp(-35 * t) * 0.6 + Tone(3000, t) * std::exp(-120 * t) * 0.3;
-       })},
-      {"UI_error", Make(0.25, ui, [](double t) {
-         return (Tone(200, t) > 0 ? 0.3 : -0.3) * std::min(1.0, (0.25 - t) * 40);
-       })},
-      {"UI_shop_success_purchase", Make(0.35, ui, [](double t) {
-         return (Note(Midi(79), t, 0, 0.2) + Note(Midi(86), t, 0.1, 0.25)) * 0.45;
-       })},
-      {"UI_complete_notif", Make(0.6, ui, [](double t) {
-         return (Note(Midi(84), t, 0, 0.6) + Note(Midi(91), t, 0.05, 0.55) * 0.5) * 0.4;
-       })},
+      {"UI_repair", Make(0.45, ui,
+                         [](double t) {
+                           return Tone(300 * t + 600 * t * t / 0.45, t) * std::exp(-2 * t) * 0.5;
+                         })},
+      {"UI_finish", Make(0.9, ui,
+                         [](double t) {
+                           return (Note(Midi(72), t, 0, 0.5) + Note(Midi(76), t, 0.12, 0.5) +
+                                   Note(Midi(79), t, 0.24, 0.5) + Note(Midi(84), t, 0.36, 0.54)) *
+                                  0.4;
+                         })},
+      {"UI_lose", Make(0.8, ui,
+                       [](double t) {
+                         return (Note(Midi(67), t, 0, 0.4) + Note(Midi(63), t, 0.2, 0.6)) * 0.45;
+                       })},
+      {"UI_counting",
+       Make(0.06, ui, [](double t) { return Tone(1200, t) * std::exp(-60 * t) * 0.5; })},
+      {"UI_levelup", Make(0.7, ui,
+                          [](double t) {
+                            return (Note(Midi(76), t, 0, 0.3) + Note(Midi(81), t, 0.08, 0.3) +
+                                    Note(Midi(88), t, 0.16, 0.5)) *
+                                   0.4;
+                          })},
+      {"UI_photo", Make(0.15, ui,
+                        [&](double t) {
+                          return noise() * std::exp(-35 * t) * 0.6 +
+                                 Tone(3000, t) * std::exp(-120 * t) * 0.3;
+                        })},
+      {"UI_error", Make(0.25, ui,
+                        [](double t) {
+                          return (Tone(200, t) > 0 ? 0.3 : -0.3) * std::min(1.0, (0.25 - t) * 40);
+                        })},
+      {"UI_shop_success_purchase",
+       Make(0.35, ui,
+            [](double t) {
+              return (Note(Midi(79), t, 0, 0.2) + Note(Midi(86), t, 0.1, 0.25)) * 0.45;
+            })},
+      {"UI_complete_notif",
+       Make(0.6, ui,
+            [](double t) {
+              return (Note(Midi(84), t, 0, 0.6) + Note(Midi(91), t, 0.05, 0.55) * 0.5) * 0.4;
+            })},
       // An engine: 60 Hz firing with its harmonics, exactly 60 cycles so it loops clean.
-      {"car_engine", Make(1.0, ui, [](double t) {
-         double firing = 0.6 + 0.4 * std::sin(kTau * 30 * t);
-         return firing * (Tone(60, t) * 0.45 + Tone(120, t) * 0.3 + Tone(180, t) * 0.15 +
-                          Tone(240, t) * 0.08);
-       })},
-      {"car_crash", Make(0.7, ui, [&](double t) {
-         double thump = Tone(50 + 80 * std::exp(-20 * t), t) * std::exp(-8 * t);
-         return (noise() * std::exp(-6 * t) * 0.7 + thump * 0.6);
-       })},
-      {"menu_theme_1", Music(music, 96, {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}}, 7)},
-      {"menu_theme_2", Music(music, 84, {{57, 60, 64, 69}, {53, 57, 60, 65}, {60, 64, 67, 72}, {55, 59, 62, 67}}, 9)},
-      {"game_track_1", Music(music, 132, {{52, 55, 59, 64}, {48, 52, 55, 60}, {50, 53, 57, 62}, {47, 50, 54, 59}}, 11)},
-      {"game_track_2", Music(music, 140, {{50, 53, 57, 62}, {46, 50, 53, 58}, {48, 52, 55, 60}, {45, 49, 52, 57}}, 13)},
-      {"game_track_3", Music(music, 124, {{55, 59, 62, 67}, {52, 55, 59, 64}, {48, 52, 55, 60}, {50, 54, 57, 62}}, 17)},
+      {"car_engine", Make(1.0, ui,
+                          [](double t) {
+                            double firing = 0.6 + 0.4 * std::sin(kTau * 30 * t);
+                            return firing * (Tone(60, t) * 0.45 + Tone(120, t) * 0.3 +
+                                             Tone(180, t) * 0.15 + Tone(240, t) * 0.08);
+                          })},
+      {"car_crash", Make(0.7, ui,
+                         [&](double t) {
+                           double thump = Tone(50 + 80 * std::exp(-20 * t), t) * std::exp(-8 * t);
+                           return (noise() * std::exp(-6 * t) * 0.7 + thump * 0.6);
+                         })},
+      {"menu_theme_1",
+       Music(music, 96, {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}},
+             7)},
+      {"menu_theme_2",
+       Music(music, 84, {{57, 60, 64, 69}, {53, 57, 60, 65}, {60, 64, 67, 72}, {55, 59, 62, 67}},
+             9)},
+      {"game_track_1",
+       Music(music, 132, {{52, 55, 59, 64}, {48, 52, 55, 60}, {50, 53, 57, 62}, {47, 50, 54, 59}},
+             11)},
+      {"game_track_2",
+       Music(music, 140, {{50, 53, 57, 62}, {46, 50, 53, 58}, {48, 52, 55, 60}, {45, 49, 52, 57}},
+             13)},
+      {"game_track_3",
+       Music(music, 124, {{55, 59, 62, 67}, {52, 55, 59, 64}, {48, 52, 55, 60}, {50, 54, 57, 62}},
+             17)},
   };
   for (const Clip& c : clips) {
     std::string path = dir + "/" + c.name + ".wav";

@@ -28,8 +28,8 @@ std::string ScreenshotFeature::TakeScreenshot() {
   std::string path = ScreenshotPath();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  dm::Image img = dm::Graphics::RenderCamera(dm::Camera::main(), dm::Screen::width(),
-                                             dm::Screen::height());
+  dm::Image img =
+      dm::Graphics::RenderCamera(dm::Camera::main(), dm::Screen::width(), dm::Screen::height());
   std::string why;
   if (!dm::Png::Write(path, img, &why)) {
     dm::Log::Error("screenshot: " + why);

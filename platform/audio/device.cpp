@@ -159,8 +159,12 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate, std::stri
     if (error) *error = "OpenAL's loopback device can't render 16-bit stereo at that rate";
     return nullptr;
   }
-  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                          ALC_SHORT_SOFT,           ALC_FREQUENCY,   sampleRate,
+  const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                          ALC_STEREO_SOFT,
+                          ALC_FORMAT_TYPE_SOFT,
+                          ALC_SHORT_SOFT,
+                          ALC_FREQUENCY,
+                          sampleRate,
                           0};
   im.context = alcCreateContext(im.device, attrs);
   if (!im.context || !alcMakeContextCurrent(im.context)) {

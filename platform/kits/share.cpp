@@ -28,7 +28,8 @@ std::string Home() {
 // XDG_PICTURES_DIR="$HOME/Pictures" in the user's dirs file.
 std::string FromUserDirs() {
   const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  std::string file = (cfg && *cfg == '/' ? std::string(cfg) : Home() + "/.config") + "/user-dirs.dirs";
+  std::string file =
+      (cfg && *cfg == '/' ? std::string(cfg) : Home() + "/.config") + "/user-dirs.dirs";
   std::ifstream f(file);
   std::string line;
   while (std::getline(f, line)) {
@@ -62,7 +63,8 @@ bool ShareFile(const std::string& fileName, const std::string& bytes, const std:
   fs::create_directories(dir, ec);
   fs::path target = dir / name;
   for (int n = 2; fs::exists(target, ec) && n < 10000; ++n)
-    target = dir / (name.stem().string() + " (" + std::to_string(n) + ")" + name.extension().string());
+    target =
+        dir / (name.stem().string() + " (" + std::to_string(n) + ")" + name.extension().string());
   fs::path tmp = target;
   tmp += ".part";
   {

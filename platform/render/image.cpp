@@ -72,8 +72,8 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
   std::string body(type, 4);
   body += data;
   out += body;
-  Put32(out, static_cast<uint32_t>(
-                 crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  Put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                         static_cast<uInt>(body.size()))));
 }
 const char kSignature[] = "\x89PNG\r\n\x1a\n";
 
@@ -154,7 +154,8 @@ std::optional<Image> Decode(std::string_view bytes, std::string* error) {
   std::string raw((stride + 1) * h, '\0');
   uLongf rawSize = static_cast<uLongf>(raw.size());
   if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                 reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())) != Z_OK ||
+                 reinterpret_cast<const Bytef*>(idat.data()),
+                 static_cast<uLong>(idat.size())) != Z_OK ||
       rawSize != raw.size())
     return fail("the PNG pixel data is damaged");
   std::vector<uint8_t> rows(stride * h);
@@ -170,12 +171,22 @@ std::optional<Image> Decode(std::string_view bytes, std::string* error) {
       int c = (up && i >= static_cast<size_t>(channels)) ? up[i - channels] : 0;
       int v = src[i];
       switch (filter) {
-        case 0: break;
-        case 1: v += a; break;
-        case 2: v += b; break;
-        case 3: v += (a + b) / 2; break;
-        case 4: v += Paeth(a, b, c); break;
-        default: return fail("bad PNG row filter");
+        case 0:
+          break;
+        case 1:
+          v += a;
+          break;
+        case 2:
+          v += b;
+          break;
+        case 3:
+          v += (a + b) / 2;
+          break;
+        case 4:
+          v += Paeth(a, b, c);
+          break;
+        default:
+          return fail("bad PNG row filter");
       }
       dst[i] = static_cast<uint8_t>(v);
     }

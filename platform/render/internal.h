@@ -94,6 +94,10 @@ struct RenderServer::Impl {
     render::GpuMesh gpu;
     size_t vertices = 0, triangles = 0;
     int64_t usedFrame = 0;
+    // For a shared mesh: the mesh itself, so a new mesh at a freed one's address is not
+    // taken for it.
+    std::weak_ptr<const void> owner;
+    bool owned = false;
   };
   std::unordered_map<const void*, MeshEntry> meshes;
 

@@ -52,8 +52,22 @@ Mat4 Mat4::Pose(Vec3 p, Quat q, Vec3 s) {
 Mat4 Mat4::Perspective(float fovY, float aspect, float zn, float zf) {
   float f = 1.0f / std::tan(fovY * 0.5f * kDeg2Rad);
   Mat4 r;
-  float v[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0, (zf + zn) / (zn - zf), -1,
-                 0,          0, 2 * zf * zn / (zn - zf), 0};
+  float v[16] = {f / aspect,
+                 0,
+                 0,
+                 0,
+                 0,
+                 f,
+                 0,
+                 0,
+                 0,
+                 0,
+                 (zf + zn) / (zn - zf),
+                 -1,
+                 0,
+                 0,
+                 2 * zf * zn / (zn - zf),
+                 0};
   std::memcpy(r.m, v, sizeof v);
   return r;
 }
@@ -275,11 +289,11 @@ void main() {
 // ---------------------------------------------------------------------------------------------
 
 bool gl::Api::Load(void* (*getProc)(const char*), std::string* missing) {
-#define DM_GL_LOAD(type, name)                                       \
-  name = reinterpret_cast<type>(getProc("gl" #name));                \
-  if (!name) {                                                       \
-    if (missing) *missing = "gl" #name;                              \
-    return false;                                                    \
+#define DM_GL_LOAD(type, name)                        \
+  name = reinterpret_cast<type>(getProc("gl" #name)); \
+  if (!name) {                                        \
+    if (missing) *missing = "gl" #name;               \
+    return false;                                     \
   }
   DM_GL_FUNCTIONS(DM_GL_LOAD)
 #undef DM_GL_LOAD
@@ -444,8 +458,9 @@ void RenderServer::Impl::Shutdown() {
 std::unique_ptr<RenderServer> RenderServer::Create(const RenderOptions& opt, std::string* error) {
   std::string why;
   if (opt.width < 16 || opt.height < 16 || opt.width > 8192 || opt.height > 8192) {
-    if (error) *error = "a picture of " + std::to_string(opt.width) + "x" +
-                        std::to_string(opt.height) + " can't be drawn (16 to 8192 a side)";
+    if (error)
+      *error = "a picture of " + std::to_string(opt.width) + "x" + std::to_string(opt.height) +
+               " can't be drawn (16 to 8192 a side)";
     return nullptr;
   }
   std::unique_ptr<RenderServer> s(new RenderServer());

@@ -196,12 +196,18 @@ std::vector<Run> Runs(const ui::Label& l) {
     if (l.supportMarkup && s[i] == '[') {
       auto tag = [&](std::string_view t) { return s.compare(i, t.size(), t) == 0; };
       size_t n = 0;
-      if (tag("[b]")) flush(), ++bold, n = 3;
-      else if (tag("[/b]")) flush(), bold = std::max(0, bold - 1), n = 4;
-      else if (tag("[i]")) flush(), ++italic, n = 3;
-      else if (tag("[/i]")) flush(), italic = std::max(0, italic - 1), n = 4;
-      else if (tag("[u]") || tag("[s]") || tag("[c]")) n = 3;
-      else if (tag("[/u]") || tag("[/s]") || tag("[/c]")) n = 4;
+      if (tag("[b]"))
+        flush(), ++bold, n = 3;
+      else if (tag("[/b]"))
+        flush(), bold = std::max(0, bold - 1), n = 4;
+      else if (tag("[i]"))
+        flush(), ++italic, n = 3;
+      else if (tag("[/i]"))
+        flush(), italic = std::max(0, italic - 1), n = 4;
+      else if (tag("[u]") || tag("[s]") || tag("[c]"))
+        n = 3;
+      else if (tag("[/u]") || tag("[/s]") || tag("[/c]"))
+        n = 4;
       else if (tag("[-]")) {
         flush();
         if (colors.size() > 1) colors.pop_back();
@@ -214,8 +220,8 @@ std::vector<Run> Runs(const ui::Label& l) {
           if (!hex) continue;
           auto byte = [&](size_t at) { return HexValue(s[at]) * 16 + HexValue(s[at + 1]); };
           flush();
-          Color c = Color::Bytes(byte(i + 1), byte(i + 3), byte(i + 5),
-                                 len == 8 ? byte(i + 7) : 255);
+          Color c =
+              Color::Bytes(byte(i + 1), byte(i + 3), byte(i + 5), len == 8 ? byte(i + 7) : 255);
           c.a *= l.color.a;
           colors.push_back(c);
           n = len + 2;
@@ -264,7 +270,8 @@ Image TextImage(std::string_view utf8, int px, Color color, bool bold) {
       if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) continue;
       const FT_Bitmap& bm = face->glyph->bitmap;
       int left = static_cast<int>(pen) + face->glyph->bitmap_left;
-      int top = static_cast<int>(std::lround(desc)) + 1 + face->glyph->bitmap_top;  // from the bottom
+      int top =
+          static_cast<int>(std::lround(desc)) + 1 + face->glyph->bitmap_top;  // from the bottom
       for (unsigned y = 0; y < bm.rows; ++y)
         for (unsigned x = 0; x < bm.width; ++x) {
           float cover = bm.buffer[y * bm.pitch + x] / 255.0f;
@@ -316,9 +323,8 @@ void RenderServer::Impl::DrawUi(int w, int h) {
     verts.clear();
   };
   auto setClip = [&](std::optional<Rect> c) {
-    bool same = (!c && !clip) ||
-                (c && clip && c->x0 == clip->x0 && c->y0 == clip->y0 && c->x1 == clip->x1 &&
-                 c->y1 == clip->y1);
+    bool same = (!c && !clip) || (c && clip && c->x0 == clip->x0 && c->y0 == clip->y0 &&
+                                  c->x1 == clip->x1 && c->y1 == clip->y1);
     if (same) return;
     flush();
     clip = c;
@@ -401,13 +407,14 @@ void RenderServer::Impl::DrawUi(int w, int h) {
   size_t order = 0;
   float kScreen = 0;
   for (ui::Root* root : ui::Root::All()) {
-    float k = root->manualHeight > 0 ? static_cast<float>(Screen::height()) / root->manualHeight : 1;
+    float k =
+        root->manualHeight > 0 ? static_cast<float>(Screen::height()) / root->manualHeight : 1;
     kScreen = k;
     for (ui::Widget* wd : root->GetComponentsInChildren<ui::Widget>()) {
       if (!wd->isVisible()) continue;
       const ui::Panel* p = wd->panel();
-      items.push_back({wd, p ? p->depth : 0, wd->depth, order++, root->VirtualToScreen(wd->center()),
-                       k, clipOf(wd, root, k)});
+      items.push_back({wd, p ? p->depth : 0, wd->depth, order++,
+                       root->VirtualToScreen(wd->center()), k, clipOf(wd, root, k)});
     }
   }
   // Plates over world objects: at the followed point, laid out in their own virtual units.
@@ -454,7 +461,8 @@ void RenderServer::Impl::DrawUi(int w, int h) {
         bottom = Color{c.r * sprite->gradientBottom.r, c.g * sprite->gradientBottom.g,
                        c.b * sprite->gradientBottom.b, c.a * sprite->gradientBottom.a};
       }
-      if (sprite->type == ui::Sprite::Type::Filled) r.x1 = r.x0 + (r.x1 - r.x0) * sprite->fillAmount();
+      if (sprite->type == ui::Sprite::Type::Filled)
+        r.x1 = r.x0 + (r.x1 - r.x0) * sprite->fillAmount();
       if (r.x1 > r.x0) solid(r, bottom, top);
     } else if (const auto* bar = dynamic_cast<const ui::ProgressBar*>(&wd)) {
       Color track{c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, c.a * 0.8f};

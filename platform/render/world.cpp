@@ -17,7 +17,9 @@ struct Correction {
   bool any = false;
   Vec3 bodyPos, visPos;
   Quat bodyRot, visRot;
-  Vec3 Point(Vec3 p) const { return any ? visPos + visRot * (bodyRot.Inverse() * (p - bodyPos)) : p; }
+  Vec3 Point(Vec3 p) const {
+    return any ? visPos + visRot * (bodyRot.Inverse() * (p - bodyPos)) : p;
+  }
   Quat Rot(Quat q) const { return any ? visRot * (bodyRot.Inverse() * q) : q; }
 };
 
@@ -206,12 +208,14 @@ void RenderServer::Impl::DrawWorld(const Camera* cam, int w, int h) {
     gl.BindVertexArray(m.vao);
     gl.DrawArrays(GL_TRIANGLES, 0, m.count);
   };
-  auto meshOf = [&](const void* key, uint64_t id, const std::vector<Vec3>& v,
+  auto meshOf = [&](const std::shared_ptr<const void>& owner, uint64_t id,
+                    const std::vector<Vec3>& v,
                     const std::vector<int>& tris) -> const render::GpuMesh* {
-    (void)key;
     auto it = meshes.find(reinterpret_cast<const void*>(id));
-    if (it != meshes.end() && it->second.vertices == v.size() &&
-        it->second.triangles == tris.size()) {
+    bool sameOwner =
+        it != meshes.end() &&
+        (owner ? (it->second.owned && it->second.owner.lock() == owner) : !it->second.owned);
+    if (sameOwner && it->second.vertices == v.size() && it->second.triangles == tris.size()) {
       it->second.usedFrame = frameCounter;
       return &it->second.gpu;
     }
@@ -230,7 +234,7 @@ void RenderServer::Impl::DrawWorld(const Camera* cam, int w, int h) {
       for (Vec3 p : {a, b, c}) out.push_back({p.x, p.y, p.z, nrm.x, nrm.y, nrm.z});
     }
     if (out.empty()) return nullptr;
-    MeshEntry entry{Upload(out), v.size(), tris.size(), frameCounter};
+    MeshEntry entry{Upload(out), v.size(), tris.size(), frameCounter, owner, owner != nullptr};
     return &meshes.emplace(reinterpret_cast<const void*>(id), entry).first->second.gpu;
   };
 
@@ -260,8 +264,8 @@ void RenderServer::Impl::DrawWorld(const Camera* cam, int w, int h) {
         Quat rot = cr.Rot(t->rotation());
         Vec3 ls = t->lossyScale();
         if (auto* box = dynamic_cast<BoxCollider*>(col)) {
-          draw(cube, cr.Point(t->TransformPoint(box->center())), rot,
-               Vec3::Scale(box->size(), ls), k);
+          draw(cube, cr.Point(t->TransformPoint(box->center())), rot, Vec3::Scale(box->size(), ls),
+               k);
         } else if (auto* sph = dynamic_cast<SphereCollider*>(col)) {
           float r = sph->radius() * std::max({std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)});
           draw(sphere, cr.Point(t->TransformPoint(sph->center())), rot, {r, r, r}, k);
@@ -281,7 +285,7 @@ void RenderServer::Impl::DrawWorld(const Camera* cam, int w, int h) {
           draw(sphere, centre - wdir * (len / 2), rot, {r, r, r}, k);
         } else if (auto* mc = dynamic_cast<MeshCollider*>(col)) {
           if (const render::GpuMesh* m =
-                  meshOf(mc, mc->InstanceId(), mc->vertices(), mc->triangles()))
+                  meshOf(nullptr, mc->InstanceId(), mc->vertices(), mc->triangles()))
             draw(*m, cr.Point(t->position()), rot, ls, k);
         }
       } else if (auto* mf = dynamic_cast<MeshFilter*>(c)) {
@@ -293,7 +297,9 @@ void RenderServer::Impl::DrawWorld(const Camera* cam, int w, int h) {
         // An own copy is its own geometry; the shared one is uploaded once for all its users.
         uint64_t key = mf->hasOwnMesh() ? mf->InstanceId()
                                         : static_cast<uint64_t>(reinterpret_cast<uintptr_t>(mesh));
-        if (const render::GpuMesh* m = meshOf(mesh, key, mesh->vertices, mesh->triangles))
+        std::shared_ptr<const void> owner;
+        if (!mf->hasOwnMesh()) owner = mf->sharedMesh;
+        if (const render::GpuMesh* m = meshOf(owner, key, mesh->vertices, mesh->triangles))
           draw(*m, cr.Point(t->position()), cr.Rot(t->rotation()), t->lossyScale(), k);
       } else if (auto* wheel = dynamic_cast<WheelCollider*>(c)) {
         Color k = colour(visible);

@@ -19,8 +19,8 @@ bool Parse(std::vector<std::string> args, AppOptions& opt, std::string& error) {
 TEST(DisplayOptions, TakeGoodValuesAndExplainBadOnes) {
   AppOptions ok;
   std::string error;
-  ASSERT_TRUE(Parse({"--offscreen", "--shot", "a.png", "--shot-at", "2.5", "--size", "640x360"},
-                    ok, error))
+  ASSERT_TRUE(
+      Parse({"--offscreen", "--shot", "a.png", "--shot-at", "2.5", "--size", "640x360"}, ok, error))
       << error;
   EXPECT_TRUE(ok.display.offscreen);
   EXPECT_EQ(ok.display.shot, "a.png");

@@ -21,8 +21,8 @@ using namespace dm;
 
 TEST(Png, RoundTripsEveryPixelAndWritesTheTopRowFirst) {
   Image img(3, 2);
-  img.SetPixel(0, 0, Color::Bytes(255, 0, 0));        // bottom-left: red
-  img.SetPixel(2, 1, Color::Bytes(0, 0, 255, 128));   // top-right: half blue
+  img.SetPixel(0, 0, Color::Bytes(255, 0, 0));       // bottom-left: red
+  img.SetPixel(2, 1, Color::Bytes(0, 0, 255, 128));  // top-right: half blue
   img.SetPixel(1, 1, Color::Bytes(10, 20, 30, 40));
   std::string png = Png::Encode(img);
   auto back = Png::Decode(png);
@@ -238,6 +238,35 @@ TEST_F(Offscreen, SpritesFillFromTheLeftAndPanelsFadeThem) {
   panel->alpha = 0;
   Frames(1);
   EXPECT_FALSE(Reddish(server_->ReadFrame().GetPixel(W / 2 - 30, H / 2)));
+}
+
+TEST_F(Offscreen, PlatesFollowTheirWorldObjectThroughTheMainCamera) {
+  MakeCamera();
+  GameObject* car = MakeBox("Car", {-3, 1, 0}, {1, 1, 1}, Color{0.2f, 0.2f, 0.9f, 1});
+  GameObject* plate = CreateObject("Plate");
+  auto* follow = plate->AddComponent<ui::WorldFollow>();
+  follow->target = car;
+  follow->worldOffset = {0, 1.5f, 0};
+  auto* bar = CreateObject("Bar", &plate->transform())->AddComponent<ui::Sprite>();
+  bar->width = 60;
+  bar->height = 12;
+  bar->color = Color{0.9f, 0.1f, 0.1f, 1};
+  Frames(2);
+  ASSERT_TRUE(follow->onScreen());
+  Image img = server_->ReadFrame();
+  Vec2 at = follow->screenPoint();
+  // The plate stands where the camera sees the point over the car (Screen is the picture).
+  EXPECT_TRUE(Reddish(img.GetPixel(static_cast<int>(at.x), static_cast<int>(at.y))));
+  EXPECT_LT(at.x, W / 2.0f) << "over the car, left of the middle";
+  // Moved behind the camera, it is not drawn.
+  car->transform().SetPosition({0, 1, -20});
+  Frames(2);
+  EXPECT_FALSE(follow->onScreen());
+  int red = 0;
+  img = server_->ReadFrame();
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) red += Reddish(img.GetPixel(x, y));
+  EXPECT_EQ(red, 0);
 }
 
 TEST_F(Offscreen, InterpolatedBodiesMoveInEveryFrame) {

@@ -45,7 +45,7 @@ TEST_F(DevTools, CheatAndTestButtonsChangeTheRecord) {
   EXPECT_EQ(GameData::TotalExp(), exp + 20);
   ASSERT_TRUE(drv::Tap("MatchUI/DevTools/BtnTest"));
   GameData::SavedValues().GetRace(2, 1, 1).goal = 0;  // forget it in memory...
-  GameData::Load();                                    // ...the stored record has it
+  GameData::Load();                                   // ...the stored record has it
   EXPECT_EQ(GameData::SavedValues().GetRace(2, 1, 1).goal, 2);
 }
 
@@ -55,7 +55,7 @@ TEST_F(DevTools, TheMeshProbeReadsByMode) {
   ASSERT_TRUE(probe);
   dmtest::LogCapture log;
   dm::Log::SetEnabled(true);  // the game's start-up switched its log off
-  probe->OnClick();  // no car: nothing
+  probe->OnClick();           // no car: nothing
   EXPECT_TRUE(probe->meshInfos.empty());
 
   dm::GameObject* car = dm::CreateObject("Car");
@@ -123,7 +123,8 @@ TEST_F(DevTools, ScreenshotKeysPauseShootAndSwitchTheCarCamera) {
   std::filesystem::path p(a);
   EXPECT_EQ(p.parent_path().filename(), "Screenshots");
   EXPECT_EQ(std::filesystem::weakly_canonical(p.parent_path().parent_path()),
-            std::filesystem::weakly_canonical(std::filesystem::path(dm::Application::persistentDataPath()).parent_path()));
+            std::filesystem::weakly_canonical(
+                std::filesystem::path(dm::Application::persistentDataPath()).parent_path()));
   EXPECT_EQ(p.filename().string().rfind("screen_", 0), 0u);
   auto img = dm::Png::Read(a);
   ASSERT_TRUE(img);

@@ -35,7 +35,7 @@ TEST(PhotoStamp, ReplacesOverHalfAlphaAndBlendsTheRestByteExact) {
       {1, 0, 125, 75, 85, 207},    // a quarter of the logo's colour, all four channels
       {2, 0, 150, 50, 70, 191},    // just under half: still a blend
       {3, 0, 200, 0, 40, 153},     // over half: the logo's pixel as it is
-      {0, 1, 10, 20, 30, 255},     {3, 1, 10, 20, 30, 255},
+      {0, 1, 10, 20, 30, 255},    {3, 1, 10, 20, 30, 255},
       {0, 2, 100, 100, 100, 255},  // above the logo
   };
   for (const Want& w : want) {
@@ -100,7 +100,8 @@ TEST_F(PhotoMode, TheShotIsAnOpaque1280x720PictureWithTheLogoSharedAsImagePng) {
   EXPECT_EQ(pic->width, 1280);
   EXPECT_EQ(pic->height, 720);
   for (int y = 0; y < 720; y += 37)
-    for (int x = 0; x < 1280; x += 53) ASSERT_EQ(pic->At(x, y)[3], 255) << "opaque at " << x << "," << y;
+    for (int x = 0; x < 1280; x += 53)
+      ASSERT_EQ(pic->At(x, y)[3], 255) << "opaque at " << x << "," << y;
   // The logo's opaque pixels (its orange rule along the bottom) are in the bottom-left corner.
   int stamped = 0, opaque = 0;
   for (int y = 0; y < logo.height; ++y)
