@@ -2,6 +2,7 @@
 // OSMesa is opened at run time, so a machine without it still builds and runs headless.
 #include <SDL.h>
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
 
@@ -91,6 +92,17 @@ class OsMesaContext final : public Context {
   int w_ = 0, h_ = 0;
 };
 
+int PinOne(struct dl_phdr_info* info, size_t, void* out) {
+  if (info->dlpi_name && *info->dlpi_name)
+    static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+  return 0;
+}
+void PinLoadedLibraries() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(&PinOne, &names);
+  for (const std::string& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // SDL's key names, lower-cased, are the engine's ("w", "space", "left shift", "escape"), but
 // for the few the game calls otherwise.
 std::string KeyName(SDL_Keycode k) {
@@ -112,6 +124,8 @@ class WindowContext final : public Context {
     if (gl_) SDL_GL_DeleteContext(gl_);
     if (window_) SDL_DestroyWindow(window_);
     if (inited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last part of SDL we use: let it free what it keeps (its event queue, its hints).
+    if (inited_ && SDL_WasInit(0) == 0) SDL_Quit();
   }
 
   bool Open(const RenderOptions& opt, std::string* error) {
@@ -139,6 +153,10 @@ class WindowContext final : public Context {
     }
     SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
     SDL_StartTextInput();
+    // The X, GL and driver libraries loaded for the window stay for the whole process: SDL and
+    // the GL would unload them with the last window (and load and set them up anew for the
+    // next), leaving what they keep for the process without an owner.
+    PinLoadedLibraries();
     return true;
   }
 
