@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/options.h"
 #include "platform/render.h"
 
 int ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& out, std::string& error) {
@@ -27,10 +28,11 @@ int ParseDisplayOption(int argc, char** argv, int& i, DisplayOptions& out, std::
     }
   } else if (a == "--shot-at") {
     if (!value(v)) return 0;
-    char* end = nullptr;
-    double d = std::strtod(v.c_str(), &end);
-    if (v.empty() || !end || *end || !std::isfinite(d) || d < 0) {
-      error = "--shot-at needs a number of seconds >= 0, not '" + v + "'";
+    // The same numbers of seconds as --seconds takes.
+    double d;
+    if (!ParseSeconds(v, d) || d < 0 || d > kMaxSeconds) {
+      error = "--shot-at needs a number of seconds from 0 to " +
+              std::to_string(static_cast<long long>(kMaxSeconds)) + ", not '" + v + "'";
       return 0;
     }
     out.shotAt = d;

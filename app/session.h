@@ -21,9 +21,12 @@ struct SessionOptions {
   double limitSeconds = 1200;
   // Runs before each frame (a window's events); false stops the session as a quit does.
   std::function<bool()> beforeStep;
+  // Seconds of game time after which the session ends as asked (--seconds); < 0: no such end.
+  double seconds = -1;
 };
 
 // Runs the session on an engine that has started up into the menu (or is on its way there);
 // prints to `out`. The exit status: 0 once the results screen stood and the record was read
-// back, 1 for a choice the menu would refuse or a match that never reached its results.
+// back, or when the session ran the game time it was given; 1 for a choice the menu would
+// refuse or a match that never reached its results.
 int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out);

@@ -68,8 +68,9 @@ void BM_RaceFrame(benchmark::State& state) {
     for (size_t i = VehicleSceneManager::Get().allVehicles().size(); i < 8 && i < slots.size();
          ++i) {
       TemplateRef t = GameData::LoadCarPrefab(static_cast<int>(i % 9));
-      VehicleController* car = VehicleSceneManager::SpawnVehicle(
-          *t, slots[i]->position(), slots[i]->rotation(), false, true, true);
+      VehicleController* car =
+          VehicleSceneManager::SpawnVehicle(*t, slots[i]->transform().position(),
+                                            slots[i]->transform().rotation(), false, true, true);
       if (!car) continue;
       auto* ai = car->gameObject()->AddComponent<VehicleAiController>();
       ai->waypointsContainer = rm->currentSettings->waypointsContainer;

@@ -70,7 +70,7 @@ struct BareRace {
   std::vector<Car> cars;
   std::vector<btVector3> waypoints;
   btRaycastVehicle::btVehicleTuning tuning;
-  content::CarSheet sheet = content::CarTable()[0];
+  content::CarSheet sheet = content::ReadCarSheet("Bolt");
   int passed = 0;  // waypoints reached, all cars
 
   BareRace() {
@@ -86,19 +86,20 @@ struct BareRace {
         Vec3 h = b->size() * 0.5f;
         AddStatic(std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z)), p, q);
       }
-      for (Transform* w : oval->GetComponentInChildren<WaypointsContainer>()->waypoints) {
-        Vec3 p = w->position();
+      for (const Ref<GameObject>& w :
+           oval->GetComponentInChildren<WaypointsContainer>()->waypoints) {
+        Vec3 p = w->transform().position();
         waypoints.emplace_back(p.x, p.y, p.z);
       }
       Log::SetEnabled(true);
     }
     tuning.m_suspensionStiffness =
-        sheet.spring / sheet.mass;  // Bullet scales it by the chassis mass
+        sheet.suspension.spring / sheet.body.mass;  // Bullet scales it by the chassis mass
     tuning.m_suspensionDamping = 2.3f;
     tuning.m_suspensionCompression = 4.4f;
     tuning.m_frictionSlip = 1.5f;
-    tuning.m_maxSuspensionTravelCm = sheet.suspensionDistance * 100;
-    tuning.m_maxSuspensionForce = sheet.mass * 9.81f * 10;
+    tuning.m_maxSuspensionTravelCm = sheet.suspension.distance * 100;
+    tuning.m_maxSuspensionForce = sheet.body.mass * 9.81f * 10;
     for (int i = 0; i < kCars; ++i) {
       float x = content::Oval::kRadius + (i % 2 ? 3.0f : -3.0f), z = -8.0f * (i / 2) - 4;
       AddCar(btVector3(x, 0.1f, z));
@@ -118,18 +119,18 @@ struct BareRace {
 
   void AddCar(btVector3 at) {
     Car c;
-    Vec3 h = sheet.bodySize * 0.5f;
+    Vec3 h = sheet.body.size * 0.5f;
     auto box = std::make_unique<btBoxShape>(btVector3(h.x, h.y, h.z));
     c.shape = std::make_unique<btCompoundShape>();
-    Vec3 off = sheet.bodyCenter - sheet.centerOfMass;
+    Vec3 off = sheet.body.center - sheet.body.centerOfMass;
     c.shape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(off.x, off.y, off.z)),
                            box.get());
     shapes.push_back(std::move(box));
     btVector3 inertia;
-    c.shape->calculateLocalInertia(sheet.mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(sheet.mass, nullptr, c.shape.get(), inertia);
+    c.shape->calculateLocalInertia(sheet.body.mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(sheet.body.mass, nullptr, c.shape.get(), inertia);
     c.body = std::make_unique<btRigidBody>(info);
-    Vec3 com = sheet.centerOfMass;
+    Vec3 com = sheet.body.centerOfMass;
     c.body->setWorldTransform(
         btTransform(btQuaternion::getIdentity(), at + btVector3(com.x, com.y, com.z)));
     c.body->setActivationState(DISABLE_DEACTIVATION);
@@ -137,11 +138,10 @@ struct BareRace {
     c.vehicle = std::make_unique<btRaycastVehicle>(tuning, c.body.get(), &raycaster);
     c.vehicle->setCoordinateSystem(0, 1, 2);
     world.addAction(c.vehicle.get());
-    for (int i = 0; i < 4; ++i) {
-      float x = (i % 2 ? 1 : -1) * sheet.track / 2, z = (i < 2 ? 1 : -1) * sheet.wheelbase / 2;
-      btVector3 conn(x, sheet.wheelHeight - com.y, z);
-      c.vehicle->addWheel(conn, btVector3(0, -1, 0), btVector3(-1, 0, 0), sheet.suspensionDistance,
-                          sheet.wheelRadius, tuning, i < 2);
+    for (const content::CarSheet::Wheel& w : sheet.wheels) {
+      btVector3 conn(w.position.x, w.position.y - com.y, w.position.z);
+      c.vehicle->addWheel(conn, btVector3(0, -1, 0), btVector3(-1, 0, 0), sheet.suspension.distance,
+                          sheet.tyres.radius, tuning, w.steer);
     }
     cars.push_back(std::move(c));
   }

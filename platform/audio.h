@@ -128,7 +128,7 @@ class AudioDevice final : public FrameHook, public Sound::Backend {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  // The open device (the last made), else null.
+  // The open device (the last made for this engine), else null. A new engine starts with none.
   static AudioDevice* Current();
 
   // Moves listener and sources, applies gains (also run as the engine's frame hook).
@@ -140,7 +140,7 @@ class AudioDevice final : public FrameHook, public Sound::Backend {
   int ActiveVoices() const;
 
   // FrameHook
-  void OnFrame(float dt, float unscaledDt) override;
+  void OnFrame(double dt, double unscaledDt) override;
   void OnEngineShutdown() override;
   // Sound::Backend
   void PlayMusic(const std::string& clip, bool loop) override;

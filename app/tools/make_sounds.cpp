@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -76,12 +77,20 @@ dm::AudioClip Music(int rate, double bpm, const std::vector<std::vector<int>>& c
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = argc > 1 ? argv[1] : std::string(DENTMOOR_CONTENT_DIR) + "/Sounds";
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::puts(
         "usage: dentmoor-make-sounds [FOLDER]\n\nWrites the game's sound clips as WAV "
-        "files into FOLDER (default: the content's Sounds folder).");
+        "files into FOLDER (default: content/Sounds beside the program, which the build links "
+        "to the source tree's content).");
     return 0;
+  }
+  std::string dir;
+  if (argc > 1) {
+    dir = argv[1];
+  } else {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    dir = ((ec ? std::filesystem::path(".") : exe.parent_path()) / "content" / "Sounds").string();
   }
   const int ui = 22050, music = 11025;
   Noise noise;

@@ -9,6 +9,14 @@
 dm::Ref<PhotoModePanel> PhotoModePanel::Instance;
 
 namespace {
+void ForgetPanel() {
+  PhotoModePanel::Instance.reset();
+}
+// A new engine starts without the last run's panel.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetPanel), true);
+}  // namespace
+
+namespace {
 dm::VehicleCamera* KitCamera() {
   auto* scene = dm::VehicleSceneManager::Instance();
   return scene ? scene->activePlayerCamera.get() : nullptr;

@@ -90,8 +90,6 @@ std::optional<AudioClip> Decode(std::string_view bytes, std::string* error) {
 
 namespace AudioClips {
 
-void Clear();
-
 namespace {
 struct Cache {
   std::map<std::string, std::shared_ptr<const AudioClip>> clips;
@@ -101,11 +99,11 @@ Cache& C() {
   static Cache c;
   return c;
 }
+// A new engine may read another content folder: it starts with no clips.
+const EngineReset kReset([] { C() = Cache{}; });
 }  // namespace
 
 std::shared_ptr<const AudioClip> Load(const std::string& name) {
-  // A new engine may read another content folder: it starts with no clips.
-  RegisterEngineReset(&Clear);
   Cache& c = C();
   if (auto it = c.clips.find(name); it != c.clips.end()) return it->second;
   if (c.missing.count(name)) return nullptr;

@@ -17,6 +17,12 @@ namespace dm {
 
 namespace {
 AudioDevice* g_device = nullptr;
+// A device is opened for an engine (it hooks into its frames, its sources are that engine's
+// objects): a new engine starts with none, silent until the caller opens one for it.
+const EngineReset kReset([] {
+  if (g_device && Sound::CurrentBackend() == g_device) Sound::SetBackend(nullptr);
+  g_device = nullptr;
+});
 
 void AlPos(ALuint src, ALenum what, Vec3 v) {
   alSource3f(src, what, v.x, v.y, -v.z);
@@ -191,10 +197,8 @@ AudioDevice::~AudioDevice() {
     alcDestroyContext(im.context);
   }
   if (im.device) alcCloseDevice(im.device);
-  if (g_device == this) {
-    g_device = nullptr;
-    if (Sound::CurrentBackend() == this) Sound::SetBackend(nullptr);
-  }
+  if (g_device == this) g_device = nullptr;
+  if (Sound::CurrentBackend() == this) Sound::SetBackend(nullptr);
 }
 
 AudioDevice* AudioDevice::Current() {
@@ -217,7 +221,7 @@ std::vector<int16_t> AudioDevice::Render(int frames) {
   return out;
 }
 
-void AudioDevice::OnFrame(float, float) {
+void AudioDevice::OnFrame(double, double) {
   Update();
 }
 

@@ -16,9 +16,8 @@ std::vector<Shared>& H() {
   static std::vector<Shared> h;
   return h;
 }
-void Clear() {
-  H().clear();
-}
+// A new engine has shared nothing yet.
+const EngineReset kReset([] { H().clear(); });
 
 std::string Home() {
   const char* h = std::getenv("HOME");
@@ -83,7 +82,6 @@ bool ShareFile(const std::string& fileName, const std::string& bytes, const std:
     Log::Alert("share: can't write " + target.string());
     return false;
   }
-  RegisterEngineReset(&Clear);
   H().push_back({fileName, target.string(), subject, text});
   // Where the picture went is news for the player, not an error: said on stderr, always.
   std::fprintf(stderr, "share: %s saved as %s\n", fileName.c_str(), target.string().c_str());

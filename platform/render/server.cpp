@@ -25,14 +25,11 @@ RenderSettings& SettingsStore() {
   static RenderSettings s;
   return s;
 }
-void ResetSettings() {
-  SettingsStore() = RenderSettings{};
-}
+// Each new engine starts with the default sky.
+const EngineReset kSettingsReset([] { SettingsStore() = RenderSettings{}; });
 }  // namespace
 
 RenderSettings& RenderSettings::Current() {
-  // Each new engine starts with the default sky.
-  RegisterEngineReset(&ResetSettings);
   return SettingsStore();
 }
 

@@ -36,6 +36,8 @@ TEST(DisplayOptions, TakeGoodValuesAndExplainBadOnes) {
       {{"--size", "8x8"}, "--size needs WIDTHxHEIGHT"},
       {{"--size", "640x360x2"}, "--size needs WIDTHxHEIGHT"},
       {{"--shot-at", "-1", "--shot", "a.png"}, "--shot-at needs a number"},
+      {{"--shot-at", "0x10", "--shot", "a.png"}, "--shot-at needs a number"},
+      {{"--shot-at", "1e8", "--shot", "a.png"}, "--shot-at needs a number"},
       {{"--shot-at", "3"}, "give --shot"},
       {{"--headless", "--offscreen"}, "give one of them"},
       {{"--headless", "--shot", "a.png"}, "takes no --shot"},
@@ -60,7 +62,8 @@ TEST(OffscreenRun, WritesTheRaceWithItsTrackCarsAndHud) {
   AppOptions opt;
   std::string error;
   ASSERT_TRUE(Parse({"--offscreen", "--mode", "race", "--autopilot", "--shot", dir + "/race.png",
-                     "--shot-at", "6", "--size", "480x270", "--data-dir", dir + "/data"},
+                     "--shot-at", "6", "--size", "480x270", "--data-dir", dir + "/data",
+                     "--content-dir", DENTMOOR_CONTENT_DIR},
                     opt, error))
       << error;
   int status = RunGame(opt);

@@ -127,6 +127,33 @@ TEST_F(Audio, AMissingClipPlaysNothingAndWarnsOnce) {
   EXPECT_NEAR(AudioClips::Load("beep")->length(), 2.0f, 0.01f);
 }
 
+// A new engine may read another content folder: the clips are read afresh.
+TEST_F(Audio, ANewEngineReadsTheClipsAfresh) {
+  ASSERT_NE(AudioClips::Load("beep"), nullptr);
+  EXPECT_EQ(AudioClips::Load("later"), nullptr);
+  Write("later", Sine(220, 0.5));
+  std::filesystem::remove(content_ + "/Sounds/beep.wav");
+  EXPECT_NE(AudioClips::Load("beep"), nullptr) << "held for this engine";
+  EXPECT_EQ(AudioClips::Load("later"), nullptr) << "missing for this engine";
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  EXPECT_EQ(AudioClips::Load("beep"), nullptr);
+  ASSERT_NE(AudioClips::Load("later"), nullptr);
+  EXPECT_NEAR(AudioClips::Load("later")->length(), 0.5f, 0.01f);
+}
+
+TEST_F(Audio, ANewEngineStartsWithoutTheLastOnesDevice) {
+  if (!OpenDevice()) GTEST_SKIP() << skipWhy_;
+  ASSERT_EQ(AudioDevice::Current(), device_.get());
+  ASSERT_EQ(Sound::CurrentBackend(), device_.get());
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  EXPECT_EQ(AudioDevice::Current(), nullptr);
+  EXPECT_EQ(Sound::CurrentBackend(), nullptr);
+  Sound::PlayUISound("beep");  // recorded, heard nowhere
+  EXPECT_EQ(device_->ActiveVoices(), 0);
+}
+
 TEST_F(Audio, WithoutADeviceSourcesKeepTheirState) {
   AudioSource* s = Source("beep", {}, true);
   s->Play();

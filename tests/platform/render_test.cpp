@@ -111,6 +111,16 @@ TEST_F(NullRenderer, IsTheDefaultAndGivesBlankPictures) {
   EXPECT_EQ(img.GetPixel(10, 10), Color::Clear());
 }
 
+TEST_F(NullRenderer, ANewEngineStartsWithTheDefaultSky) {
+  const RenderSettings defaults;
+  RenderSettings::Current().skyTop = Color::Red();
+  RenderSettings::Current().fogEnd = 5;
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  EXPECT_EQ(RenderSettings::Current().skyTop, defaults.skyTop);
+  EXPECT_EQ(RenderSettings::Current().fogEnd, defaults.fogEnd);
+}
+
 TEST_F(NullRenderer, MeshFilterCopiesTheSharedMeshOnlyWhenAsked) {
   auto shared = std::make_shared<Mesh>(Mesh{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}});
   auto* mf = CreateObject("M")->AddComponent<MeshFilter>();
