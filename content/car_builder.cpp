@@ -1,7 +1,9 @@
 #include "content/car_builder.h"
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/vehicle.h"
 
 using namespace dm;
@@ -16,6 +18,9 @@ GameObject* BuildCar(const CarSheet& s) {
   rb->SetDrag(s.body.drag);
   rb->SetAngularDrag(s.body.angularDrag);
   rb->SetCenterOfMass(s.body.centerOfMass);
+  // Drawn between physics steps, so it glides at any frame rate (the simulation is untouched).
+  rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  root->AddComponent<Material>()->color = s.paint;
   GameObject* body = CreateObject("Body", &root->transform());
   auto* box = body->AddComponent<BoxCollider>();
   box->SetSize(s.body.size);
@@ -50,6 +55,8 @@ GameObject* BuildCar(const CarSheet& s) {
     exhaust->AddComponent<VehicleExhaust>();
   }
 
+  // The engine's sound following the revs, and crashes where they happen.
+  root->AddComponent<VehicleAudio>();
   auto* dmg = root->AddComponent<VehicleDamage>();
   auto* vc = root->AddComponent<VehicleController>();
   vc->maxEngineTorque = s.engine.maxTorque;

@@ -141,6 +141,9 @@ SheetProblem CheckCarSheet(const CarSheet& s) {
     c.Finite(at + ".position", s.lights[i].position);
   }
   if (s.exhaust) c.Finite("exhaust.position", *s.exhaust);
+  const Color& p = s.paint;
+  for (float channel : {p.r, p.g, p.b, p.a})
+    if (!(channel >= 0 && channel <= 1)) c.Fail("paint", "must have each channel from 0 to 1");
   return c.problem;
 }
 
@@ -153,7 +156,7 @@ std::string DescribeProblem(const CarSheet& s, const SheetProblem& p) {
 CarSheet ReadCarSheet(const std::string& name) {
   DataReader r = DataReader::FromResource("ReadyCars/" + name);
   CheckFields(r, {"body", "engine", "gears", "brakes", "steering", "nitro", "downforce",
-                  "suspension", "tyres", "wheels", "lights", "exhaust"});
+                  "suspension", "tyres", "wheels", "lights", "exhaust", "paint"});
   CarSheet s;
   s.name = name;
   s.source = Resources::Resolve("ReadyCars/" + name);
@@ -256,6 +259,7 @@ CarSheet ReadCarSheet(const std::string& name) {
     CheckFields(x, {"position"});
     s.exhaust = x.Vector("position");
   }
+  if (r.Has("paint")) s.paint = ReadColor(r, "paint");
 
   if (SheetProblem p = CheckCarSheet(s)) throw ContentError(DescribeProblem(s, p));
   return s;
