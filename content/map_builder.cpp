@@ -7,6 +7,7 @@
 #include "content/hud_content.h"
 #include "content/state_content.h"
 #include "gameplay/modes/CheckPointsContainer.h"
+#include "gameplay/modes/DerbySettings.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/world/CameraManager.h"
@@ -218,11 +219,25 @@ void BuildRaceSettings(const RaceLayout& race, const Road* road, GameObject* roo
   }
 }
 
+void BuildDerbySettings(const DerbyLayout& derby, const Road* road, GameObject* root) {
+  auto* settings = root->AddComponent<DerbySettings>();
+  GameObject* points = CreateObject("SpawnPoints", &root->transform());
+  for (size_t i = 0; i < derby.spawnPoints.size(); ++i) {
+    const DerbyLayout::SpawnPoint& p = derby.spawnPoints[i];
+    // The point stands under the spot it faces: the derby turns cars towards the parent.
+    GameObject* spot = Marker("Spot" + std::to_string(i), &points->transform(), p.faces,
+                              Quat::Identity());
+    GameObject* point = Place("SpawnPoint" + std::to_string(i), &spot->transform(), p.at, road);
+    settings->spawnPoints.push_back(point);
+  }
+}
+
 }  // namespace
 
 GameObject* BuildMapSettings(const MapFile& m) {
   GameObject* root = CreateObject(m.name + "Settings");
   if (m.race) BuildRaceSettings(*m.race, m.road ? &*m.road : nullptr, root);
+  if (m.derby) BuildDerbySettings(*m.derby, m.road ? &*m.road : nullptr, root);
   return root;
 }
 

@@ -205,6 +205,23 @@ RaceLayout ReadRace(const DataReader& r, const Road* road) {
   return race;
 }
 
+DerbyLayout ReadDerby(const DataReader& r, const Road* road) {
+  CheckFields(r, {"spawnPoints"});
+  DerbyLayout derby;
+  r.Each("spawnPoints", [&](DataReader& p) {
+    CheckFields(p, kPlacementFields, {"faces"});
+    DerbyLayout::SpawnPoint point;
+    point.at = ReadPlacement(p, road);
+    point.faces = p.Vector("faces");
+    derby.spawnPoints.push_back(point);
+  });
+  // The player and up to seven bots, as many as the start panel allows.
+  if (derby.spawnPoints.size() != 8)
+    r.Fail("spawnPoints", "must hold 8 points (the player's first, then the bots'), not " +
+                              std::to_string(derby.spawnPoints.size()));
+  return derby;
+}
+
 MapCameras ReadCameras(const DataReader& r, const Road* road) {
   CheckFields(r, {"flyoverSpeed", "flyover", "resultsCamera", "raceResultsCamera"});
   MapCameras c;
@@ -222,7 +239,8 @@ MapCameras ReadCameras(const DataReader& r, const Road* road) {
 MapFile ReadMapFile(const std::string& name) {
   const std::string path = "Maps/" + name;
   DataReader r = DataReader::FromResource(path);
-  CheckFields(r, {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race"});
+  CheckFields(r,
+              {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race", "derby"});
   MapFile m;
   m.name = name;
   m.file = Resources::Resolve(path);
@@ -255,9 +273,14 @@ MapFile ReadMapFile(const std::string& name) {
       "objects", [&](DataReader& o) { m.objects.push_back(ReadObject(o, road)); }, true);
   m.cameras = ReadCameras(r.Child("cameras"), road);
   if (r.Has("race")) m.race = ReadRace(r.Child("race"), road);
+  if (r.Has("derby")) {
+    if (m.race) r.Fail("derby", "can't be given with 'race' (a map is one mode's)");
+    m.derby = ReadDerby(r.Child("derby"), road);
+  }
   // Settings templates hold the mode's layout: without one they would build an empty object.
-  if (!m.settingsTemplates.empty() && !m.race)
-    r.Fail("settingsTemplates", "needs the map's 'race' section, which its templates build");
+  if (!m.settingsTemplates.empty() && !m.race && !m.derby)
+    r.Fail("settingsTemplates",
+           "needs the map's 'race' or 'derby' section, which its templates build");
   return m;
 }
 

@@ -87,6 +87,16 @@ struct RaceLayout {
   std::vector<Zone> brakeZones;
 };
 
+// The derby settings template: the arena's spawn points (point 0 the player's), each standing
+// under the spot it faces, and the basin's safe route for the bots when an arena has a basin.
+struct DerbyLayout {
+  struct SpawnPoint {
+    Placement at;
+    dm::Vec3 faces;  // the spot a car placed here looks at
+  };
+  std::vector<SpawnPoint> spawnPoints;
+};
+
 struct MapFile {
   std::string name;  // the scene's name: the file's name in "Maps/"
   std::string file;  // the file read, for messages
@@ -98,6 +108,7 @@ struct MapFile {
   std::vector<MapObject> objects;
   MapCameras cameras;
   std::optional<RaceLayout> race;
+  std::optional<DerbyLayout> derby;
 };
 
 // Reads "Maps/<name>" from the content root. Throws dm::ContentError naming file and field.
