@@ -108,8 +108,13 @@ Road ReadRoad(const DataReader& r) {
   return road;
 }
 
+std::vector<Placement> ReadPlacements(const DataReader& r, const std::string& key,
+                                      const Road* road);
+
 MapObject ReadObject(const DataReader& r, const Road* road) {
-  CheckFields(r, kPlacementFields, {"name", "active", "box", "ramp", "children"});
+  CheckFields(r, kPlacementFields,
+              {"name", "active", "box", "ramp", "children", "excavator", "crane", "basin",
+               "volume"});
   MapObject o;
   o.name = r.String("name");
   if (o.name.empty()) r.Fail("name", "must not be empty");
@@ -140,6 +145,50 @@ MapObject ReadObject(const DataReader& r, const Road* road) {
       b.Fail("width", "is missing (only a ramp on a map with a road spans the road)");
     s.friction = NotNegative(b, "friction", 0.6f);
     o.ramp = s;
+  }
+  int machines = r.Has("excavator") + r.Has("crane") + r.Has("basin");
+  if (machines > 1) r.Fail("", "is one machine at most (excavator, crane or basin)");
+  if (r.Has("excavator")) {
+    DataReader m = r.Child("excavator");
+    CheckFields(m, {"armLength", "wheelRadius", "wakeDistance"});
+    ExcavatorPart e;
+    e.armLength = Positive(m, "armLength", e.armLength);
+    e.wheelRadius = Positive(m, "wheelRadius", e.wheelRadius);
+    e.wakeDistance = Positive(m, "wakeDistance", e.wakeDistance);
+    o.excavator = e;
+  }
+  if (r.Has("crane")) {
+    DataReader m = r.Child("crane");
+    CheckFields(m, {"xOffset", "height", "wakeDistance"});
+    CranePart c;
+    c.xOffset = Positive(m, "xOffset", c.xOffset);
+    c.height = Positive(m, "height", c.height);
+    c.wakeDistance = Positive(m, "wakeDistance", c.wakeDistance);
+    o.crane = c;
+  }
+  if (r.Has("basin")) {
+    DataReader m = r.Child("basin");
+    CheckFields(m, {"width", "depth", "waterFromY", "waterToY", "wallsFromY", "wallsToY",
+                    "wakeDistance", "safeRoute"});
+    BasinPart b;
+    b.width = Positive(m, "width", b.width);
+    b.depth = Positive(m, "depth", b.depth);
+    b.waterFromY = m.Float("waterFromY", b.waterFromY);
+    b.waterToY = m.Float("waterToY", b.waterToY);
+    b.wallsFromY = m.Float("wallsFromY", b.wallsFromY);
+    b.wallsToY = m.Float("wallsToY", b.wallsToY);
+    b.wakeDistance = Positive(m, "wakeDistance", b.wakeDistance);
+    b.safeRoute = ReadPlacements(m, "safeRoute", road);
+    // The bots follow the route from one point to the next: it needs two.
+    if (b.safeRoute.size() < 2) m.Fail("safeRoute", "must give the bots at least 2 waypoints");
+    o.basin = b;
+  }
+  if (r.Has("volume")) {
+    o.volume = r.String("volume");
+    if (o.volume != "chase" && o.volume != "parent" && o.volume != "container" &&
+        o.volume != "lava")
+      r.Fail("volume", "must be \"chase\", \"parent\", \"container\" or \"lava\"");
+    if (!o.box || !o.box->trigger) r.Fail("volume", "needs the object's box, as a trigger");
   }
   r.Each(
       "children", [&](DataReader& c) { o.children.push_back(ReadObject(c, road)); }, true);

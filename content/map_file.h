@@ -41,6 +41,21 @@ struct RampShape {
   float friction = 0.6f;
 };
 
+// The arena machines an object may be (each wakes when the player's car comes within
+// `wakeDistance` metres offline). Their parts are built with them.
+struct ExcavatorPart {
+  float armLength = 12, wheelRadius = 3, wakeDistance = 300;
+};
+struct CranePart {
+  float xOffset = 110, height = 12, wakeDistance = 300;
+};
+struct BasinPart {
+  float width = 30, depth = 30;  // the water's extent, metres
+  float waterFromY = -8, waterToY = -2.5f, wallsFromY = 13.44f, wallsToY = 3;
+  float wakeDistance = 300;
+  std::vector<Placement> safeRoute;  // the bots' route out of the water while it floods
+};
+
 // A prop, wall, ramp or any other placed object of the map's world, with its children.
 struct MapObject {
   std::string name;
@@ -48,6 +63,11 @@ struct MapObject {
   bool active = true;
   std::optional<BoxShape> box;
   std::optional<RampShape> ramp;
+  std::optional<ExcavatorPart> excavator;
+  std::optional<CranePart> crane;
+  std::optional<BasinPart> basin;
+  // What the object's trigger box does to cars: "chase", "parent", "container" or "lava".
+  std::string volume;
   std::vector<MapObject> children;
 };
 

@@ -108,6 +108,22 @@ TEST_F(Session, AWholeClassicDerbyOnAutopilotRunsToItsResultsAndPrintsTheLeaderb
   EXPECT_TRUE(Printed("(player)")) << printed;
 }
 
+TEST_F(Session, TheSecondArenaWithItsFloodingBasinRunsToItsResultsOnceThePlayerMayEnterIt) {
+  SessionOptions o;
+  o.mode = "derby";
+  o.stage = 0;
+  o.race = 1;
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 1);
+  EXPECT_TRUE(Printed("Derby_Pit is locked: it needs level 2")) << printed;
+  while (GameData::Level() < 2) GameData::AddExp(1000);
+  GameData::Save(false);
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line : {"scene Derby_Pit", "countdown: GO!", "finish: classic", "winner: ",
+                           "results: screen", "saved record: total kills"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+}
+
 TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {
   namespace drv = dm::ui::driver;
   SessionOptions o;

@@ -8,6 +8,7 @@
 #include "gameplay/modes/DerbyInfo.h"
 #include "gameplay/modes/DerbyManager.h"
 #include "gameplay/modes/DerbySettings.h"
+#include "gameplay/world/ArenaMachines.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
 #include "tests/gameplay/race_fixture.h"
@@ -284,6 +285,30 @@ TEST_F(DerbyTest, AStuckBotIsPutBackAtItsStartSpotAfterTenSeconds) {
   EXPECT_LT(Vec3::Distance(bot->transform()->position(), away), 1);
   Seconds(1);
   EXPECT_LT(Vec3::Distance(bot->transform()->position(), start), 1.5f);
+}
+
+TEST_F(DerbyTest, TheArenasMachinesSleepUntilThePlayerComesNearAndTheFloodSendsBotsRoundIt) {
+  LoadDerby(0, DM::Classic, 2);
+  auto* bagger = engine().FindObjectOfType<KruppBagger>();
+  auto* crane = engine().FindObjectOfType<CozelTweening>();
+  ASSERT_TRUE(bagger && crane);
+  StartPlay();
+  // The player's car starts well inside both machines' 300 m.
+  EXPECT_TRUE(bagger->IsEnabled());
+  EXPECT_TRUE(crane->IsEnabled());
+
+  LoadDerby(1, DM::Classic, 2);
+  auto* basin = engine().FindObjectOfType<DynamicWater>();
+  ASSERT_TRUE(basin && basin->safeWPs);
+  StartPlay();
+  ASSERT_TRUE(basin->IsEnabled());
+  double t0 = engine().time();
+  while (basin->isUp && engine().time() - t0 < 10) Frames(1);
+  // The walls are coming down: every bot takes the route round the basin.
+  EXPECT_TRUE(basin->dangerCube->activeSelf());
+  for (auto* bot : Bots())
+    EXPECT_EQ(bot->GetComponent<dm::VehicleAiController>()->waypointsContainer.get(),
+              basin->safeWPs.get());
 }
 
 }  // namespace
