@@ -321,11 +321,10 @@ MapFile ReadMapFile(const std::string& name) {
   r.Each(
       "objects", [&](DataReader& o) { m.objects.push_back(ReadObject(o, road)); }, true);
   m.cameras = ReadCameras(r.Child("cameras"), road);
+  if (r.Has("race") && r.Has("derby"))
+    r.Fail("derby", "can't be given with 'race' (a map is one mode's)");
   if (r.Has("race")) m.race = ReadRace(r.Child("race"), road);
-  if (r.Has("derby")) {
-    if (m.race) r.Fail("derby", "can't be given with 'race' (a map is one mode's)");
-    m.derby = ReadDerby(r.Child("derby"), road);
-  }
+  if (r.Has("derby")) m.derby = ReadDerby(r.Child("derby"), road);
   // Settings templates hold the mode's layout: without one they would build an empty object.
   if (!m.settingsTemplates.empty() && !m.race && !m.derby)
     r.Fail("settingsTemplates",
