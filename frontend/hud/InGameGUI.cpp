@@ -317,6 +317,28 @@ void InGameGUI::ShowNewRecord() {
   if (gameOverPanel && gameOverPanel->newRecord) gameOverPanel->newRecord->SetActive(true);
 }
 
+void InGameGUI::SetEnemyCaption(const std::string& caption) {
+  if (enemiesNum) enemiesNum->text = caption;
+}
+
+void InGameGUI::ShowEnemyCounter(bool shown) {
+  SetLabelShown(enemiesNum, shown);
+}
+
+bool InGameGUI::EnemyCounterShown() const {
+  return LabelShown(enemiesNum);
+}
+
+void InGameGUI::SetEnemyCount(int value) {
+  if (enemiesLeft) enemiesLeft->text = std::to_string(value);
+}
+
+void InGameGUI::ShowDerbyCountdown() {
+  if (!raceCountdown) return;
+  SetLabelShown(raceCountdown, true);
+  raceCountdown->text = "4";
+}
+
 void InGameGUI::ShowWrongDirection(float timer) {
   SetShown(wrongDir, true);
   if (wrongDirText) wrongDirText->text = dm::ui::format::Number(timer, "0");

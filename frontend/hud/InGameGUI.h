@@ -81,7 +81,7 @@ class InGameGUI : public MatchHud {
   void StartGame();
   void SetCountDownText(int val) override;
   void StartRace() override;
-  void StartDerby() { StartRace(); }
+  void StartDerby() override { StartRace(); }
   void StartFreemode() override { StartRace(); }
   void PauseOpen();
   void PauseClose();
@@ -94,8 +94,8 @@ class InGameGUI : public MatchHud {
   void ShowGameOver(bool isWin, int stars, int oldStars) override;
   void ShowWrongDirection(float timer) override;
   void HideWrongDirection() override;
-  void ShowDeathTimer(float timer);
-  void HideDeathTimer();
+  void ShowDeathTimer(float timer) override;
+  void HideDeathTimer() override;
   void TryShowSplash();
   BonusTargetItem* InstantiateBonusTargetItem();
   BonusTargetItem* InstantiatePauseTargetItem();
@@ -118,6 +118,11 @@ class InGameGUI : public MatchHud {
   void SetRaceLaps(int lap, int laps) override;
   void SetRaceTime(float seconds, const std::vector<float>& timeReqs) override;
   void ShowNewRecord() override;
+  void SetEnemyCaption(const std::string& caption) override;
+  void ShowEnemyCounter(bool shown) override;
+  bool EnemyCounterShown() const override;
+  void SetEnemyCount(int value) override;
+  void ShowDerbyCountdown() override;
 
   // The pause popup is open (its time scale and sound are held).
   bool pauseOpen() const { return pauseOpen_; }

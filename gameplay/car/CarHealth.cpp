@@ -3,9 +3,13 @@
 #include "gameplay/car/CarHealthBar.h"
 #include "gameplay/car/PlayerHealthBar.h"
 #include "gameplay/modes/CarInfo.h"
+#include "gameplay/modes/DerbyInfo.h"
+#include "gameplay/modes/DerbyManager.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/MatchHud.h"
+#include "gameplay/modes/MatchNotices.h"
 #include "state/GameData.h"
+#include "state/SessionData.h"
 
 using namespace dm;
 
@@ -75,10 +79,39 @@ void CarHealth::WreckCar() {
   }
   VehicleSceneManager* vsm = VehicleSceneManager::Instance();
   VehicleController* player = vsm ? vsm->activePlayerVehicle.get() : nullptr;
+  // The derby's kill is credited before the match can end on this wreck, so the record the
+  // end stores holds the last kill too.
+  DerbyManager* derby = DerbyManager::Instance.get();
+  if (derby && !SessionData::Instance()->MultiplayerMode) CreditDerbyKill();
   if (player && lastVehicleTouch.get() == player && car != player) OnWrecked.Invoke();
-  if (car && car == player)
-    if (MatchHud* gui = MatchHud::Current.get()) gui->ShowGameOver(false, 1, 1);
+  if (car && car == player) {
+    if (derby)
+      derby->GameOver(false);
+    else if (MatchHud* gui = MatchHud::Current.get())
+      gui->ShowGameOver(false, 1, 1);
+  } else if (derby) {
+    derby->KillThis(this);
+  }
   if (!isPlayer_) StartRoutine(ShowBotDeath());
+}
+
+void CarHealth::CreditDerbyKill() {
+  DerbyInfo* record = GetComponent<DerbyInfo>();
+  if (!record) return;
+  record->isWrecked = true;
+  record->tmpNickName = tmpNickName;
+  VehicleController* attacker = lastVehicleTouch.get();
+  DerbyInfo* killer = attacker ? attacker->GetComponent<DerbyInfo>() : nullptr;
+  MatchNotices* notices = MatchNotices::Current.get();
+  if (!killer) {
+    if (notices) notices->ShowDestroyed(record->tmpNickName, "");
+    return;
+  }
+  if (auto* killerHealth = attacker->GetComponent<CarHealth>())
+    killer->tmpNickName = killerHealth->tmpNickName;
+  killer->AddScore();
+  if (notices && killer->tmpNickName != GameData::PlayerName())
+    notices->ShowDestroyed(record->tmpNickName, killer->tmpNickName);
 }
 
 void CarHealth::RepairCar() {

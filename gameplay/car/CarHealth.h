@@ -53,6 +53,8 @@ class CarHealth : public dm::Component {
   void OnUpdate() override;
 
  private:
+  // Offline derby: the wrecked car's record, and the kill for its last attacker's record.
+  void CreditDerbyKill();
   dm::Routine ShowBotDeath();
   float carHp_ = 49.99f;
   bool isPlayer_ = false;

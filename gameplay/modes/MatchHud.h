@@ -5,6 +5,7 @@
 // their calls. A piece the HUD does not have is skipped.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -44,4 +45,15 @@ class MatchHud : public dm::Component {
   virtual void HideWrongDirection() = 0;
   // The results' new-best-time badge.
   virtual void ShowNewRecord() = 0;
+
+  // The derby HUD: the enemy counter's caption, whether it shows and its value; the countdown
+  // shown at 4; the derby's start of play; the idle-death timer with the seconds left.
+  virtual void SetEnemyCaption(const std::string& /*caption*/) {}
+  virtual void ShowEnemyCounter(bool /*shown*/) {}
+  virtual bool EnemyCounterShown() const { return false; }
+  virtual void SetEnemyCount(int /*value*/) {}
+  virtual void ShowDerbyCountdown() {}
+  virtual void StartDerby() { StartRace(); }
+  virtual void ShowDeathTimer(float /*timer*/) {}
+  virtual void HideDeathTimer() {}
 };

@@ -92,6 +92,38 @@ TEST_F(Session, AWholeRaceOnAutopilotStoresItsStarsBestTimeCoinsAndExperience) {
   EXPECT_EQ(GameData::TotalExp(), coins);
 }
 
+TEST_F(Session, AWholeClassicDerbyOnAutopilotRunsToItsResultsAndPrintsTheLeaderboard) {
+  SessionOptions o;
+  o.mode = "derby";
+  o.stage = 0;
+  o.race = 0;
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line : {"scene Derby_Arena", "countdown: GO!", "Enemies left: 2", "finish: classic",
+                           "winner: ", "leaderboard 1: ", "leaderboard 3: ", "results: screen",
+                           "saved record: total kills"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+  // Every car of the arena is on the board: the player and the start panel's two bots.
+  EXPECT_FALSE(Printed("leaderboard 4: ")) << printed;
+  EXPECT_TRUE(Printed("(player)")) << printed;
+}
+
+TEST_F(Session, TheSecondArenaWithItsFloodingBasinRunsToItsResultsOnceThePlayerMayEnterIt) {
+  SessionOptions o;
+  o.mode = "derby";
+  o.stage = 0;
+  o.race = 1;
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 1);
+  EXPECT_TRUE(Printed("Derby_Pit is locked: it needs level 2")) << printed;
+  while (GameData::Level() < 2) GameData::AddExp(1000);
+  GameData::Save(false);
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line : {"scene Derby_Pit", "countdown: GO!", "finish: classic", "winner: ",
+                           "results: screen", "saved record: total kills"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+}
+
 TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {
   namespace drv = dm::ui::driver;
   SessionOptions o;

@@ -28,10 +28,10 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     bool scene;
     std::string file, field;
   } cases[] = {
-      {"Derby_Arena", true, "Infos/ScenesData", "scenesInfos[4].name"},
+      {"Freeride_Industrial", true, "Infos/ScenesData", "scenesInfos[3].name"},
       {"Freeride_City", true, "Infos/ScenesData", "scenesInfos[2].name"},
-      {"MapSettings/Derby_Pit", false, "Infos/ModesData",
-       "modes[2].stages[0].modesDatas[1].settingsPrefab"},
+      {"MapSettings/Freeride_Industrial", false, "Infos/ModesData",
+       "modes[1].stages[0].modesDatas[1].settingsPrefab"},
       {"Listeners/DriftListener", false, "Infos/ModesData",
        "modes[0].stages[0].modesDatas[0].targetsInfos[0].listener"},
       {"Characters/Maneken", false, "Infos/GameSettings", "manekenPrefab"},
@@ -51,7 +51,7 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
   }
   // Paths with content are not told: the maps, their settings, the cars, the gate effect.
   for (const char* path : {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'",
-                           "'Race/Checkpoint'"})
+                           "'Race/Checkpoint'", "'Derby_Arena'", "'MapSettings/Derby_Arena'"})
     EXPECT_EQ(LinesWith(log, path), 0) << path;
   // The count it gives is the lines it told.
   dmtest::LogCapture again;
