@@ -356,7 +356,7 @@ void RoomServer::OnHello(Session& s, const uint8_t* data, size_t size) {
 
 void RoomServer::OnIdentify(Session& s, const uint8_t* data, size_t size) {
   Reader r(data, size);
-  std::string nick = r.Str(dm::net::kMaxNicknameBytes + 1);
+  std::string nick = r.Str(512);
   std::string uid = r.Str(64);
   const uint8_t type = T(Msg::Identify);
   if (s.room)

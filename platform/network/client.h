@@ -148,6 +148,9 @@ class Client {
   const std::string& nickname() const { return nickname_; }
   const std::string& userId() const { return userId_; }
 
+  // Taken up by the next Connect.
+  ClientConfig& config() { return config_; }
+
   // "HOST:PORT" (a name or an IPv4 address, port 1-65535).
   static bool ParseAddress(const std::string& text, std::string* host, uint16_t* port);
   // False (and nothing started) when the address cannot be used or no socket can be opened;

@@ -527,6 +527,7 @@ bool ConnectUsingSettings() {
 
 bool Connect(const std::string& host, uint16_t port) {
   Kit& k = Attach();
+  k.client->config().timeoutMs = std::max(100, Settings::GetInt("net.timeout_ms", 5000));
   if (!k.client->Connect(host, port)) {
     Log::Alert("the room service address '" + host + ":" + std::to_string(port) +
                "' cannot be used");
