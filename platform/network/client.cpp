@@ -244,7 +244,8 @@ void Client::SendHello() {
 void Client::SendIdentity() {
   // The service keeps a player's identity for the whole of a room; a change waits for the next
   // time this client is out of one.
-  if (!conn_ || !conn_->connected || room_ || joining_ || userId_.empty()) return;
+  if (!conn_ || !conn_->connected || room_ || (joining_ && !redirecting_) || userId_.empty())
+    return;
   Send(wire::Writer(Msg::Identify).Str(nickname_).Str(userId_).Take());
 }
 
