@@ -780,9 +780,8 @@ void RoomServer::FlushLobby(bool force) {
 void RoomServer::SendRoomList(Session& s, const std::vector<dm::net::RoomInfo>& entries) {
   // Long lists go in parts, each well under the largest packet.
   const size_t kPerPacket = 64;
-  for (size_t at = 0; at < entries.size() || (at == 0 && entries.empty()); at += kPerPacket) {
+  for (size_t at = 0; at < entries.size(); at += kPerPacket) {
     size_t n = std::min(kPerPacket, entries.size() - at);
-    if (entries.empty()) return;
     Writer w(Msg::RoomList);
     w.Array(n);
     for (size_t i = at; i < at + n; ++i) {

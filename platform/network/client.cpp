@@ -212,6 +212,7 @@ void Client::Disconnect() {
   pendingJoin_.reset();
   ClearRoomLocally();
   joining_ = leaving_ = false;
+  propsAfterJoin_.clear();
   inLobby_ = lobbyWanted_ = false;
   roomList_.clear();
   lookupInFlight_ = lookupQueued_ = false;
@@ -304,6 +305,7 @@ bool Client::LeaveRoom() {
   if (conn_ && conn_->connected) Send(wire::Writer(Msg::Leave).Take());
   ClearRoomLocally();
   joining_ = false;
+  propsAfterJoin_.clear();
   pendingJoin_.reset();
   leaving_ = true;
   DropRoomTraffic();
@@ -346,6 +348,9 @@ Player* Client::FindPlayer(int actor) {
 
 bool Client::SetLocalPlayerProperties(const Properties& changed) {
   for (auto& [k, v] : changed) localProps_[k] = v;
+  // The join already went with the old values: these follow once the room stands.
+  if (joining_)
+    for (auto& [k, v] : changed) propsAfterJoin_[k] = v;
   if (!room_) return true;
   if (Player* me = FindPlayer(actor_))
     for (auto& [k, v] : changed) me->props[k] = v;
@@ -527,6 +532,8 @@ void Client::ServiceConnection(Connection& c, bool current) {
         if (current && ev.packet->dataLength <= wire::kMaxPacket)
           OnPacket(ev.packet->data, ev.packet->dataLength);
         enet_packet_destroy(ev.packet);
+        // A packet can end the connection (a service of another protocol): nothing after it.
+        if (current && conn_.get() != &c) return;
         break;
       case ENET_EVENT_TYPE_DISCONNECT: {
         bool was = c.connected;
@@ -844,6 +851,11 @@ void Client::Apply(Incoming& in) {
         p.isLocal = p.actor == actor_;
         p.isMaster = p.actor == room_->master;
       }
+      if (!propsAfterJoin_.empty()) {
+        Properties late = std::move(propsAfterJoin_);
+        propsAfterJoin_.clear();
+        SetLocalPlayerProperties(late);
+      }
       if (in.f1) Emit([](Listener& l) { l.OnCreatedRoom(); });
       if (room_) Emit([](Listener& l) { l.OnJoinedRoom(); });
       return;
@@ -852,6 +864,7 @@ void Client::Apply(Incoming& in) {
     case kLocalJoinFailed:
       if (!joining_ && in.kind != kLocalJoinFailed) return;
       joining_ = false;
+      propsAfterJoin_.clear();
       pendingJoin_.reset();
       Emit([&](Listener& l) { l.OnJoinRoomFailed(static_cast<JoinError>(in.a), in.s1); });
       return;

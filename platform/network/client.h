@@ -271,6 +271,7 @@ class Client {
   int actor_ = 0;
   int nextViewId_ = 0;
   Properties localProps_;
+  Properties propsAfterJoin_;  // set while a join was under way
   std::map<int, ObjectInfo> objects_;          // by first view id
   std::unordered_map<int, int> viewToObject_;  // view id -> first view id
   std::unordered_map<int, uint32_t> lastStreamSeq_;

@@ -303,6 +303,15 @@ TEST(NetworkClient, PropertiesGoWithTheJoinAndComeBackToEveryoneInRoomOrder) {
   EXPECT_EQ(net::GetInt(a->CurrentRoom()->Find(2)->props, "LEVEL"), 24);
   EXPECT_EQ(net::GetInt(b->CurrentRoom()->Find(1)->props, "LEVEL"), 14);
 
+  // A set made while a join is under way reaches the room once the join stands.
+  auto& c = h.Add("Cid", "C3");
+  ASSERT_TRUE(c->JoinRoom("Props"));
+  c->SetLocalPlayerProperties({{"AVATAR", 6}});
+  ASSERT_TRUE(h.PumpUntil([&] {
+    const net::Player* p = a->CurrentRoom()->Find(3);
+    return p && net::GetInt(p->props, "AVATAR") == 6;
+  }));
+
   // A copy changed here only stays here.
   a->SetPlayerPropertyLocally(2, "KILLS", 3);
   h.Settle(0.05);
