@@ -211,25 +211,33 @@ struct LoadGroup {
         }
         return false;
       };
-      if (!until([&] {
-            return std::all_of(bots.begin(), bots.end(),
-                               [](auto& b) { return b->client.IsConnectedAndReady(); });
-          }, 20)) {
+      if (!until(
+              [&] {
+                return std::all_of(bots.begin(), bots.end(),
+                                   [](auto& b) { return b->client.IsConnectedAndReady(); });
+              },
+              20)) {
         failed = true;
         return;
       }
       for (size_t i = 0; i < bots.size(); ++i) {
         net::RoomOptions o;
         o.maxPlayers = kPerRoom;
-        o.props = {{"Map", std::string("Derby_Arena")}, {"Mode", std::string("DERBY")},
-                   {"Race", 0}, {"DerbyMode", 1}, {"Laps", 0}, {"Bank", 0}};
+        o.props = {{"Map", std::string("Derby_Arena")},
+                   {"Mode", std::string("DERBY")},
+                   {"Race", 0},
+                   {"DerbyMode", 1},
+                   {"Laps", 0},
+                   {"Bank", 0}};
         bots[i]->client.JoinOrCreateRoom("Bench" + std::to_string(firstRoom + i / kPerRoom), o);
       }
-      if (!until([&] {
-            return std::all_of(bots.begin(), bots.end(), [](auto& b) {
-              return b->client.InRoom() && b->client.CurrentRoom()->playerCount() == kPerRoom;
-            });
-          }, 20)) {
+      if (!until(
+              [&] {
+                return std::all_of(bots.begin(), bots.end(), [](auto& b) {
+                  return b->client.InRoom() && b->client.CurrentRoom()->playerCount() == kPerRoom;
+                });
+              },
+              20)) {
         failed = true;
         return;
       }
@@ -263,7 +271,8 @@ struct LoadGroup {
   }
   bool WaitReady(double seconds) {
     double end = Now() + seconds;
-    while (Now() < end && !ready && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (Now() < end && !ready && !failed)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return ready;
   }
   ~LoadGroup() {

@@ -84,7 +84,8 @@ struct MessageInfo {
 class StateStream {
  public:
   explicit StateStream(bool writing) : writing_(writing) {}
-  explicit StateStream(std::vector<net::Value> values) : writing_(false), values_(std::move(values)) {}
+  explicit StateStream(std::vector<net::Value> values)
+      : writing_(false), values_(std::move(values)) {}
   bool IsWriting() const { return writing_; }
   bool IsReading() const { return !writing_; }
 
@@ -288,7 +289,7 @@ class NetworkView final : public Component {
   bool IsObserved(const Component* c) const;
 
   bool IsSceneView() const { return net::Client::IsSceneViewId(viewId) && !instantiated_; }
-  bool IsRoomView() const;     // a room object or a scene view
+  bool IsRoomView() const;  // a room object or a scene view
   bool IsInstantiated() const { return instantiated_; }
   const std::string& prefabName() const { return prefab_; }
   int OwnerActor() const;       // 0 for room objects and scene views, -1 when unknown

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     directory = MakeRedisDirectory(opt.directory, &error);
   }
 
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = OnStop;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);

@@ -210,8 +210,7 @@ class RedisDirectory final : public Directory {
   void SetLocalPlayerCount(int count) override {
     if (count == localCount_) return;
     localCount_ = count;
-    if (Usable())
-      Cmd({"SET", Key("count:" + id_), std::to_string(localCount_), "PX", kLife});
+    if (Usable()) Cmd({"SET", Key("count:" + id_), std::to_string(localCount_), "PX", kLife});
   }
 
   int PlayerCount() override { return localCount_ + remoteCount_; }

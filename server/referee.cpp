@@ -28,9 +28,12 @@ bool TokenBucket::Take(double now) {
 
 const char* HelperOf(RoomMode mode) {
   switch (mode) {
-    case RoomMode::Race: return "RaceHelper";
-    case RoomMode::Derby: return "DerbyHelper";
-    case RoomMode::FreeRide: return "CoinOnline";
+    case RoomMode::Race:
+      return "RaceHelper";
+    case RoomMode::Derby:
+      return "DerbyHelper";
+    case RoomMode::FreeRide:
+      return "CoinOnline";
   }
   return "";
 }
@@ -43,10 +46,16 @@ const int kMaxLaps = 8;
 const size_t kMaxStrengths = 256;
 const float kCoinLife = 360;
 
-bool IsInt(const Value& v) { return std::holds_alternative<int32_t>(v); }
-bool IsStr(const Value& v) { return std::holds_alternative<std::string>(v); }
+bool IsInt(const Value& v) {
+  return std::holds_alternative<int32_t>(v);
+}
+bool IsStr(const Value& v) {
+  return std::holds_alternative<std::string>(v);
+}
 
-std::string Str(const Value& v) { return std::get<std::string>(v); }
+std::string Str(const Value& v) {
+  return std::get<std::string>(v);
+}
 
 // The game's player properties and their types.
 enum class Kind { Int, Float, Bool };
@@ -54,8 +63,8 @@ bool PlayerKey(const std::string& key, Kind* kind) {
   static const struct {
     const char* key;
     Kind kind;
-  } keys[] = {{"CarWheels", Kind::Int}, {"KILLS", Kind::Int},      {"LEVEL", Kind::Int},
-              {"AVATAR", Kind::Int},    {"SkinID", Kind::Int},     {"Suspension", Kind::Float},
+  } keys[] = {{"CarWheels", Kind::Int}, {"KILLS", Kind::Int},  {"LEVEL", Kind::Int},
+              {"AVATAR", Kind::Int},    {"SkinID", Kind::Int}, {"Suspension", Kind::Float},
               {"Camber", Kind::Float},  {"X2", Kind::Bool}};
   for (auto& k : keys)
     if (key == k.key) {
@@ -240,8 +249,8 @@ Verdict Referee::CheckDestroy(const Room& room, const RoomPlayer& sender, int vi
 }
 
 Verdict Referee::CheckCall(Room& room, RoomPlayer& sender, int viewId, const std::string& name,
-                           RpcTarget target, int targetActor, const Args& args,
-                           TokenBucket& chat, double now) {
+                           RpcTarget target, int targetActor, const Args& args, TokenBucket& chat,
+                           double now) {
   const RoomObject* obj = room.ObjectOfView(viewId);
   const bool sceneView = !obj && dm::net::Client::IsSceneViewId(viewId);
   if (!obj && !sceneView) return Verdict::Late("no object has view " + std::to_string(viewId));
@@ -255,7 +264,9 @@ Verdict Referee::CheckCall(Room& room, RoomPlayer& sender, int viewId, const std
   auto badArgs = [&](const char* why) {
     return Verdict::No(RefusalCode::BadArguments, name + ": " + why);
   };
-  auto badTarget = [&] { return Verdict::No(RefusalCode::BadTarget, name + " to the wrong target"); };
+  auto badTarget = [&] {
+    return Verdict::No(RefusalCode::BadTarget, name + " to the wrong target");
+  };
   auto onHelper = [&](RoomMode mode) {
     return obj && obj->owner == dm::net::kRoomActor && obj->prefab == HelperOf(mode) &&
            room.mode == mode;

@@ -21,8 +21,8 @@ struct RoomPlayer {
   std::string nickname;
   std::string userId;
   dm::net::Properties props;
-  int carView = 0;              // first view id of its live car, 0 when it has none
-  bool wreckCredited = false;   // its car's wreck has been reported since the car was made
+  int carView = 0;             // first view id of its live car, 0 when it has none
+  bool wreckCredited = false;  // its car's wreck has been reported since the car was made
 };
 
 struct RoomObject {

@@ -84,8 +84,9 @@ bool RoomServer::Start(std::string* why) {
     return false;
   }
   addr.port = config_.port;
-  host_ = enet_host_create(&addr, std::min<size_t>(config_.maxClients, ENET_PROTOCOL_MAXIMUM_PEER_ID),
-                           wire::kChannelCount, 0, 0);
+  host_ =
+      enet_host_create(&addr, std::min<size_t>(config_.maxClients, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                       wire::kChannelCount, 0, 0);
   if (!host_) {
     *why = "port " + std::to_string(config_.port) + " cannot be opened (in use?)";
     return false;
@@ -244,12 +245,8 @@ RoomPlayer* RoomServer::PlayerOf(Session& s) {
 
 void RoomServer::Refuse(Session& s, uint8_t type, RefusalCode code, const std::string& why,
                         bool counted) {
-  SendTo(s, Writer(Msg::Refused)
-                .Int(type)
-                .Int(static_cast<int>(code))
-                .Str(why)
-                .Bool(counted)
-                .Take());
+  SendTo(s,
+         Writer(Msg::Refused).Int(type).Int(static_cast<int>(code)).Str(why).Bool(counted).Take());
   if (!counted) return;
   ++stats_.refused;
   ServerLog::Line("refused %s from %s%s%s: %s", wire::MsgName(type), s.Who().c_str(),
@@ -289,8 +286,10 @@ void RoomServer::OnPacket(Session& s, uint8_t channel, const uint8_t* data, size
 
 void RoomServer::Handle(Session& s, uint8_t type, const uint8_t* data, size_t size) {
   switch (static_cast<Msg>(type)) {
-    case Msg::Hello: return OnHello(s, data, size);
-    case Msg::Identify: return OnIdentify(s, data, size);
+    case Msg::Hello:
+      return OnHello(s, data, size);
+    case Msg::Identify:
+      return OnIdentify(s, data, size);
     case Msg::JoinLobby:
       if (s.room) return Refuse(s, type, RefusalCode::NotAllowed, "in a room");
       if (!s.inLobby) {
@@ -309,25 +308,37 @@ void RoomServer::Handle(Session& s, uint8_t type, const uint8_t* data, size_t si
         SendTo(s, Writer(Msg::LobbyLeft).Take());
       }
       return;
-    case Msg::CreateOrJoin: return OnJoin(s, true, data, size);
-    case Msg::Join: return OnJoin(s, false, data, size);
+    case Msg::CreateOrJoin:
+      return OnJoin(s, true, data, size);
+    case Msg::Join:
+      return OnJoin(s, false, data, size);
     case Msg::Leave:
       if (s.room) LeaveRoom(s);
       SendTo(s, Writer(Msg::Left).Take());
       return;
-    case Msg::SetPlayerProps: return OnSetPlayerProps(s, data, size);
+    case Msg::SetPlayerProps:
+      return OnSetPlayerProps(s, data, size);
     case Msg::SetRoomProps:
       return Refuse(s, type, RefusalCode::RoomPropertiesFixed,
                     "room properties are fixed when the room is made");
-    case Msg::SetRoomFlags: return OnSetRoomFlags(s, data, size);
-    case Msg::Instantiate: return OnInstantiate(s, data, size);
-    case Msg::Destroy: return OnDestroy(s, data, size);
-    case Msg::Rpc: return OnRpc(s, data, size);
-    case Msg::RemoveBuffered: return OnRemoveBuffered(s);
-    case Msg::FriendLookup: return OnFriendLookup(s, data, size);
-    case Msg::Ping: return OnPing(s, data, size);
-    case Msg::Stream: return OnStream(s, data, size);
-    default: return Refuse(s, type, RefusalCode::UnknownMessage, "no such message");
+    case Msg::SetRoomFlags:
+      return OnSetRoomFlags(s, data, size);
+    case Msg::Instantiate:
+      return OnInstantiate(s, data, size);
+    case Msg::Destroy:
+      return OnDestroy(s, data, size);
+    case Msg::Rpc:
+      return OnRpc(s, data, size);
+    case Msg::RemoveBuffered:
+      return OnRemoveBuffered(s);
+    case Msg::FriendLookup:
+      return OnFriendLookup(s, data, size);
+    case Msg::Ping:
+      return OnPing(s, data, size);
+    case Msg::Stream:
+      return OnStream(s, data, size);
+    default:
+      return Refuse(s, type, RefusalCode::UnknownMessage, "no such message");
   }
 }
 
@@ -419,8 +430,7 @@ void RoomServer::OnJoin(Session& s, bool create, const uint8_t* data, size_t siz
   room->maxPlayers = maxPlayers;
   room->props = std::move(roomProps);
   room->mode = mode;
-  room->classicDerby =
-      mode == RoomMode::Derby && dm::net::GetInt(room->props, "DerbyMode", 0) == 0;
+  room->classicDerby = mode == RoomMode::Derby && dm::net::GetInt(room->props, "DerbyMode", 0) == 0;
   if (!directory_->ClaimRoom(Listing(*room), &host, &port)) {
     // Another process holds the name: the client joins that room there.
     SendTo(s, Writer(Msg::Redirect).Str(host).Int(port).Str(name).Take());
@@ -474,9 +484,10 @@ void RoomServer::JoinRoom(Session& s, Room& room, bool created, Properties props
     SendTo(s, Writer(Msg::SceneViewsGone).Ints(room.destroyedSceneViews).Take());
   for (auto& b : room.buffered) SendTo(s, b.packet);
 
-  SendToRoom(room,
-             Writer(Msg::PlayerEntered).Int(p.actor).Str(p.nickname).Str(p.userId).Props(p.props).Take(),
-             p.actor);
+  SendToRoom(
+      room,
+      Writer(Msg::PlayerEntered).Int(p.actor).Str(p.nickname).Str(p.userId).Props(p.props).Take(),
+      p.actor);
   ServerLog::Line("%s %s room %s (%d/%d)", s.Who().c_str(), created ? "made" : "joined",
                   room.name.c_str(), room.playerCount(), room.maxPlayers);
   RoomChanged(room);
@@ -632,7 +643,8 @@ void RoomServer::OnRpc(Session& s, const uint8_t* data, size_t size) {
   if (!sender) return Refuse(s, type, RefusalCode::NotInRoom, "not in a room", false);
   Room& room = *s.room;
   const auto tgt = static_cast<RpcTarget>(target);
-  Verdict v = Referee::CheckCall(room, *sender, viewId, name, tgt, targetActor, args, s.chat, Now());
+  Verdict v =
+      Referee::CheckCall(room, *sender, viewId, name, tgt, targetActor, args, s.chat, Now());
   if (!v.ok()) return Apply(s, type, v);
 
   Writer w(Msg::RpcCall);
@@ -640,8 +652,12 @@ void RoomServer::OnRpc(Session& s, const uint8_t* data, size_t size) {
   std::string packet = w.Take();
   ++stats_.callsOut;
   switch (tgt) {
-    case RpcTarget::AllViaServer: SendToRoom(room, packet); break;
-    case RpcTarget::Others: SendToRoom(room, packet, s.actor); break;
+    case RpcTarget::AllViaServer:
+      SendToRoom(room, packet);
+      break;
+    case RpcTarget::Others:
+      SendToRoom(room, packet, s.actor);
+      break;
     case RpcTarget::MasterClient:
       if (Session* m = SessionOf(room, room.master)) SendTo(*m, packet);
       break;

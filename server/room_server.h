@@ -36,16 +36,16 @@ struct _ENetPeer;
 namespace rooms {
 
 struct ServerConfig {
-  std::string bindHost;             // empty: every address of the machine
-  uint16_t port = 5055;             // 0: a free port (see RoomServer::port)
+  std::string bindHost;                  // empty: every address of the machine
+  uint16_t port = 5055;                  // 0: a free port (see RoomServer::port)
   std::string publicHost = "127.0.0.1";  // where clients reach this process
   size_t maxClients = 4000;
-  int peerTimeoutMs = 10000;        // a silent client is given up after this long
-  int maxStrikes = 10;              // refusals within strikeWindow that end a connection
+  int peerTimeoutMs = 10000;  // a silent client is given up after this long
+  int maxStrikes = 10;        // refusals within strikeWindow that end a connection
   double strikeWindow = 10;
-  double lobbyInterval = 0.2;       // the lobby's room list is sent at most this often
-  double playerCountInterval = 2;   // the service's player count likewise
-  size_t maxBufferedCalls = 100;    // per room; the oldest go first
+  double lobbyInterval = 0.2;      // the lobby's room list is sent at most this often
+  double playerCountInterval = 2;  // the service's player count likewise
+  size_t maxBufferedCalls = 100;   // per room; the oldest go first
   size_t maxRooms = 10000;
 };
 

@@ -4,8 +4,8 @@
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -230,8 +230,8 @@ void Client::Disconnect() {
 
 void Client::Send(const std::string& bytes, bool stream) {
   if (!conn_ || !conn_->connected) return;
-  ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
-                                     stream ? 0 : ENET_PACKET_FLAG_RELIABLE);
+  ENetPacket* p =
+      enet_packet_create(bytes.data(), bytes.size(), stream ? 0 : ENET_PACKET_FLAG_RELIABLE);
   if (!p) return;
   if (enet_peer_send(conn_->peer, stream ? wire::kStreamChannel : wire::kRoomChannel, p) != 0)
     enet_packet_destroy(p);
@@ -324,7 +324,8 @@ void Client::ClearRoomLocally() {
 }
 
 void Client::DropRoomTraffic() {
-  std::erase_if(queue_, [](const std::unique_ptr<Incoming>& in) { return IsRoomTraffic(in->kind); });
+  std::erase_if(queue_,
+                [](const std::unique_ptr<Incoming>& in) { return IsRoomTraffic(in->kind); });
 }
 
 const Player* Client::LocalPlayer() const {

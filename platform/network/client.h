@@ -44,10 +44,10 @@ inline constexpr int kMaxPlayerNumber = 21000;  // keeps every id in 32 bits
 
 // Limits the service holds every client to; the kit keeps within them on its own side.
 inline constexpr size_t kMaxNicknameBytes = 128;
-inline constexpr size_t kMaxUserIdChars = 8;          // the game's ids are 1-8 hex digits
-inline constexpr size_t kChatInputMaxChars = 100;     // what the chat's input field lets through
-inline constexpr size_t kMaxChatTextBytes = 512;      // the service's cap: above 100 4-byte chars
-inline constexpr int kMaxFriendIds = 64;              // per lookup (the game keeps 30 friends)
+inline constexpr size_t kMaxUserIdChars = 8;       // the game's ids are 1-8 hex digits
+inline constexpr size_t kChatInputMaxChars = 100;  // what the chat's input field lets through
+inline constexpr size_t kMaxChatTextBytes = 512;   // the service's cap: above 100 4-byte chars
+inline constexpr int kMaxFriendIds = 64;           // per lookup (the game keeps 30 friends)
 inline constexpr size_t kMaxStreamValues = 400;
 
 // A network object: a template instantiated on every client under the same view ids.
@@ -271,7 +271,7 @@ class Client {
   int actor_ = 0;
   int nextViewId_ = 0;
   Properties localProps_;
-  Properties propsAfterJoin_;  // set while a join was under way
+  Properties propsAfterJoin_;                  // set while a join was under way
   std::map<int, ObjectInfo> objects_;          // by first view id
   std::unordered_map<int, int> viewToObject_;  // view id -> first view id
   std::unordered_map<int, uint32_t> lastStreamSeq_;

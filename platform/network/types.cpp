@@ -1,7 +1,7 @@
 // Typed reads of the service's values.
-#include <cstdio>
-
 #include "platform/network/types.h"
+
+#include <cstdio>
 
 namespace dm::net {
 
@@ -76,14 +76,22 @@ std::string ToText(const Value& v) {
 
 const char* DisconnectCauseName(DisconnectCause c) {
   switch (c) {
-    case DisconnectCause::None: return "none";
-    case DisconnectCause::ClientDisconnect: return "disconnected by the client";
-    case DisconnectCause::CannotConnect: return "no room service answered";
-    case DisconnectCause::Timeout: return "the room service stopped answering";
-    case DisconnectCause::ServerClosed: return "the room service closed the connection";
-    case DisconnectCause::TooManyRefusals: return "the room service refused too many messages";
-    case DisconnectCause::ProtocolMismatch: return "the room service speaks another protocol";
-    case DisconnectCause::BadAddress: return "the room service address cannot be used";
+    case DisconnectCause::None:
+      return "none";
+    case DisconnectCause::ClientDisconnect:
+      return "disconnected by the client";
+    case DisconnectCause::CannotConnect:
+      return "no room service answered";
+    case DisconnectCause::Timeout:
+      return "the room service stopped answering";
+    case DisconnectCause::ServerClosed:
+      return "the room service closed the connection";
+    case DisconnectCause::TooManyRefusals:
+      return "the room service refused too many messages";
+    case DisconnectCause::ProtocolMismatch:
+      return "the room service speaks another protocol";
+    case DisconnectCause::BadAddress:
+      return "the room service address cannot be used";
   }
   return "unknown";
 }

@@ -107,8 +107,8 @@ enum class JoinError : int {
   RoomClosed = 3,
   SameUserInRoom = 4,
   NoIdentity = 5,
-  BadRoom = 6,        // options or properties that no room of the game has
-  BadPlayer = 7,      // player properties that break their rules
+  BadRoom = 6,    // options or properties that no room of the game has
+  BadPlayer = 7,  // player properties that break their rules
   AlreadyInRoom = 8,
   NotConnected = 9,
   ServiceMoved = 10,  // the room's service could not be reached

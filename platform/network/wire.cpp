@@ -17,68 +17,122 @@ const msgpack::unpack_limit kLimits(/*array*/ 1024, /*map*/ 256, /*str*/ 16 * 10
 
 size_t ClientLimit(uint8_t type) {
   switch (static_cast<Msg>(type)) {
-    case Msg::Hello: return 16;
-    case Msg::Identify: return 512;
+    case Msg::Hello:
+      return 16;
+    case Msg::Identify:
+      return 512;
     case Msg::JoinLobby:
     case Msg::LeaveLobby:
     case Msg::Leave:
-    case Msg::RemoveBuffered: return 8;
-    case Msg::CreateOrJoin: return 2048;
-    case Msg::Join: return 1024;
-    case Msg::SetPlayerProps: return 1024;
-    case Msg::SetRoomProps: return 1024;
-    case Msg::SetRoomFlags: return 16;
-    case Msg::Instantiate: return 256;
-    case Msg::Destroy: return 16;
-    case Msg::Rpc: return 2048;
-    case Msg::FriendLookup: return 4096;
-    case Msg::Ping: return 16;
-    case Msg::Stream: return 4096;
-    default: return 0;
+    case Msg::RemoveBuffered:
+      return 8;
+    case Msg::CreateOrJoin:
+      return 2048;
+    case Msg::Join:
+      return 1024;
+    case Msg::SetPlayerProps:
+      return 1024;
+    case Msg::SetRoomProps:
+      return 1024;
+    case Msg::SetRoomFlags:
+      return 16;
+    case Msg::Instantiate:
+      return 256;
+    case Msg::Destroy:
+      return 16;
+    case Msg::Rpc:
+      return 2048;
+    case Msg::FriendLookup:
+      return 4096;
+    case Msg::Ping:
+      return 16;
+    case Msg::Stream:
+      return 4096;
+    default:
+      return 0;
   }
 }
 
 const char* MsgName(uint8_t type) {
   switch (static_cast<Msg>(type)) {
-    case Msg::Hello: return "hello";
-    case Msg::Identify: return "identify";
-    case Msg::JoinLobby: return "join lobby";
-    case Msg::LeaveLobby: return "leave lobby";
-    case Msg::CreateOrJoin: return "join or create";
-    case Msg::Join: return "join";
-    case Msg::Leave: return "leave";
-    case Msg::SetPlayerProps: return "player properties";
-    case Msg::SetRoomProps: return "room properties";
-    case Msg::SetRoomFlags: return "room flags";
-    case Msg::Instantiate: return "instantiate";
-    case Msg::Destroy: return "destroy";
-    case Msg::Rpc: return "remote call";
-    case Msg::RemoveBuffered: return "remove buffered calls";
-    case Msg::FriendLookup: return "friend lookup";
-    case Msg::Ping: return "ping";
-    case Msg::Stream: return "state stream";
-    case Msg::Welcome: return "welcome";
-    case Msg::Refused: return "refused";
-    case Msg::LobbyJoined: return "lobby joined";
-    case Msg::LobbyLeft: return "lobby left";
-    case Msg::RoomList: return "room list";
-    case Msg::PlayerCount: return "player count";
-    case Msg::Joined: return "joined";
-    case Msg::JoinFailed: return "join failed";
-    case Msg::Redirect: return "redirect";
-    case Msg::Left: return "left";
-    case Msg::PlayerEntered: return "player entered";
-    case Msg::PlayerLeft: return "player left";
-    case Msg::MasterChanged: return "master changed";
-    case Msg::PlayerProps: return "player properties changed";
-    case Msg::RoomFlags: return "room flags changed";
-    case Msg::Instantiated: return "instantiated";
-    case Msg::Destroyed: return "destroyed";
-    case Msg::SceneViewsGone: return "scene views gone";
-    case Msg::RpcCall: return "remote call";
-    case Msg::FriendList: return "friend list";
-    case Msg::Pong: return "pong";
-    case Msg::StreamData: return "state stream";
+    case Msg::Hello:
+      return "hello";
+    case Msg::Identify:
+      return "identify";
+    case Msg::JoinLobby:
+      return "join lobby";
+    case Msg::LeaveLobby:
+      return "leave lobby";
+    case Msg::CreateOrJoin:
+      return "join or create";
+    case Msg::Join:
+      return "join";
+    case Msg::Leave:
+      return "leave";
+    case Msg::SetPlayerProps:
+      return "player properties";
+    case Msg::SetRoomProps:
+      return "room properties";
+    case Msg::SetRoomFlags:
+      return "room flags";
+    case Msg::Instantiate:
+      return "instantiate";
+    case Msg::Destroy:
+      return "destroy";
+    case Msg::Rpc:
+      return "remote call";
+    case Msg::RemoveBuffered:
+      return "remove buffered calls";
+    case Msg::FriendLookup:
+      return "friend lookup";
+    case Msg::Ping:
+      return "ping";
+    case Msg::Stream:
+      return "state stream";
+    case Msg::Welcome:
+      return "welcome";
+    case Msg::Refused:
+      return "refused";
+    case Msg::LobbyJoined:
+      return "lobby joined";
+    case Msg::LobbyLeft:
+      return "lobby left";
+    case Msg::RoomList:
+      return "room list";
+    case Msg::PlayerCount:
+      return "player count";
+    case Msg::Joined:
+      return "joined";
+    case Msg::JoinFailed:
+      return "join failed";
+    case Msg::Redirect:
+      return "redirect";
+    case Msg::Left:
+      return "left";
+    case Msg::PlayerEntered:
+      return "player entered";
+    case Msg::PlayerLeft:
+      return "player left";
+    case Msg::MasterChanged:
+      return "master changed";
+    case Msg::PlayerProps:
+      return "player properties changed";
+    case Msg::RoomFlags:
+      return "room flags changed";
+    case Msg::Instantiated:
+      return "instantiated";
+    case Msg::Destroyed:
+      return "destroyed";
+    case Msg::SceneViewsGone:
+      return "scene views gone";
+    case Msg::RpcCall:
+      return "remote call";
+    case Msg::FriendList:
+      return "friend list";
+    case Msg::Pong:
+      return "pong";
+    case Msg::StreamData:
+      return "state stream";
   }
   return "unknown";
 }
@@ -286,14 +340,19 @@ std::string StrOf(const msgpack::object& o, size_t maxBytes) {
 
 Value ValueOf(const msgpack::object& o, size_t maxBytes) {
   switch (o.type) {
-    case msgpack::type::NIL: return std::monostate{};
-    case msgpack::type::BOOLEAN: return o.via.boolean;
+    case msgpack::type::NIL:
+      return std::monostate{};
+    case msgpack::type::BOOLEAN:
+      return o.via.boolean;
     case msgpack::type::POSITIVE_INTEGER:
     case msgpack::type::NEGATIVE_INTEGER:
       return static_cast<int32_t>(IntOf(o, INT32_MIN, INT32_MAX));
-    case msgpack::type::FLOAT32: return static_cast<float>(o.via.f64);
-    case msgpack::type::FLOAT64: return o.via.f64;
-    case msgpack::type::STR: return StrOf(o, maxBytes);
+    case msgpack::type::FLOAT32:
+      return static_cast<float>(o.via.f64);
+    case msgpack::type::FLOAT64:
+      return o.via.f64;
+    case msgpack::type::STR:
+      return StrOf(o, maxBytes);
     case msgpack::type::ARRAY: {
       FloatArray a;
       a.reserve(o.via.array.size);
@@ -304,7 +363,8 @@ Value ValueOf(const msgpack::object& o, size_t maxBytes) {
       }
       return a;
     }
-    default: throw Malformed("a value of a type the service does not carry");
+    default:
+      throw Malformed("a value of a type the service does not carry");
   }
 }
 }  // namespace
@@ -361,7 +421,8 @@ std::vector<Value> Reader::Values(size_t maxCount, size_t maxBytes) {
   if (o.via.array.size > maxCount) throw Malformed("too many values");
   std::vector<Value> v;
   v.reserve(o.via.array.size);
-  for (uint32_t i = 0; i < o.via.array.size; ++i) v.push_back(ValueOf(o.via.array.ptr[i], maxBytes));
+  for (uint32_t i = 0; i < o.via.array.size; ++i)
+    v.push_back(ValueOf(o.via.array.ptr[i], maxBytes));
   return v;
 }
 std::vector<float> Reader::Floats(size_t minCount, size_t maxCount) {
@@ -412,14 +473,18 @@ std::string_view Reader::RawValues(size_t maxCount, size_t maxBytes, bool* allFi
   for (uint32_t i = 0; i < o.via.array.size; ++i) {
     const auto& e = o.via.array.ptr[i];
     switch (e.type) {
-      case msgpack::type::BOOLEAN: break;
+      case msgpack::type::BOOLEAN:
+        break;
       case msgpack::type::POSITIVE_INTEGER:
-      case msgpack::type::NEGATIVE_INTEGER: IntOf(e, INT32_MIN, INT32_MAX); break;
+      case msgpack::type::NEGATIVE_INTEGER:
+        IntOf(e, INT32_MIN, INT32_MAX);
+        break;
       case msgpack::type::FLOAT32:
       case msgpack::type::FLOAT64:
         if (!std::isfinite(e.via.f64)) finite = false;
         break;
-      default: throw Malformed("a stream value that is not a number or a boolean");
+      default:
+        throw Malformed("a stream value that is not a number or a boolean");
     }
   }
   if (impl_->off - start > maxBytes) throw Malformed("stream values too long");

@@ -29,57 +29,58 @@ inline constexpr size_t kChannelCount = 2;
 // No packet either way is larger (the service splits long room lists).
 inline constexpr size_t kMaxPacket = 64 * 1024;
 
-// ENet's disconnect data: why the service ended a connection.
-enum class Goodbye : uint32_t { Normal = 0, TooManyRefusals = 1, ProtocolMismatch = 2, Shutdown = 3 };
+// ENet's disconnect data: why the service ended a connection. A connection that timed out
+// carries None too.
+enum class Goodbye : uint32_t { None = 0, TooManyRefusals = 1, ProtocolMismatch = 2, Shutdown = 3 };
 
 // Message types. The fields of each follow its name, in order.
 enum class Msg : uint8_t {
   // client -> service, channel 0
-  Hello = 1,          // protocol version
-  Identify = 2,       // nickname, user id
-  JoinLobby = 3,      //
-  LeaveLobby = 4,     //
-  CreateOrJoin = 5,   // room name, max players, visible, open, room props (map), player props
-  Join = 6,           // room name, player props
-  Leave = 7,          //
-  SetPlayerProps = 8, // target player, props
-  SetRoomProps = 9,   // props (always refused: room properties are fixed at creation)
-  SetRoomFlags = 10,  // visible (bool or nil), open (bool or nil)
-  Instantiate = 11,   // first view id, view count, template name, room object, pos [3], rot [4]
-  Destroy = 12,       // view id
-  Rpc = 13,           // view id, call name, target, target player, args (array)
-  RemoveBuffered = 14,//
-  FriendLookup = 15,  // user ids (array)
-  Ping = 16,          // client time (float64)
+  Hello = 1,            // protocol version
+  Identify = 2,         // nickname, user id
+  JoinLobby = 3,        //
+  LeaveLobby = 4,       //
+  CreateOrJoin = 5,     // room name, max players, visible, open, room props (map), player props
+  Join = 6,             // room name, player props
+  Leave = 7,            //
+  SetPlayerProps = 8,   // target player, props
+  SetRoomProps = 9,     // props (always refused: room properties are fixed at creation)
+  SetRoomFlags = 10,    // visible (bool or nil), open (bool or nil)
+  Instantiate = 11,     // first view id, view count, template name, room object, pos [3], rot [4]
+  Destroy = 12,         // view id
+  Rpc = 13,             // view id, call name, target, target player, args (array)
+  RemoveBuffered = 14,  //
+  FriendLookup = 15,    // user ids (array)
+  Ping = 16,            // client time (float64)
   // client -> service, channel 1
-  Stream = 17,        // view id, sequence, values (array)
+  Stream = 17,  // view id, sequence, values (array)
 
   // service -> client, channel 0
-  Welcome = 64,        // protocol version, server time, players on the service
-  Refused = 65,        // request type, code, message, counted
-  LobbyJoined = 66,    //
-  LobbyLeft = 67,      //
-  RoomList = 68,       // entries: [name, players, max, open, visible, removed, props]...
-  PlayerCount = 69,    // players on the service
-  Joined = 70,         // created, room name, max, open, visible, props, your player, master,
-                       // players: [player, nickname, user id, props]...
-  JoinFailed = 71,     // code, message
-  Redirect = 72,       // host, port, room name: the room lives on another service process
-  Left = 73,           //
-  PlayerEntered = 74,  // player, nickname, user id, props
-  PlayerLeft = 75,     // player
-  MasterChanged = 76,  // player
-  PlayerProps = 77,    // player, changed props, sender
-  RoomFlags = 78,      // open, visible
-  Instantiated = 79,   // first view id, view count, template name, owner (0: room), pos, rot,
-                       // creator
-  Destroyed = 80,      // view id
-  SceneViewsGone = 81, // view ids (array): scene views the master destroyed
-  RpcCall = 82,        // view id, call name, args, sender, server time
-  FriendList = 83,     // [user id, online, in room, room name]...
-  Pong = 84,           // client time, server time
+  Welcome = 64,         // protocol version, server time, players on the service
+  Refused = 65,         // request type, code, message, counted
+  LobbyJoined = 66,     //
+  LobbyLeft = 67,       //
+  RoomList = 68,        // entries: [name, players, max, open, visible, removed, props]...
+  PlayerCount = 69,     // players on the service
+  Joined = 70,          // created, room name, max, open, visible, props, your player, master,
+                        // players: [player, nickname, user id, props]...
+  JoinFailed = 71,      // code, message
+  Redirect = 72,        // host, port, room name: the room lives on another service process
+  Left = 73,            //
+  PlayerEntered = 74,   // player, nickname, user id, props
+  PlayerLeft = 75,      // player
+  MasterChanged = 76,   // player
+  PlayerProps = 77,     // player, changed props, sender
+  RoomFlags = 78,       // open, visible
+  Instantiated = 79,    // first view id, view count, template name, owner (0: room), pos, rot,
+                        // creator
+  Destroyed = 80,       // view id
+  SceneViewsGone = 81,  // view ids (array): scene views the master destroyed
+  RpcCall = 82,         // view id, call name, args, sender, server time
+  FriendList = 83,      // [user id, online, in room, room name]...
+  Pong = 84,            // client time, server time
   // service -> client, channel 1
-  StreamData = 85,     // view id, sequence, sender, server time, values
+  StreamData = 85,  // view id, sequence, sender, server time, values
 };
 
 // The largest packet of each type a client may send; 0 for types a client never sends.
@@ -139,7 +140,7 @@ class Reader {
   float Float();  // a 32-bit float (a 64-bit float or an integer is refused)
   double Double();
   std::string Str(size_t maxBytes);
-  bool IsNil();   // the next field is nil (then read it with Skip)
+  bool IsNil();  // the next field is nil (then read it with Skip)
   void Skip();
   Value Val(size_t maxBytes);
   Properties Props(size_t maxCount, size_t maxBytes);

@@ -63,7 +63,8 @@ TEST(NetworkClient, ConnectsAndHearsThePlayersOnTheService) {
   EXPECT_TRUE(a.rec.Has("connected"));
   EXPECT_TRUE(h.PumpUntil([&] { return a->PlayersOnService() == 1; }));
   auto& b = h.Add("Bob", "B2");
-  EXPECT_TRUE(h.PumpUntil([&] { return a->PlayersOnService() == 2 && b->PlayersOnService() == 2; }));
+  EXPECT_TRUE(
+      h.PumpUntil([&] { return a->PlayersOnService() == 2 && b->PlayersOnService() == 2; }));
   // Connecting again while connected changes nothing.
   EXPECT_TRUE(a->Connect("127.0.0.1", h.port()));
   h.Settle(0.05);
@@ -296,9 +297,8 @@ TEST(NetworkClient, PropertiesGoWithTheJoinAndComeBackToEveryoneInRoomOrder) {
     a->SetLocalPlayerProperties({{"LEVEL", 10 + i}});
     b->SetLocalPlayerProperties({{"LEVEL", 20 + i}});
   }
-  ASSERT_TRUE(h.PumpUntil([&] {
-    return a.rec.CountPrefix("props:") == 9 && b.rec.CountPrefix("props:") == 9;
-  }));
+  ASSERT_TRUE(h.PumpUntil(
+      [&] { return a.rec.CountPrefix("props:") == 9 && b.rec.CountPrefix("props:") == 9; }));
   EXPECT_EQ(Only(a.rec, {"props:"}), Only(b.rec, {"props:"})) << "one order for everyone";
   EXPECT_EQ(net::GetInt(a->CurrentRoom()->Find(2)->props, "LEVEL"), 24);
   EXPECT_EQ(net::GetInt(b->CurrentRoom()->Find(1)->props, "LEVEL"), 14);
@@ -349,16 +349,15 @@ TEST(NetworkClient, ALateJoinerGetsTheRoomInOrderBeforeAnythingNewer) {
   ASSERT_TRUE(h.PumpUntil([&] { return c.rec.CountPrefix("rpc:") == 3; }));
   ASSERT_TRUE(a->SendRpc(5, "RPCChat", net::RpcTarget::AllBuffered, 0, {"Ann", "four"}));
   ASSERT_TRUE(h.PumpUntil([&] { return c.rec.CountPrefix("rpc:") == 4; }));
-  std::vector<std::string> want = {
-      "joined",
-      "spawn:Bolt:" + std::to_string(aCar.firstViewId),
-      "spawn:RaceHelper:" + std::to_string(helper.firstViewId),
-      "spawn:Rook:" + std::to_string(bCar.firstViewId),
-      "scene-gone:7",
-      "rpc:RPCChat:1:\"Ann\":\"one\"",
-      "rpc:RPCChat:2:\"Bob\":\"two\"",
-      "rpc:RPCChat:1:\"Ann\":\"three\"",
-      "rpc:RPCChat:1:\"Ann\":\"four\""};
+  std::vector<std::string> want = {"joined",
+                                   "spawn:Bolt:" + std::to_string(aCar.firstViewId),
+                                   "spawn:RaceHelper:" + std::to_string(helper.firstViewId),
+                                   "spawn:Rook:" + std::to_string(bCar.firstViewId),
+                                   "scene-gone:7",
+                                   "rpc:RPCChat:1:\"Ann\":\"one\"",
+                                   "rpc:RPCChat:2:\"Bob\":\"two\"",
+                                   "rpc:RPCChat:1:\"Ann\":\"three\"",
+                                   "rpc:RPCChat:1:\"Ann\":\"four\""};
   EXPECT_EQ(Only(c.rec, {"joined", "spawn:", "scene-gone:", "rpc:"}), want);
   EXPECT_EQ(c->CurrentRoom()->players.size(), 3u);
   EXPECT_EQ(c->ViewOwner(aCar.firstViewId), 1);
@@ -373,11 +372,10 @@ TEST(NetworkClient, ALateJoinerGetsTheRoomInOrderBeforeAnythingNewer) {
   ASSERT_TRUE(h.PumpUntil([&] { return d.rec.CountPrefix("rpc:") == 3; }));
   h.Settle(0.05);
   EXPECT_EQ(Only(d.rec, {"spawn:", "rpc:"}),
-            (std::vector<std::string>{"spawn:RaceHelper:" + std::to_string(helper.firstViewId),
-                                      "spawn:Rook:" + std::to_string(bCar.firstViewId),
-                                      "rpc:RPCChat:1:\"Ann\":\"one\"",
-                                      "rpc:RPCChat:1:\"Ann\":\"three\"",
-                                      "rpc:RPCChat:1:\"Ann\":\"four\""}));
+            (std::vector<std::string>{
+                "spawn:RaceHelper:" + std::to_string(helper.firstViewId),
+                "spawn:Rook:" + std::to_string(bCar.firstViewId), "rpc:RPCChat:1:\"Ann\":\"one\"",
+                "rpc:RPCChat:1:\"Ann\":\"three\"", "rpc:RPCChat:1:\"Ann\":\"four\""}));
 }
 
 TEST(NetworkClient, ALeaverGoesInOrderObjectsThenThePlayerThenTheMaster) {
@@ -531,8 +529,7 @@ TEST(NetworkClient, StreamsCarryTheSenderTheServiceTimeAndOnlyTheNewestCounts) {
     h.PumpOnce();
   }
   ASSERT_TRUE(h.PumpUntil([&] {
-    return !b.rec.streams.empty() &&
-           std::get<int32_t>(b.rec.streams.back().values[3]) == 4;
+    return !b.rec.streams.empty() && std::get<int32_t>(b.rec.streams.back().values[3]) == 4;
   }));
   double after = b->ServerTime();
   const auto& s = b.rec.streams.back();

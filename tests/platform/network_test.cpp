@@ -49,7 +49,9 @@ struct Hearer : dm::NetworkCallbacks {
   void OnMasterClientSwitched(const dm::net::Player& p) override {
     lines.push_back("master:" + std::to_string(p.actor));
   }
-  bool Has(const std::string& s) const { return std::find(lines.begin(), lines.end(), s) != lines.end(); }
+  bool Has(const std::string& s) const {
+    return std::find(lines.begin(), lines.end(), s) != lines.end();
+  }
 };
 
 // A car's network side: calls by name and the state stream.
@@ -157,7 +159,8 @@ class NetworkTest : public dmtest::EngineTest {
     return done();
   }
   // This engine's client in a room with another player, the other made the room.
-  Harness::Peer& JoinOthersRoom(const net::RoomOptions& options, const std::string& loadOnJoin = "") {
+  Harness::Peer& JoinOthersRoom(const net::RoomOptions& options,
+                                const std::string& loadOnJoin = "") {
     Harness::Peer& other = h->Add("Other", "B2");
     EXPECT_TRUE(other->JoinOrCreateRoom("Match", options));
     EXPECT_TRUE(h->PumpUntil([&] { return other->InRoom(); }));
@@ -314,16 +317,16 @@ TEST_F(NetworkTest, RemoteCallsRunTheMethodOfThatNameWithItsArguments) {
   dmtest::LogCapture log;
   ASSERT_TRUE(other->SendRpc(theirs.firstViewId, "UpdateDetachables", dm::net::RpcTarget::Player,
                              Network::LocalPlayer()->actor, {dm::net::FloatArray{1.0f}}));
-  ASSERT_TRUE(other->SendRpc(theirs.firstViewId, "RPCRepair", dm::net::RpcTarget::Others, 0,
-                             {"again"}));
+  ASSERT_TRUE(
+      other->SendRpc(theirs.firstViewId, "RPCRepair", dm::net::RpcTarget::Others, 0, {"again"}));
   ASSERT_TRUE(Run([&] { return probe->repairs.size() == 2; }));
   EXPECT_TRUE(log.Contains("no method 'UpdateDetachables'"));
 
   // Our own calls: the others get them, and a buffered one runs here at once.
   GameObject* car = Network::Instantiate("Bolt", Vec3(), Quat());
   NetworkView* v = car->GetComponent<NetworkView>();
-  ASSERT_TRUE(v->RPC("RPCWreck", dm::net::RpcTarget::Others,
-                     {"Bolt" + std::to_string(v->viewId), ""}));
+  ASSERT_TRUE(
+      v->RPC("RPCWreck", dm::net::RpcTarget::Others, {"Bolt" + std::to_string(v->viewId), ""}));
   EXPECT_TRUE(Run([&] { return other.rec.CountPrefix("rpc:RPCWreck:2") == 1; }));
   CarProbe* mine = car->GetComponent<CarProbe>();
   // The typed binder passes who sent it.

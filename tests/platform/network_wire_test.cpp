@@ -69,37 +69,55 @@ TEST(NetworkWire, PropertiesAndNestedRecordsReadBack) {
 }
 
 TEST(NetworkWire, EveryReadChecksItsTypeAndRange) {
-  auto reader = [](const std::string& bytes) { return std::make_unique<wire::Reader>(bytes.data(), bytes.size()); };
+  auto reader = [](const std::string& bytes) {
+    return std::make_unique<wire::Reader>(bytes.data(), bytes.size());
+  };
   struct Case {
     const char* what;
     std::string bytes;
     std::function<void(wire::Reader&)> read;
   } cases[] = {
-      {"an int for a string", wire::Writer(Msg::Rpc).Int(3).Take(), [](wire::Reader& r) { r.Str(10); }},
-      {"a string too long", wire::Writer(Msg::Rpc).Str("abcdef").Take(), [](wire::Reader& r) { r.Str(5); }},
-      {"an int out of range", wire::Writer(Msg::Rpc).Int(11).Take(), [](wire::Reader& r) { r.Int(0, 10); }},
+      {"an int for a string", wire::Writer(Msg::Rpc).Int(3).Take(),
+       [](wire::Reader& r) { r.Str(10); }},
+      {"a string too long", wire::Writer(Msg::Rpc).Str("abcdef").Take(),
+       [](wire::Reader& r) { r.Str(5); }},
+      {"an int out of range", wire::Writer(Msg::Rpc).Int(11).Take(),
+       [](wire::Reader& r) { r.Int(0, 10); }},
       {"a value past 32 bits", wire::Writer(Msg::Rpc).Int(int64_t(1) << 31).Take(),
        [](wire::Reader& r) { r.Val(10); }},
-      {"a double for a float", wire::Writer(Msg::Rpc).Double(1.5).Take(), [](wire::Reader& r) { r.Float(); }},
-      {"an int for a float", wire::Writer(Msg::Rpc).Int(1).Take(), [](wire::Reader& r) { r.Float(); }},
-      {"a bool for an int", wire::Writer(Msg::Rpc).Bool(true).Take(), [](wire::Reader& r) { r.Int(0, 1); }},
+      {"a double for a float", wire::Writer(Msg::Rpc).Double(1.5).Take(),
+       [](wire::Reader& r) { r.Float(); }},
+      {"an int for a float", wire::Writer(Msg::Rpc).Int(1).Take(),
+       [](wire::Reader& r) { r.Float(); }},
+      {"a bool for an int", wire::Writer(Msg::Rpc).Bool(true).Take(),
+       [](wire::Reader& r) { r.Int(0, 1); }},
       {"too many floats", wire::Writer(Msg::Rpc).Floats(std::vector<float>(5).data(), 5).Take(),
        [](wire::Reader& r) { r.Floats(3, 3); }},
       {"too few floats", wire::Writer(Msg::Rpc).Floats(std::vector<float>(2).data(), 2).Take(),
        [](wire::Reader& r) { r.Floats(3, 3); }},
       {"a mixed array as a value", wire::Writer(Msg::Rpc).Array(2).Float(1).Int(2).Take(),
        [](wire::Reader& r) { r.Val(10); }},
-      {"a map as a value", wire::Writer(Msg::Rpc).Props({{"a", 1}}).Take(), [](wire::Reader& r) { r.Val(10); }},
+      {"a map as a value", wire::Writer(Msg::Rpc).Props({{"a", 1}}).Take(),
+       [](wire::Reader& r) { r.Val(10); }},
       {"too many properties", wire::Writer(Msg::Rpc).Props({{"a", 1}, {"b", 2}}).Take(),
        [](wire::Reader& r) { r.Props(1, 10); }},
       {"a property key that is no string", std::string("\x0d\x81\x01\x01", 4),
        [](wire::Reader& r) { r.Props(4, 10); }},
-      {"a key twice", std::string("\x0d\x82\xa1" "a\x01\xa1" "a\x02", 8), [](wire::Reader& r) { r.Props(4, 10); }},
+      {"a key twice",
+       std::string("\x0d\x82\xa1"
+                   "a\x01\xa1"
+                   "a\x02",
+                   8),
+       [](wire::Reader& r) { r.Props(4, 10); }},
       {"an array too long", wire::Writer(Msg::Rpc).Strs({"a", "b", "c"}).Take(),
        [](wire::Reader& r) { r.Strs(2, 10); }},
       {"bytes, which the service never carries", std::string("\x0d\xc4\x01\x00", 4),
        [](wire::Reader& r) { r.Val(10); }},
-      {"a field cut short", std::string("\x0d\xa5" "ab", 4), [](wire::Reader& r) { r.Str(10); }},
+      {"a field cut short",
+       std::string("\x0d\xa5"
+                   "ab",
+                   4),
+       [](wire::Reader& r) { r.Str(10); }},
       {"an array declared past the limit", std::string("\x0d\xdd\x00\x10\x00\x00", 6),
        [](wire::Reader& r) { r.Array(100000); }},
       {"nesting past the limit", std::string("\x0d\x91\x91\x91\x91\x91\x91\x91\x91\x01", 10),
@@ -126,7 +144,8 @@ TEST(NetworkWire, StreamValuesAreRelayedAsTheyCameAndNonFiniteOnesAreSeen) {
   wire::Reader back(again.data(), again.size());
   EXPECT_EQ(back.Values(16, 1024), ok);
 
-  for (net::Value bad : {net::Value(std::nanf("")), net::Value(-INFINITY), net::Value(double(INFINITY))}) {
+  for (net::Value bad :
+       {net::Value(std::nanf("")), net::Value(-INFINITY), net::Value(double(INFINITY))}) {
     std::string b = wire::Writer(Msg::Stream).Values({1.0f, bad}).Take();
     wire::Reader rr(b.data(), b.size());
     bool f = true;

@@ -1,6 +1,8 @@
 // The directory: two room-service processes sharing one Redis show one lobby; a room on one
 // is joined from the other; the player count and friend lookups cover both; a process that
 // stops takes its rooms out of the lobby. Also the directory in the process, alone.
+#include "server/directory.h"
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "server/directory.h"
 #include "tests/server/child_process.h"
 #include "tests/server/rooms_harness.h"
 
@@ -27,7 +28,8 @@ std::string FindRedisServer() {
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::filesystem::path p = std::filesystem::path(dirs.substr(start, end - start)) / "redis-server";
+    std::filesystem::path p =
+        std::filesystem::path(dirs.substr(start, end - start)) / "redis-server";
     if (access(p.c_str(), X_OK) == 0) return p.string();
     start = end + 1;
   }
@@ -99,8 +101,10 @@ class SharedLobby : public ::testing::Test {
       ASSERT_TRUE(redis_->Start({redis, "--port", std::to_string(port), "--bind", "127.0.0.1",
                                  "--save", "", "--appendonly", "no", "--loglevel", "warning"}));
       for (int i = 0; i < 200 && !redisPort_; ++i) {
-        if (RedisAnswers(port)) redisPort_ = port;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (RedisAnswers(port))
+          redisPort_ = port;
+        else
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
     }
     ASSERT_NE(redisPort_, 0) << "redis-server did not start: " << redis_->output;

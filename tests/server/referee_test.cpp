@@ -1,12 +1,13 @@
 // The service as referee: every room the wizard can make is taken and nothing else; every
 // rule against a hostile client, whose message is refused, told to it and kept from everyone
 // else, while the same message from the player allowed to send it goes through.
+#include "server/referee.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "server/referee.h"
 #include "tests/server/rooms_harness.h"
 
 namespace {
@@ -36,10 +37,10 @@ TEST(RefereeRooms, EveryRoomTheWizardCanMakeIsTaken) {
       for (int race = 0; race < static_cast<int>(cat.raceMaps.size()); ++race)
         for (int laps = 1; laps <= 8; ++laps) {
           RoomMode mode;
-          auto v = ref.CheckNewRoom("Room1", players, true, true,
-                                    RoomProps("RACE", cat.raceMaps[race], race, laps,
-                                              players * laps * 100, derbyMode),
-                                    &mode);
+          auto v = ref.CheckNewRoom(
+              "Room1", players, true, true,
+              RoomProps("RACE", cat.raceMaps[race], race, laps, players * laps * 100, derbyMode),
+              &mode);
           EXPECT_TRUE(v.ok()) << v.why;
           EXPECT_EQ(mode, RoomMode::Race);
           ++taken;
@@ -57,10 +58,10 @@ TEST(RefereeRooms, EveryRoomTheWizardCanMakeIsTaken) {
           }
           for (int zone = 0; zone < 4; ++zone) {
             RoomMode mode;
-            auto v = ref.CheckNewRoom("Room3", players, true, true,
-                                      RoomProps("FREE", cat.freeRideMap, zone, laps,
-                                                bankPlayers * laps * 100, derbyMode),
-                                      &mode);
+            auto v = ref.CheckNewRoom(
+                "Room3", players, true, true,
+                RoomProps("FREE", cat.freeRideMap, zone, laps, bankPlayers * laps * 100, derbyMode),
+                &mode);
             EXPECT_TRUE(v.ok()) << v.why;
             EXPECT_EQ(mode, RoomMode::FreeRide);
           }
@@ -110,7 +111,8 @@ TEST(RefereeRooms, NothingElseIsTaken) {
       {"a derby index past the arenas", 4, true, true,
        RoomProps("DERBY", cat.derbyMaps[0], static_cast<int>(cat.derbyMaps.size()), 0, 0)},
       {"a derby on a race map", 4, true, true, RoomProps("DERBY", cat.raceMaps[0], 0, 0, 0)},
-      {"a free ride on another map", 4, true, true, RoomProps("FREE", "Freeride_Industrial", 0, 0, 0)},
+      {"a free ride on another map", 4, true, true,
+       RoomProps("FREE", "Freeride_Industrial", 0, 0, 0)},
       {"a free-ride zone below 0", 4, true, true, RoomProps("FREE", cat.freeRideMap, -1, 0, 0)},
       {"a derby variant 2", 4, true, true, RoomProps("DERBY", cat.derbyMaps[0], 0, 0, 0, 2)},
       {"a room made hidden", 4, false, true, race(4, 3, 1200)},
@@ -181,8 +183,10 @@ class Arena {
     masterCar = Spawn(*master, "Bolt", false);
     honestCar = Spawn(*honest, "Rook", false);
     std::string mode = net::GetString(options.props, "Mode");
-    helper = Spawn(*master, mode == "RACE" ? "RaceHelper" : mode == "DERBY" ? "DerbyHelper"
-                                                                             : "CoinOnline",
+    helper = Spawn(*master,
+                   mode == "RACE"    ? "RaceHelper"
+                   : mode == "DERBY" ? "DerbyHelper"
+                                     : "CoinOnline",
                    true);
     xCar = 3 * net::kViewIdsPerPlayer + 1;
     x->Send(Inst(xCar, "Vexa", false));
@@ -211,8 +215,7 @@ class Arena {
   void ExpectRefused(const std::string& bytes, RefusalCode code, bool stream = false) {
     size_t before = x->Refusals().size();
     x->Send(bytes, stream);
-    ASSERT_TRUE(h.PumpUntil([&] { return x->Refusals().size() > before; }))
-        << "no refusal came";
+    ASSERT_TRUE(h.PumpUntil([&] { return x->Refusals().size() > before; })) << "no refusal came";
     EXPECT_EQ(x->Refusals().back(), code);
     h.Settle(0.03);
     ExpectNothingNew();
@@ -242,7 +245,8 @@ net::RoomOptions ClassicDerby() {
 
 TEST(RefereeCalls, StartRaceComesFromTheMasterOnTheHelperOnce) {
   Arena a(RaceRoom(4, 3));
-  a.ExpectRefused(Rpc(a.helper, "StartRace", RpcTarget::AllViaServer, 0, {}), RefusalCode::NotMaster);
+  a.ExpectRefused(Rpc(a.helper, "StartRace", RpcTarget::AllViaServer, 0, {}),
+                  RefusalCode::NotMaster);
   a.ExpectRefused(Rpc(a.xCar, "StartRace", RpcTarget::AllViaServer, 0, {}), RefusalCode::BadTarget);
   ASSERT_TRUE((*a.master)->SendRpc(a.helper, "StartRace", RpcTarget::AllViaServer, 0, {}));
   a.ExpectHeard(*a.honest, "rpc:StartRace:1");
@@ -260,12 +264,14 @@ TEST(RefereeCalls, StartDerbyClassicIsTheMastersInAClassicDerbyOnly) {
     Arena a(ClassicDerby());
     a.ExpectRefused(Rpc(a.helper, "StartDerbyClassic", RpcTarget::AllViaServer, 0, {}),
                     RefusalCode::NotMaster);
-    ASSERT_TRUE((*a.master)->SendRpc(a.helper, "StartDerbyClassic", RpcTarget::AllViaServer, 0, {}));
+    ASSERT_TRUE(
+        (*a.master)->SendRpc(a.helper, "StartDerbyClassic", RpcTarget::AllViaServer, 0, {}));
     a.ExpectHeard(*a.honest, "rpc:StartDerbyClassic:1");
   }
   {
     Arena a(DerbyRoom(4, 1));  // a deathmatch starts without it
-    ASSERT_TRUE((*a.master)->SendRpc(a.helper, "StartDerbyClassic", RpcTarget::AllViaServer, 0, {}));
+    ASSERT_TRUE(
+        (*a.master)->SendRpc(a.helper, "StartDerbyClassic", RpcTarget::AllViaServer, 0, {}));
     ASSERT_TRUE(a.h.PumpUntil([&] { return !a.master->rec.refusals.empty(); }));
     EXPECT_EQ(a.master->rec.refusals.back().code, RefusalCode::BadTarget);
     EXPECT_EQ(a.honest->rec.CountPrefix("rpc:"), 0);
@@ -274,8 +280,9 @@ TEST(RefereeCalls, StartDerbyClassicIsTheMastersInAClassicDerbyOnly) {
 
 TEST(RefereeCalls, TheKillLedgerIsTheMasters) {
   Arena a(ClassicDerby());
-  a.ExpectRefused(Rpc(a.helper, "ChangeManagerValues", RpcTarget::AllViaServer, 0, {"CC", "CC", ""}),
-                  RefusalCode::NotMaster);
+  a.ExpectRefused(
+      Rpc(a.helper, "ChangeManagerValues", RpcTarget::AllViaServer, 0, {"CC", "CC", ""}),
+      RefusalCode::NotMaster);
   ASSERT_TRUE((*a.master)->SendRpc(a.helper, "ChangeManagerValues", RpcTarget::AllViaServer, 0,
                                    {"77", "AA", ""}));
   ASSERT_TRUE(a.h.PumpUntil([&] { return !a.master->rec.refusals.empty(); }));
@@ -303,7 +310,8 @@ TEST(RefereeCalls, TheKillLedgerIsTheMasters) {
   a.x->Send(Rpc(a.xCar, "RPCRepair", RpcTarget::Others, 0, {"Vexa300001"}));
   a.ExpectHeard(*a.honest, "rpc:RPCRepair:3:\"Vexa300001\"");
   a.x->Send(Rpc(a.helper, "AddPointToPlayer", RpcTarget::MasterClient, 0, {"", "CC"}));
-  EXPECT_TRUE(a.h.PumpUntil([&] { return a.master->rec.CountPrefix("rpc:AddPointToPlayer") == 2; }));
+  EXPECT_TRUE(
+      a.h.PumpUntil([&] { return a.master->rec.CountPrefix("rpc:AddPointToPlayer") == 2; }));
   // And the master may keep everyone's kills in a derby.
   ASSERT_TRUE((*a.master)->SetPlayerProperties(2, {{"KILLS", 1}}));
   a.ExpectHeard(*a.honest, "props:2:KILLS=1");
@@ -319,7 +327,8 @@ TEST(RefereeCalls, WreckAndRepairComeFromTheCarsOwner) {
                   RefusalCode::BadArguments);
   a.ExpectRefused(Rpc(a.xCar, "RPCWreck", RpcTarget::AllViaServer, 0, {"Vexa300001", ""}),
                   RefusalCode::BadTarget);
-  ASSERT_TRUE((*a.honest)->SendRpc(a.honestCar, "RPCWreck", RpcTarget::Others, 0, {"Rook200001", ""}));
+  ASSERT_TRUE(
+      (*a.honest)->SendRpc(a.honestCar, "RPCWreck", RpcTarget::Others, 0, {"Rook200001", ""}));
   a.ExpectHeard(*a.master, "rpc:RPCWreck:2:\"Rook200001\":\"\"");
   EXPECT_EQ(a.honest->rec.CountPrefix("rpc:RPCWreck"), 0) << "the others only";
 }
@@ -329,31 +338,34 @@ TEST(RefereeCalls, TheCoinsLifeIsTheMastersAndAtMost360Seconds) {
   a.ExpectRefused(Rpc(a.helper, "RPCSetLiveTime", RpcTarget::AllViaServer, 0, {360.0f}),
                   RefusalCode::NotMaster);
   for (float bad : {400.0f, -1.0f, kNaN}) {
-    ASSERT_TRUE((*a.master)->SendRpc(a.helper, "RPCSetLiveTime", RpcTarget::AllViaServer, 0, {bad}));
+    ASSERT_TRUE(
+        (*a.master)->SendRpc(a.helper, "RPCSetLiveTime", RpcTarget::AllViaServer, 0, {bad}));
     size_t before = a.master->rec.refusals.size();
     ASSERT_TRUE(a.h.PumpUntil([&] { return a.master->rec.refusals.size() > before; })) << bad;
     EXPECT_EQ(a.master->rec.refusals.back().code, RefusalCode::BadArguments);
   }
-  ASSERT_TRUE((*a.master)->SendRpc(a.helper, "RPCSetLiveTime", RpcTarget::AllViaServer, 0, {360.0f}));
+  ASSERT_TRUE(
+      (*a.master)->SendRpc(a.helper, "RPCSetLiveTime", RpcTarget::AllViaServer, 0, {360.0f}));
   a.ExpectHeard(*a.honest, "rpc:RPCSetLiveTime:1:360f");
   EXPECT_EQ(a.honest->rec.CountPrefix("rpc:RPCSetLiveTime"), 1);
 }
 
 TEST(RefereeCalls, PartStrengthsGoToOnePlayerFiniteAndBounded) {
   Arena a(ClassicDerby());
-  a.ExpectRefused(Rpc(a.honestCar, "UpdateDetachables", RpcTarget::Player, 1,
-                      {net::FloatArray(300, 1.0f)}),
-                  RefusalCode::BadArguments);
-  a.ExpectRefused(Rpc(a.honestCar, "UpdateDetachables", RpcTarget::Player, 1,
-                      {net::FloatArray{1.0f, kNaN}}),
-                  RefusalCode::BadArguments);
-  a.ExpectRefused(Rpc(a.honestCar, "UpdateDetachables", RpcTarget::AllViaServer, 0,
-                      {net::FloatArray{1.0f}}),
-                  RefusalCode::BadTarget);
+  a.ExpectRefused(
+      Rpc(a.honestCar, "UpdateDetachables", RpcTarget::Player, 1, {net::FloatArray(300, 1.0f)}),
+      RefusalCode::BadArguments);
+  a.ExpectRefused(
+      Rpc(a.honestCar, "UpdateDetachables", RpcTarget::Player, 1, {net::FloatArray{1.0f, kNaN}}),
+      RefusalCode::BadArguments);
+  a.ExpectRefused(
+      Rpc(a.honestCar, "UpdateDetachables", RpcTarget::AllViaServer, 0, {net::FloatArray{1.0f}}),
+      RefusalCode::BadTarget);
   a.ExpectRefused(Rpc(a.helper, "UpdateDetachables", RpcTarget::Player, 1, {net::FloatArray{1.0f}}),
                   RefusalCode::BadTarget);
   // Anyone sends any car's strengths to a newcomer.
-  a.x->Send(Rpc(a.honestCar, "UpdateDetachables", RpcTarget::Player, 1, {net::FloatArray{1.0f, 0.5f}}));
+  a.x->Send(
+      Rpc(a.honestCar, "UpdateDetachables", RpcTarget::Player, 1, {net::FloatArray{1.0f, 0.5f}}));
   a.ExpectHeard(*a.master, "rpc:UpdateDetachables:3:[1, 0.5]");
   EXPECT_EQ(a.honest->rec.CountPrefix("rpc:UpdateDetachables"), 0);
 }
@@ -375,7 +387,8 @@ TEST(RefereeCalls, ChatLinesAreTheSendersCappedAndPaced) {
   // The longest line the chat's input lets through, in four-byte characters, goes.
   std::string longest;
   for (size_t i = 0; i < net::kChatInputMaxChars; ++i) longest += "\xf0\x9f\x9a\x97";
-  ASSERT_TRUE((*a.honest)->SendRpc(chat, "RPCChat", RpcTarget::AllBuffered, 0, {"Honest", longest}));
+  ASSERT_TRUE(
+      (*a.honest)->SendRpc(chat, "RPCChat", RpcTarget::AllBuffered, 0, {"Honest", longest}));
   a.ExpectHeard(*a.master, "rpc:RPCChat:2:\"Honest\":\"" + longest + "\"");
   // A flood: a burst goes, the rest is refused.
   for (int i = 0; i < 20; ++i)
@@ -392,7 +405,8 @@ TEST(RefereeCalls, ChatLinesAreTheSendersCappedAndPaced) {
 
 TEST(RefereeCalls, UnknownCallsAndCallsOnMissingViewsGoNowhere) {
   Arena a(RaceRoom(4, 3));
-  a.ExpectRefused(Rpc(a.xCar, "GiveMeCoins", RpcTarget::AllViaServer, 0, {}), RefusalCode::UnknownCall);
+  a.ExpectRefused(Rpc(a.xCar, "GiveMeCoins", RpcTarget::AllViaServer, 0, {}),
+                  RefusalCode::UnknownCall);
   // A view that is gone: dropped and told, without counting against the sender.
   size_t before = a.x->Refusals(false).size();
   a.x->Send(Rpc(4 * net::kViewIdsPerPlayer + 5, "RPCRepair", RpcTarget::Others, 0, {"x"}));
@@ -460,13 +474,16 @@ TEST(RefereeState, ObjectsAreMadeAndDestroyedOnlyByWhoMayMakeThem) {
   } cases[] = {
       {"a template that is no car", Inst(mine + 10, "Tank", false), RefusalCode::BadObject},
       {"a second live car", Inst(mine + 11, "Bolt", false), RefusalCode::BadObject},
-      {"another player's ids", Inst(2 * net::kViewIdsPerPlayer + 50, "Bolt", false), RefusalCode::BadObject},
+      {"another player's ids", Inst(2 * net::kViewIdsPerPlayer + 50, "Bolt", false),
+       RefusalCode::BadObject},
       {"a scene view's id", Inst(12, "Bolt", false), RefusalCode::BadObject},
       {"an id in use", Inst(a.xCar, "Bolt", false), RefusalCode::BadObject},
       {"a room object from a player", Inst(mine + 12, "RaceHelper", true), RefusalCode::NotMaster},
       {"a car nowhere", Inst(mine + 13, "Bolt", false, kNaN), RefusalCode::BadObject},
-      {"another's car destroyed", wire::Writer(Msg::Destroy).Int(a.honestCar).Take(), RefusalCode::NotOwner},
-      {"the room's helper destroyed", wire::Writer(Msg::Destroy).Int(a.helper).Take(), RefusalCode::NotMaster},
+      {"another's car destroyed", wire::Writer(Msg::Destroy).Int(a.honestCar).Take(),
+       RefusalCode::NotOwner},
+      {"the room's helper destroyed", wire::Writer(Msg::Destroy).Int(a.helper).Take(),
+       RefusalCode::NotMaster},
       {"a scene view destroyed", wire::Writer(Msg::Destroy).Int(40).Take(), RefusalCode::NotMaster},
   };
   for (auto& c : cases) {
@@ -524,7 +541,8 @@ TEST(RefereeWire, EveryMessageIsSizeCheckedBeforeItIsParsed) {
   // Within the limit, garbage does not parse.
   a.ExpectRefused(std::string("\x0d\xc1\xc1\xc1", 4), RefusalCode::Malformed);
   a.ExpectRefused(std::string("\x0d\x92", 2), RefusalCode::Malformed);  // cut short
-  a.ExpectRefused(std::string("\x0d\xdd\xff\xff\xff\xff", 6), RefusalCode::Malformed);  // a huge array
+  a.ExpectRefused(std::string("\x0d\xdd\xff\xff\xff\xff", 6),
+                  RefusalCode::Malformed);  // a huge array
   a.ExpectRefused(std::string("\x7f", 1), RefusalCode::UnknownMessage);
   a.ExpectRefused(std::string("\x46", 1), RefusalCode::UnknownMessage);  // the service's own
   a.ExpectRefused(std::string(), RefusalCode::Malformed);
@@ -556,7 +574,8 @@ TEST(RefereeWire, AClientMustSayHelloAndWhoItIs) {
     ASSERT_TRUE(h.PumpUntil([&] {
       r.Poll();
       return r.Refusals().size() > before;
-    })) << nick << "/" << id;
+    })) << nick
+        << "/" << id;
     EXPECT_EQ(r.Refusals().back(), RefusalCode::BadIdentity);
   }
   // A protocol this service does not speak ends the connection, saying why.

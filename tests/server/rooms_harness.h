@@ -122,7 +122,8 @@ struct Recorder : net::Listener {
     Line("master:" + std::to_string(p.actor));
   }
   void OnPlayerPropertiesUpdate(const net::Player& p, const net::Properties& ch) override {
-    for (auto& [k, v] : ch) Line("props:" + std::to_string(p.actor) + ":" + k + "=" + net::ToText(v));
+    for (auto& [k, v] : ch)
+      Line("props:" + std::to_string(p.actor) + ":" + k + "=" + net::ToText(v));
   }
   void OnRoomPropertiesUpdate(const net::Properties& ch) override {
     for (auto& [k, v] : ch) Line("room-props:" + k + "=" + net::ToText(v));
@@ -185,7 +186,8 @@ class RawPeer {
   }
   void Send(const std::string& bytes, bool stream = false) {
     if (!peer_) return;
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), stream ? 0 : ENET_PACKET_FLAG_RELIABLE);
+    ENetPacket* p =
+        enet_packet_create(bytes.data(), bytes.size(), stream ? 0 : ENET_PACKET_FLAG_RELIABLE);
     enet_peer_send(peer_, stream ? wire::kStreamChannel : wire::kRoomChannel, p);
     enet_host_flush(host_);
   }
