@@ -9,6 +9,7 @@
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceSettings.h"
+#include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/world/CameraManager.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -240,6 +241,7 @@ void BuildMapScene(const MapFile& m) {
   BuildBatch batch;
   BuildMapWorld(m);
   CreateObject("GameModManager")->AddComponent<GameModManager>();
+  CreateObject("BonusTargetManager")->AddComponent<BonusTargetManager>();
   BuildMatchScreens();
   BuildLoadingScreen();
 }

@@ -4,9 +4,9 @@
 #include "content/hud/match_ui_parts.h"
 #include "content/hud_content.h"
 #include "content/screen_parts.h"
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/widgets/UILocker.h"
+#include "gameplay/scoring/BonusTargetItem.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -19,6 +19,7 @@ GameObject* BuildMatchScreens() {
   root->AddComponent<ui::Root>();
   auto* gui = root->AddComponent<InGameGUI>();
   BuildHud(root, gui);
+  BuildComboPanel(gui->popupHUD.get());
   BuildStartPanel(root, gui);
   BuildPause(root, gui);
   BuildResults(root, gui);

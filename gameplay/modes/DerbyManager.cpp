@@ -1,10 +1,12 @@
 #include "gameplay/modes/DerbyManager.h"
 
 dm::Ref<DerbyManager> DerbyManager::Instance;
+dm::Event<float> DerbyManager::OnDerbyWin;
 
 namespace {
 void ForgetManager() {
   DerbyManager::Instance.reset();
+  DerbyManager::OnDerbyWin.Clear();
 }
 // A new engine starts with no derby.
 [[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetManager), true);
