@@ -5,6 +5,7 @@
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/widgets/PopupManager.h"
 #include "gameplay/scoring/BonusTargetItem.h"
+#include "gameplay/scoring/QuestsScreen.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "state/CurrencyManager.h"
@@ -239,6 +240,7 @@ void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
   ShowHUD(false);
   SetShown(popupPause, false);
   pauseOpen_ = false;
+  if (QuestsScreen* quests = QuestsScreen::Current.get()) quests->HidePopup();
   if (gameOverPanel) gameOverPanel->ShowGameOver(isWin, stars, oldStars);
 }
 

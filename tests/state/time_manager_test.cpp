@@ -1,10 +1,9 @@
 // The time source: made on first use on a persistent object, set within the call from the
 // device's clock, and unset again in every new run.
-#include "state/TimeManager.h"
-
 #include <chrono>
 
 #include "state/GameHooks.h"
+#include "state/TimeManager.h"
 #include "tests/state/state_fixture.h"
 
 namespace {

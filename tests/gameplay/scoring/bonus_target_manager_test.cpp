@@ -35,17 +35,17 @@ class BonusTargetTest : public dmtest::HudScreen {
   static inline const std::string kTargetScene = "BonusTargetTest";
   void SetUp() override {
     HudScreen::SetUp();
-    engine().RegisterScene({kTargetScene,
-                            [] {
-                              dm::BuildBatch batch;
-                              BuildLoadingScreen();
-                              dm::GameObject* cam = dm::CreateObject("MainCamera");
-                              cam->AddComponent<dm::Camera>();
-                              BuildMatchScreens();
-                              dm::CreateObject("BonusTargetManager")
-                                  ->AddComponent<BonusTargetManager>();
-                            },
-                            0.02f});
+    engine().RegisterScene(
+        {kTargetScene,
+         [] {
+           dm::BuildBatch batch;
+           BuildLoadingScreen();
+           dm::GameObject* cam = dm::CreateObject("MainCamera");
+           cam->AddComponent<dm::Camera>();
+           BuildMatchScreens();
+           dm::CreateObject("BonusTargetManager")->AddComponent<BonusTargetManager>();
+         },
+         0.02f});
     dm::Settings::Set("device.internet", "lan");
     dm::Ads::Initialize(nullptr);
     // The draw keeps at most three: these four make every draw leave one out.
@@ -172,8 +172,8 @@ TEST_F(BonusTargetTest, InARaceAReachedTargetIsBookedNotPaid) {
   RaceManager::OnRaceComplete.Invoke();
   EXPECT_EQ(bt().hudBonusTargetItems[i]->progress->text, "2 / 3");
   RaceManager::OnRaceComplete.Invoke();
-  for (auto* rows : {&bt().hudBonusTargetItems, &bt().pauseBonusTargetItems,
-                     &bt().startBonusTargetItems}) {
+  for (auto* rows :
+       {&bt().hudBonusTargetItems, &bt().pauseBonusTargetItems, &bt().startBonusTargetItems}) {
     BonusTargetItem* row = (*rows)[i].get();
     EXPECT_TRUE(On(row->done));
     EXPECT_FALSE(On(row->title));

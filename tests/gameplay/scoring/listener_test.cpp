@@ -1,6 +1,8 @@
 // The listener family: the float and int value rules, the first frame's report, every
 // frame-driven kind on the player's car, every event-driven kind on its event, and the kinds with
 // rules of their own (fall height, safe ride, derby wins, damage dealt, barrels).
+#include "gameplay/scoring/Listener.h"
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -9,7 +11,6 @@
 #include "gameplay/modes/OnlineFreeRide.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/FallHeightListener.h"
-#include "gameplay/scoring/Listener.h"
 #include "gameplay/scoring/SaferideListener.h"
 #include "gameplay/world/CameraPostProcessEffect.h"
 #include "gameplay/world/ExplodeBarrel.h"
@@ -56,8 +57,8 @@ TEST_F(ListenerTest, AnIntKindCountsAFloatPlusATenthTruncated) {
   struct Case {
     float stored;
     float count;
-  } cases[] = {{4.95f, 5},     {4.89f, 4},    {2.999f, 3}, {2.95f, 3},
-               {0, 0},         {-0.5f, 0},    {NAN, 0},    {1e20f, 2147483520.0f}};
+  } cases[] = {{4.95f, 5}, {4.89f, 4}, {2.999f, 3}, {2.95f, 3},
+               {0, 0},     {-0.5f, 0}, {NAN, 0},    {1e20f, 2147483520.0f}};
   Listener* kills = Make("KillListener");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -34,6 +34,7 @@ class FakeQuestsScreen : public QuestsScreen {
   int renewed = 0, freeMoney = 0;
   void UpdateAllQuests() override { ++renewed; }
   void MakeFreeAgain() override { ++freeMoney; }
+  void HidePopup() override {}
   void OnCreate() override { Current = this; }
 };
 
@@ -71,11 +72,11 @@ class QuestsTest : public ScoringTest {
     ScoringTest::SetUp();
     t0 = *dm::WallClock::Parse("2030-05-01 12:00:00");
     dm::WallClock::SetFixed(t0);
-    GameData::ModesData().dailyTargets = {
-        Quest("Kills2", "KillListener", 2, 100, 50), Quest("Races3", "RaceCompleteListener", 3, 200, 60),
-        Quest("Drift10", "DriftScoreListener", 10, 300, 70),
-        Quest("Crash5", "CrashScoreListener", 5, 400, 80),
-        Quest("Props1", "DestroyObjectListener", 1, 500, 90.9f)};
+    GameData::ModesData().dailyTargets = {Quest("Kills2", "KillListener", 2, 100, 50),
+                                          Quest("Races3", "RaceCompleteListener", 3, 200, 60),
+                                          Quest("Drift10", "DriftScoreListener", 10, 300, 70),
+                                          Quest("Crash5", "CrashScoreListener", 5, 400, 80),
+                                          Quest("Props1", "DestroyObjectListener", 1, 500, 90.9f)};
     screen = dm::CreateObject("QuestsScreen")->AddComponent<FakeQuestsScreen>();
   }
   // The manager as the menu scene holds it, through its first frame and its quests' first.
@@ -103,7 +104,8 @@ class QuestsTest : public ScoringTest {
   }
   static int Played(const std::string& name) {
     int n = 0;
-    for (auto& p : dm::Sound::History()) n += p.kind == dm::Sound::Played::Kind::UI && p.name == name;
+    for (auto& p : dm::Sound::History())
+      n += p.kind == dm::Sound::Played::Kind::UI && p.name == name;
     return n;
   }
 

@@ -273,8 +273,8 @@ class ScoreCounterOnTheGround : public ScoringTest {
     ground->AddComponent<dm::BoxCollider>()->SetSize({400, 1, 400});
     dm::TemplateRef t = engine().LoadTemplate("ReadyCars/Bolt");
     ASSERT_TRUE(t);
-    car = dm::VehicleSceneManager::SpawnVehicle(*t, {0, 0.5f, 0}, dm::Quat::Identity(), true,
-                                                true, true);
+    car = dm::VehicleSceneManager::SpawnVehicle(*t, {0, 0.5f, 0}, dm::Quat::Identity(), true, true,
+                                                true);
     ASSERT_TRUE(car);
     // Equipped as the spawner equips the player's car.
     VehicleControllerMembers::Of(car);
