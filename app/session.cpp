@@ -14,6 +14,8 @@
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/modes/VehicleAiMembers.h"
+#include "gameplay/scoring/BonusTargetManager.h"
+#include "gameplay/scoring/Listener.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -288,6 +290,28 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   // The match.
   Watch countdown, laps, place, enemies;
   DerbyWatch derbyWatch;
+  // The bonus targets as they are drawn and as each is reached.
+  bool targetsTold = false;
+  std::vector<bool> targetReached;
+  auto tellTargets = [&] {
+    BonusTargetManager* bt = BonusTargetManager::Instance.get();
+    if (!bt) return;
+    if (!targetsTold && !bt->currentTargets.empty()) {
+      targetsTold = true;
+      std::string names;
+      for (auto& t : bt->currentTargets) names += (names.empty() ? "" : ", ") + t.name;
+      say("bonus targets: %s", names.c_str());
+    }
+    targetReached.resize(bt->currentTargets.size(), false);
+    for (size_t i = 0; i < bt->currentTargets.size() && i < bt->currentListeners.size(); ++i) {
+      Listener* l = bt->currentListeners[i].get();
+      if (targetReached[i] || !l || l->gameObject()->activeSelf()) continue;
+      targetReached[i] = true;
+      const BonusTargetInfo& t = bt->currentTargets[i];
+      say("bonus target reached: %s, %d coins and %d experience", t.name.c_str(), t.rewardCash,
+          Listener::TruncToInt(t.rewardExp));
+    }
+  };
   bool tapped = false, finished = false;
   double panelSince = -1;
   bool done = stepUntil([&] {
@@ -313,6 +337,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
       tapped = true;
       say("start: automatic");
     }
+    tellTargets();
     if (countdown.Changed(gui->raceCountdown)) say("countdown: %s", countdown.last.c_str());
     if (laps.Changed(gui->raceLaps)) say("lap: %s", laps.last.c_str());
     if (place.Changed(gui->racePosition)) say("place: %s", place.last.c_str());

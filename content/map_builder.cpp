@@ -11,6 +11,7 @@
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/world/ArenaMachines.h"
+#include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/world/CameraManager.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -422,6 +423,7 @@ void BuildMapScene(const MapFile& m) {
   BuildBatch batch;
   BuildMapWorld(m);
   CreateObject("GameModManager")->AddComponent<GameModManager>();
+  CreateObject("BonusTargetManager")->AddComponent<BonusTargetManager>();
   BuildMatchScreens();
   BuildLoadingScreen();
 }

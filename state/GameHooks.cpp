@@ -2,6 +2,7 @@
 
 std::function<bool(const std::string& textKey)> GameHooks::openFailurePopup;
 std::function<bool()> GameHooks::openNoInternetPopup;
+std::function<bool(bool show)> GameHooks::showConnectingPopup;
 std::function<bool()> GameHooks::isMatchRunning;
 std::function<void(int total)> GameHooks::showDoubledReward;
 std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> GameHooks::carPrefabLoaded;
@@ -17,6 +18,7 @@ namespace {
 void GameHooks::Clear() {
   openFailurePopup = nullptr;
   openNoInternetPopup = nullptr;
+  showConnectingPopup = nullptr;
   isMatchRunning = nullptr;
   showDoubledReward = nullptr;
   carPrefabLoaded = nullptr;

@@ -83,7 +83,7 @@ class InGameGUI : public MatchHud {
   void StartRace() override;
   void StartDerby() override { StartRace(); }
   void StartFreemode() override { StartRace(); }
-  void PauseOpen();
+  void PauseOpen() override;
   void PauseClose();
   void UpdateButtonRestartPause();
   void HideAllGUI();
@@ -97,8 +97,13 @@ class InGameGUI : public MatchHud {
   void ShowDeathTimer(float timer) override;
   void HideDeathTimer() override;
   void TryShowSplash();
-  BonusTargetItem* InstantiateBonusTargetItem();
-  BonusTargetItem* InstantiatePauseTargetItem();
+  BonusTargetItem* InstantiateBonusTargetItem() override;
+  BonusTargetItem* InstantiatePauseTargetItem() override;
+  // The bonus targets' blocks and notice, as the match's targets reach them.
+  void HideBonusTargets() override;
+  void RepositionPauseTargets() override;
+  bool ShowBonusNotice() override;
+  bool ShowDailyNotice() override;
 
   // Notices nothing shows any more (the game's notices go through InGameNotifications).
   void TweenBonusTarget();

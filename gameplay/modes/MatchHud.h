@@ -10,6 +10,8 @@
 
 #include "platform/engine.h"
 
+class BonusTargetItem;
+
 class MatchHud : public dm::Component {
  public:
   // The scene's HUD, set when it is created.
@@ -56,4 +58,17 @@ class MatchHud : public dm::Component {
   virtual void StartDerby() { StartRace(); }
   virtual void ShowDeathTimer(float /*timer*/) {}
   virtual void HideDeathTimer() {}
+  // The pause popup (a bonus-target row's pause button opens it).
+  virtual void PauseOpen() {}
+  // The bonus-target rows: a new row from the HUD's (the pause popup's) template under its grid,
+  // the grid laid out again; null without one. The HUD's and the pause popup's target blocks go
+  // when the match has no targets; the pause grid is laid out again after a change.
+  virtual BonusTargetItem* InstantiateBonusTargetItem() { return nullptr; }
+  virtual BonusTargetItem* InstantiatePauseTargetItem() { return nullptr; }
+  virtual void HideBonusTargets() {}
+  virtual void RepositionPauseTargets() {}
+  // The notices of a bonus target reached and of a daily quest done; false when the match has no
+  // notices.
+  virtual bool ShowBonusNotice() { return false; }
+  virtual bool ShowDailyNotice() { return false; }
 };

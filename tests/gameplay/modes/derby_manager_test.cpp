@@ -100,6 +100,8 @@ TEST_F(DerbyTest, TheArenaPutsEveryCarOnItsSpawnPointFacingItsSpotAndEveryCarCha
 }
 
 TEST_F(DerbyTest, ClassicIsWonWhenTheLastBotIsWreckedAndEveryPlayerKillPaysAtOnce) {
+  // No bonus targets, so the wallet shows the kills alone (a kill target would pay on top).
+  GameData::ModesData().derbyTargets.clear();
   LoadDerby(0, DM::Classic, 3);
   StartPlay();
   int wins = 0;
