@@ -1,5 +1,7 @@
 #include "content/car_builder.h"
 
+#include "content/car_body.h"
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/vehicle.h"
@@ -49,6 +51,9 @@ GameObject* BuildCar(const CarSheet& s) {
     exhaust->transform().SetLocalPosition(*s.exhaust);
     exhaust->AddComponent<VehicleExhaust>();
   }
+
+  BuildParts(root, s);
+  if (s.driver) BuildDriver(root, *s.driver);
 
   auto* dmg = root->AddComponent<VehicleDamage>();
   auto* vc = root->AddComponent<VehicleController>();
