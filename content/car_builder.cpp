@@ -1,6 +1,7 @@
 #include "content/car_builder.h"
 
 #include "content/car_body.h"
+#include "gameplay/car/BrakeCaliper.h"
 
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -40,6 +41,11 @@ GameObject* BuildCar(const CarSheet& s) {
     wc->canPower = w.power;
     wc->canHandbrake = w.handbrake;
     wc->canBrake = w.brake;
+    if (w.brake) {
+      GameObject* caliper = CreateObject("Caliper", &go->transform());
+      caliper->transform().SetLocalPosition({0, 0, -s.tyres.radius * 0.6f});
+      caliper->AddComponent<BrakeCaliper>();
+    }
   }
   for (const CarSheet::Light& l : s.lights) {
     GameObject* go = CreateObject(l.name, &root->transform());
