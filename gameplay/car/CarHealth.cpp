@@ -77,7 +77,7 @@ void CarHealth::WreckCar() {
   VehicleController* player = vsm ? vsm->activePlayerVehicle.get() : nullptr;
   if (player && lastVehicleTouch.get() == player && car != player) OnWrecked.Invoke();
   if (car && car == player)
-    if (MatchHud* gui = MatchHud::Current.get()) gui->ShowGameOver(false, 0, 0);
+    if (MatchHud* gui = MatchHud::Current.get()) gui->ShowGameOver(false, 1, 1);
   if (!isPlayer_) StartRoutine(ShowBotDeath());
 }
 
