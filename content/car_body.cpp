@@ -67,6 +67,7 @@ CarMaterials BuildMaterials(GameObject* car) {
     mat->color = color;
     return mat;
   };
+  m.panels = make("Panels", "Car/Body", m.body->color);
   m.glass = make("Glass", "Car/Glass", {0.55f, 0.68f, 0.78f, 1});
   m.glass->AddProperty("_CrackedGlass", 0);
   m.glass->AddProperty("_BrokenGlass", 0);
@@ -180,7 +181,7 @@ void BuildParts(GameObject* car, const CarSheet& s, const CarMaterials& m) {
     GameObject* go = CreateObject(p.name, &car->transform());
     go->transform().SetLocalPosition(p.position);
     go->transform().SetLocalEulerAngles(p.rotation);
-    DrawAsBox(go, p.size, p.center, {m.body}, 0.3f);
+    DrawAsBox(go, p.size, p.center, {m.panels}, 0.3f);
     auto* box = go->AddComponent<BoxCollider>();
     box->SetSize(p.size);
     box->SetCenter(p.center);
@@ -226,7 +227,7 @@ void BuildParts(GameObject* car, const CarSheet& s, const CarMaterials& m) {
         w->breakPoint = q.breakPoint;
         part->ConnectedDamagables.push_back(w);
       } else {
-        DrawAsBox(piece, q.size, {}, {m.body});
+        DrawAsBox(piece, q.size, {}, {m.panels});
         auto* d = piece->AddComponent<DamagablePart>();
         d->strength = q.strength;
         part->ConnectedDamagables.push_back(d);
@@ -345,6 +346,10 @@ GameObject* BuildDriver(GameObject* car, const CarSheet::Driver& d, const CarMat
       Hand(rigGo, "HandRightShift", arm[1], forearm[1], hand[1], {0.3f, 0.2f, 0.35f}, 0);
 
   if (int layer = SeatedDriverLayer(); layer >= 0) figure->SetLayerRecursively(layer);
+
+  // Where the first-person view sits: the driver's eyes.
+  GameObject* hood = CreateObject("HoodCamera", &car->transform());
+  hood->transform().SetLocalPosition(d.seat + Vec3(0, 0.95f, 0.1f));
 
   auto* holder = car->AddComponent<CarManeken>();
   holder->DriverManeken = figure;

@@ -17,9 +17,13 @@ void NameCarLayers();
 int SeatedDriverLayer();
 
 // The materials a car's looks share: the body's (the car's own Material), the glass, the
-// car-light material its lamps start from, the calipers' and the driver's.
+// car-light material its lamps start from, the calipers' and the driver's. Call it once the car's
+// Material has its colour.
 struct CarMaterials {
   dm::Material* body = nullptr;
+  // The body parts' paint: the body's colour, apart from the body material so that the paint
+  // layer's scratches go on the body surface (whose origin is the car's) and its rays meet it.
+  dm::Material* panels = nullptr;
   dm::Material* glass = nullptr;
   dm::Material* carLight = nullptr;
   dm::Material* caliper = nullptr;
