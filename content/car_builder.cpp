@@ -1,5 +1,7 @@
 #include "content/car_builder.h"
 
+#include "content/car_body.h"
+#include "gameplay/car/BrakeCaliper.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -21,6 +23,7 @@ GameObject* BuildCar(const CarSheet& s) {
   // Drawn between physics steps, so it glides at any frame rate (the simulation is untouched).
   rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
   root->AddComponent<Material>()->color = s.paint;
+  CarMaterials looks = BuildMaterials(root);
   GameObject* body = CreateObject("Body", &root->transform());
   auto* box = body->AddComponent<BoxCollider>();
   box->SetSize(s.body.size);
@@ -43,6 +46,12 @@ GameObject* BuildCar(const CarSheet& s) {
     wc->canPower = w.power;
     wc->canHandbrake = w.handbrake;
     wc->canBrake = w.brake;
+    if (w.brake) {
+      GameObject* caliper = CreateObject("Caliper", &go->transform());
+      caliper->transform().SetLocalPosition({0, 0, -s.tyres.radius * 0.6f});
+      DrawAsBox(caliper, {0.08f, 0.15f, 0.1f}, {}, {looks.caliper});
+      caliper->AddComponent<BrakeCaliper>();
+    }
   }
   for (const CarSheet::Light& l : s.lights) {
     GameObject* go = CreateObject(l.name, &root->transform());
@@ -54,6 +63,10 @@ GameObject* BuildCar(const CarSheet& s) {
     exhaust->transform().SetLocalPosition(*s.exhaust);
     exhaust->AddComponent<VehicleExhaust>();
   }
+
+  BuildBodySurface(root, s, looks);
+  BuildParts(root, s, looks);
+  if (s.driver) BuildDriver(root, *s.driver, looks);
 
   // The engine's sound following the revs, and crashes where they happen.
   root->AddComponent<VehicleAudio>();
@@ -83,6 +96,8 @@ GameObject* BuildCar(const CarSheet& s) {
   vc->minDownForce = s.downforce.min;
   vc->maxDownForce = s.downforce.max;
   vc->damage = dmg;
+  // After the controller, which lists the car's lights.
+  BuildLamps(root, looks);
   if (!VehicleSettings::Instance().behaviorTypes.empty())
     vc->behaviour = VehicleSettings::Instance().behaviorTypes[0];
   return root;

@@ -13,7 +13,7 @@
 // - World: every enabled, solid collider (box, sphere, capsule, convex or triangle mesh), every
 //   MeshFilter and every wheel (at WheelCollider::GetWorldPose: turned by its steering, spun by
 //   its roll) is drawn in the colour of the nearest Material on its object or an ancestor (light
-//   grey without one). Triggers are never drawn; a Material with visible = false hides what it
+//   grey without one); an object with a MeshRenderer takes the material in its first slot. Triggers are never drawn; a Material with visible = false hides what it
 //   colours.
 // - Bodies whose Rigidbody asks for interpolation are drawn between their last two physics
 //   poses by the share of a step the engine has accumulated (extrapolation runs the velocity
@@ -80,13 +80,105 @@ Image TextImage(std::string_view utf8, int pixelSize, Color color, bool bold = f
 // ---------------------------------------------------------------------------------------------
 // What the scene says about its looks.
 
-// The colour of the colliders, meshes and wheels on its object and below it (down to the next
-// Material).
+// A texture: a named picture (skins, decals and paint layers are named by the content), with
+// its pixels on the CPU when it has them (painting writes there; the renderer may upload them).
+struct Texture2D {
+  std::string name;
+  Image image;
+  int version = 0;  // bumped by every change of the pixels
+};
+using TextureRef = std::shared_ptr<Texture2D>;
+
+// The look of the colliders, meshes and wheels on its object and below it (down to the next
+// Material), and everything the shader it names reads: keywords and typed properties.
+//
+// - A material may stand in the slots of many MeshRenderers (one car's lamps share one); a change
+//   to it shows wherever it stands. Copy() makes an independent material on a given object, for
+//   one car or one renderer of its own (MeshRenderer::material does so on first ask).
+// - Properties are what the shader has (AddProperty, or a copy's source): HasProperty answers
+//   for them only. Setting a property the shader lacks stores it all the same (it reads back),
+//   as the engine the content was made for does.
+// - Property ids (PropertyToID) are fixed for the engine's run: the same name, the same id.
+// - propertyWrites counts every Set: code that writes only on change can show it.
 class Material final : public Component {
  public:
   Color color{0.75f, 0.75f, 0.75f, 1};
   bool visible = true;
+  std::string shader;  // the shader it is for ("Car/Light", "Car/Glass", ...), as the content names it
   static Material* Of(const GameObject* go);
+
+  // Another material with the same looks, shader, keywords and properties, on `holder`.
+  Material* Copy(GameObject* holder) const;
+
+  void EnableKeyword(std::string_view keyword);
+  void DisableKeyword(std::string_view keyword);
+  bool IsKeywordEnabled(std::string_view keyword) const;
+  const std::vector<std::string>& keywords() const { return keywords_; }
+
+  static int PropertyToID(std::string_view name);
+  static const std::string& PropertyName(int id);
+  // Declares a property of the shader with its value.
+  void AddProperty(std::string_view name, Color value);
+  void AddProperty(std::string_view name, float value);
+  void AddProperty(std::string_view name, int value);
+  void AddProperty(std::string_view name, TextureRef value);
+  bool HasProperty(int id) const;
+  bool HasProperty(std::string_view name) const { return HasProperty(PropertyToID(name)); }
+
+  void SetColor(int id, Color value);
+  void SetColor(std::string_view name, Color value) { SetColor(PropertyToID(name), value); }
+  Color GetColor(int id) const;
+  Color GetColor(std::string_view name) const { return GetColor(PropertyToID(name)); }
+  void SetFloat(int id, float value);
+  void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
+  float GetFloat(int id) const;
+  float GetFloat(std::string_view name) const { return GetFloat(PropertyToID(name)); }
+  void SetInt(int id, int value);
+  void SetInt(std::string_view name, int value) { SetInt(PropertyToID(name), value); }
+  int GetInt(int id) const;
+  int GetInt(std::string_view name) const { return GetInt(PropertyToID(name)); }
+  void SetTexture(int id, TextureRef value);
+  void SetTexture(std::string_view name, TextureRef value) {
+    SetTexture(PropertyToID(name), std::move(value));
+  }
+  TextureRef GetTexture(int id) const;
+  TextureRef GetTexture(std::string_view name) const { return GetTexture(PropertyToID(name)); }
+
+  int propertyWrites() const { return writes_; }
+
+ private:
+  struct Value {
+    enum class Kind { Color, Float, Int, Texture } kind = Kind::Float;
+    Color c;
+    float f = 0;
+    int i = 0;
+    TextureRef t;
+  };
+  Value& Slot(int id, Value::Kind kind);
+  const Value* Find(int id) const;
+  std::vector<std::string> keywords_;
+  std::vector<std::pair<int, Value>> values_;
+  std::vector<int> declared_;
+  int writes_ = 0;
+};
+
+// Draws its object's MeshFilter with the materials in its slots (slot 0 colours it). Slots hold
+// materials that may be shared with other renderers.
+class MeshRenderer final : public Component {
+ public:
+  const std::vector<Ref<Material>>& sharedMaterials() const { return slots_; }
+  // Writes the slots back (counted: materialWrites).
+  void SetSharedMaterials(std::vector<Ref<Material>> materials);
+  Material* sharedMaterial(int index = 0) const;
+  // This renderer's own copy of the material in slot `index`: made on the first ask (on the
+  // renderer's object) and put in the slot; later asks give the same copy. Null for an empty slot.
+  Material* material(int index = 0);
+  int materialWrites() const { return writes_; }
+
+ private:
+  std::vector<Ref<Material>> slots_;
+  std::vector<Ref<Material>> own_;
+  int writes_ = 0;
 };
 
 // Triangles in the object's local space, shared between the objects that show them.

@@ -10,8 +10,11 @@ namespace dm {
 // Looks
 
 Material* Material::Of(const GameObject* go) {
-  for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+  for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent()) {
+    if (const MeshRenderer* r = t->gameObject()->GetComponent<MeshRenderer>())
+      if (Material* m = r->sharedMaterial(0)) return m;
     if (Material* m = t->gameObject()->GetComponent<Material>()) return m;
+  }
   return nullptr;
 }
 
