@@ -23,7 +23,7 @@ void ForgetManager() {
 [[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetManager), true);
 
 constexpr int kMaxTargets = 3;
-constexpr int kRace = 0, kFreeride = 1, kDerby = 2;
+constexpr int kFreeride = 1, kDerby = 2;  // a race is mode 0
 
 void SetShown(dm::GameObject* go, bool on) {
   if (go) go->SetActive(on);
