@@ -127,8 +127,8 @@ void RegisterMeshCircuit(Engine& engine, int cars) {
                         [track] {
                           BuildBatch batch;
                           content::BuildRaceWorld(*track);
-                          SceneMeshes() = bench::MeshTheTrack(GameObject::Find(track->name),
-                                                              bench::kMeshCell);
+                          SceneMeshes() =
+                              bench::MeshTheTrack(GameObject::Find(track->name), bench::kMeshCell);
                           CreateObject("GameModManager")->AddComponent<GameModManager>();
                           BuildMatchScreens();
                           BuildLoadingScreen();
@@ -140,8 +140,8 @@ void RegisterMeshCircuit(Engine& engine, int cars) {
     float s = track->gates[0];
     for (int k = slots->childCount(); k < cars; ++k) {
       float back = s - 6 - 7.0f * static_cast<float>(k / 2);
-      Vec3 side = Vec3::Cross(Vec3::Up(), track->TangentAt(back)).Normalized() *
-                  (k % 2 ? 3.0f : -3.0f);
+      Vec3 side =
+          Vec3::Cross(Vec3::Up(), track->TangentAt(back)).Normalized() * (k % 2 ? 3.0f : -3.0f);
       GameObject* g = CreateObject("Slot" + std::to_string(k), slots);
       g->transform().SetPositionAndRotation(track->PointAt(back) + side + Vec3(0, 0.1f, 0),
                                             Quat::LookRotation(track->TangentAt(back)));
@@ -170,7 +170,8 @@ struct BareReplay {
   std::vector<dm::Vec3> com;
   int done = 0;  // steps replayed
 
-  BareReplay(const std::vector<bench::TrackMesh>& meshes, const std::vector<bench::CarBuild>& cars) {
+  BareReplay(const std::vector<bench::TrackMesh>& meshes,
+             const std::vector<bench::CarBuild>& cars) {
     for (const bench::TrackMesh& m : meshes) w.AddMesh(m);
     for (const bench::CarBuild& c : cars) {
       w.AddCar(c);
@@ -178,15 +179,15 @@ struct BareReplay {
     }
   }
 
-  // Replays the recorder's next step.
-  void Step(const InputRecorder& rec) {
+  // Replays the recorder's next step (kept out of line so a profile shows the bare side whole).
+  [[gnu::noinline]] void Step(const InputRecorder& rec) {
     const float dt = 0.02f;
     const WheelInput* in = rec.log.data() + static_cast<size_t>(done) * rec.perStep;
     const BodyStart* at = rec.start.data() + static_cast<size_t>(done) * w.cars.size();
     for (size_t i = 0; i < w.cars.size(); ++i, ++at) {
       bench::BareWorld::Car& c = w.cars[i];
-      c.body->setWorldTransform(btTransform(bench::Bt(at->rotation),
-                                            bench::Bt(at->position + at->rotation * com[i])));
+      c.body->setWorldTransform(
+          btTransform(bench::Bt(at->rotation), bench::Bt(at->position + at->rotation * com[i])));
       c.body->setLinearVelocity(bench::Bt(at->velocity));
       c.body->setAngularVelocity(bench::Bt(at->angularVelocity));
       for (int k = 0; k < c.vehicle->getNumWheels(); ++k, ++in) {
@@ -317,14 +318,8 @@ void BM_Match(benchmark::State& state) {
   state.counters["km"] = last.metres / 1000;  // driven, all cars
   state.counters["triangles"] = static_cast<double>(last.triangles);
 }
-BENCHMARK(BM_Match)
-    ->ArgName("cars")
-    ->Arg(8)
-    ->Arg(16)
-    ->Arg(32)
-    ->Arg(64)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Match)->ArgName("cars")->Arg(8)->Arg(16)->Arg(32)->Arg(64)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 

@@ -65,7 +65,7 @@ struct BareRace {
   std::vector<btVector3> waypoints;
   std::vector<int> next;
   std::vector<float> stuck, reverse;  // seconds slow, seconds left backing out
-  int passed = 0;  // waypoints reached, all cars
+  int passed = 0;                     // waypoints reached, all cars
 
   explicit BareRace(const KitRace& kit) {
     if (kit.meshes.empty())
@@ -147,8 +147,12 @@ void BM_KitVersusBare(benchmark::State& state) {
       static_cast<double>(bare.passed) / static_cast<double>(bare.waypoints.size());
   state.SetLabel(mesh ? "mesh" : "boxes");
 }
-BENCHMARK(BM_KitVersusBare)->ArgName("mesh")->Arg(0)->Arg(1)->Iterations(6000)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(BM_KitVersusBare)
+    ->ArgName("mesh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(6000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
