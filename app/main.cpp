@@ -20,19 +20,28 @@ const char* kUsage =
     "options:\n"
     "  --help              show this text and exit\n"
     "  --headless          virtual clock, null renderer and audio\n"
-    "  --seconds N         stop after N seconds of game time\n"
-    "  --seed N            seed of the game's random source (default 1)\n"
+    "  --verbose           keep the game's log on (it is switched off once the game starts)\n"
+    "  --seconds N         stop after N seconds of game time (at most 10000000); with --mode,\n"
+    "                      the scripted match ends after that much game time\n"
+    "  --seed N            seed of the game's random source, 0 to 18446744073709551615\n"
+    "                      (default 1)\n"
     "  --data-dir DIR      folder for saved data (default $XDG_DATA_HOME/dentmoor)\n"
     "  --profile NAME      player profile inside the data folder (default 'default')\n"
-    "  --content-dir DIR   folder of the authored content (default: the one built in)\n"
-    "  --set KEY=VALUE     a setting (device facts, kit behaviour, links); may repeat\n"
+    "  --content-dir DIR   folder of the authored content (default: 'content' beside the\n"
+    "                      program)\n"
+    "  --set KEY=VALUE     a setting (device facts, kit behaviour, links); may repeat.\n"
+    "                      --set save.key=<64 hex digits> gives the record key\n"
     "\n"
     "a scripted match (headless runs): from the menu into one offline match, printing the\n"
     "countdown, laps, places, the finish and the results, then the saved record:\n"
     "  --mode MODE         race, derby or freeride\n"
     "  --stage N           stage of the mode, from 0 (default 0)\n"
     "  --race N            race (map) of the stage, from 0 (default 0)\n"
-    "  --autopilot         the vehicle kit's AI drives the player's car\n";
+    "  --autopilot         the vehicle kit's AI drives the player's car (without it nobody\n"
+    "                      drives in a headless run)\n"
+    "\n"
+    "exit status: 0 done, 1 the run failed (the data folder or content can't be used, the\n"
+    "game never reached the menu, the match never reached its results), 2 bad options\n";
 
 }  // namespace
 
@@ -40,7 +49,7 @@ int main(int argc, char** argv) {
   AppOptions opt;
   std::string error;
   if (!ParseAppOptions(argc, argv, opt, error)) {
-    std::fprintf(stderr, "dentmoor: %s\n(try --help)\n", error.c_str());
+    std::fprintf(stderr, "dentmoor: %s (try --help)\n", error.c_str());
     return 2;
   }
   if (opt.help) {

@@ -1,11 +1,31 @@
 #include "app/options.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+#include "platform/save.h"
 
 namespace {
-bool ParseNumber(const std::string& s, double& out) {
-  if (s.empty()) return false;
+// Digits only: no sign, no spaces, no hex or exponent forms ("0x1" and "1e3" are not numbers
+// of races). False past max.
+bool ParseWhole(const std::string& s, uint64_t max, uint64_t& out) {
+  if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0' || v > max) return false;
+  out = v;
+  return true;
+}
+
+// A plain decimal number of seconds ("10", "0.5", "2e3"); no hex, inf, nan or sign.
+bool ParseSeconds(const std::string& s, double& out) {
+  if (s.empty() || s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+  if (!(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.')) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return end && *end == '\0' && std::isfinite(out);
@@ -28,22 +48,25 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       out.help = true;
     } else if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--verbose") {
+      out.verbose = true;
     } else if (a == "--seconds") {
       double d;
       if (!value(v)) return false;
-      if (!ParseNumber(v, d) || d < 0) {
-        error = "--seconds needs a number of seconds >= 0, not '" + v + "'";
+      if (!ParseSeconds(v, d) || d < 0 || d > kMaxSeconds) {
+        error = "--seconds needs a number of seconds from 0 to " +
+                std::to_string(static_cast<long long>(kMaxSeconds)) + ", not '" + v + "'";
         return false;
       }
       out.seconds = d;
     } else if (a == "--seed") {
-      double d;
+      uint64_t n;
       if (!value(v)) return false;
-      if (!ParseNumber(v, d) || d < 0 || d != std::floor(d) || d > 1.8e19) {
-        error = "--seed needs a whole number >= 0, not '" + v + "'";
+      if (!ParseWhole(v, std::numeric_limits<uint64_t>::max(), n)) {
+        error = "--seed needs a whole number from 0 to 18446744073709551615, not '" + v + "'";
         return false;
       }
-      out.seed = static_cast<uint64_t>(d);
+      out.seed = n;
     } else if (a == "--data-dir") {
       if (!value(out.dataDir)) return false;
       if (out.dataDir.empty()) {
@@ -54,6 +77,10 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       if (!value(out.profile)) return false;
     } else if (a == "--content-dir") {
       if (!value(out.contentDir)) return false;
+      if (out.contentDir.empty()) {
+        error = "--content-dir needs a folder";
+        return false;
+      }
     } else if (a == "--mode") {
       if (!value(out.session.mode)) return false;
       if (out.session.mode != "race" && out.session.mode != "derby" &&
@@ -62,20 +89,27 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
         return false;
       }
     } else if (a == "--stage" || a == "--race") {
-      double d;
+      uint64_t n;
       if (!value(v)) return false;
-      if (!ParseNumber(v, d) || d < 0 || d != std::floor(d) || d > 1000) {
-        error = a + " needs a whole number from 0, not '" + v + "'";
+      if (!ParseWhole(v, 1000, n)) {
+        error = a + " needs a whole decimal number from 0 to 1000, not '" + v + "'";
         return false;
       }
-      (a == "--stage" ? out.session.stage : out.session.race) = static_cast<int>(d);
+      (a == "--stage" ? out.session.stage : out.session.race) = static_cast<int>(n);
       out.stageOrRaceGiven = true;
     } else if (a == "--autopilot") {
       out.session.autopilot = true;
     } else if (a == "--set") {
       if (!value(v)) return false;
-      if (v.find('=') == std::string::npos || v[0] == '=') {
+      auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
         error = "--set needs KEY=VALUE, not '" + v + "'";
+        return false;
+      }
+      // A key that cannot seal anything would make every save fail: refused before the run
+      // writes anything. The value is a secret and is never echoed.
+      if (v.substr(0, eq) == "save.key" && !dm::SaveKit::IsKeyText(v.substr(eq + 1))) {
+        error = "--set save.key needs 64 hex digits (a 32-byte key)";
         return false;
       }
       out.settings.push_back(v);
@@ -88,5 +122,6 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
     error = "--stage, --race and --autopilot belong to a scripted match: give --mode too";
     return false;
   }
+  out.session.seconds = out.seconds;
   return true;
 }

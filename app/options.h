@@ -10,7 +10,8 @@
 struct AppOptions {
   bool help = false;
   bool headless = false;
-  double seconds = -1;  // < 0: until the game quits
+  bool verbose = false;  // the game's log stays on
+  double seconds = -1;   // < 0: until the game quits
   uint64_t seed = 1;
   std::string dataDir;
   std::string profile = "default";
@@ -19,6 +20,11 @@ struct AppOptions {
   SessionOptions session;             // the scripted match, when a mode is given
   bool stageOrRaceGiven = false;
 };
+
+// The longest run --seconds accepts, in seconds of game time (about 116 days). The run counts
+// down frame by frame; from about 1e14 s on a frame no longer shortens what is left, and the
+// run would never end.
+inline constexpr double kMaxSeconds = 1e7;
 
 // False with a one-line message on bad input.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);

@@ -2,6 +2,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "app/options.h"
 #include "content/content.h"
@@ -13,20 +15,51 @@
 namespace {
 // Ctrl+C or a stop from outside ends the frame loop, so the run still closes its store cleanly.
 std::atomic<bool> g_stop{false};
-void OnStopSignal(int) { g_stop = true; }
+void OnStopSignal(int) {
+  g_stop = true;
+}
+
+std::string ContentBesideTheProgram() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "content";
+  return (exe.parent_path() / "content").string();
+}
 }  // namespace
 
 int RunGame(const AppOptions& opt) {
   using namespace dm;
   for (auto& kv : opt.settings) Settings::ParseAssignment(kv);
+  if (opt.verbose) {
+    // The session object switches the game's log off when it starts; this keeps it on.
+    Settings::Set("app.verbose", "1");
+    Log::SetEnabled(true);
+  }
   const char* display = std::getenv("DISPLAY");
   bool headless = opt.headless || !display || !*display;
   Application::SetHeadless(headless);
   Application::Configure(opt.dataDir, opt.profile);
-  if (!opt.contentDir.empty()) Resources::SetContentRoot(opt.contentDir);
+  // The content travels with the program: the folder beside it, unless --content-dir says
+  // otherwise.
+  const std::string content = opt.contentDir.empty() ? ContentBesideTheProgram() : opt.contentDir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(content, ec)) {
+    std::fprintf(stderr, "dentmoor: no content folder at '%s'%s\n", content.c_str(),
+                 opt.contentDir.empty() ? " (beside the program); give --content-dir" : "");
+    return 1;
+  }
+  Resources::SetContentRoot(content);
   Random::InitState(opt.seed);
-  if (!Application::EnsureDataFolder()) return 1;
-  if (!Prefs::Open()) return 1;
+  std::string why;
+  if (!Prefs::Open(&why)) {
+    std::fprintf(stderr, "dentmoor: %s\n", why.c_str());
+    return 1;
+  }
+  if (headless && opt.session.mode == "race" && !opt.session.autopilot)
+    std::printf(
+        "session: nobody drives the player's car (a headless run without --autopilot): the bots "
+        "race alone%s\n",
+        opt.seconds >= 0 ? "" : " until the session gives up");
 
   Engine engine(headless ? MakeVirtualClock() : MakeRealClock());
   RegisterContent(engine);

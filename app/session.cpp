@@ -99,18 +99,35 @@ void PrintResults(Printer& say, GameOverPanel& r) {
 int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out) {
   Printer say(engine, out);
   const double limit = engine.unscaledTime() + opt.limitSeconds;
+  // Game time counted as a plain timed run counts it: scaled while the game runs, real while it
+  // stands paused, so a paused game still comes to its end.
+  double gameTime = 0;
+  auto timeUp = [&] { return opt.seconds >= 0 && gameTime >= opt.seconds - 1e-9; };
   auto stepUntil = [&](auto done) {
-    while (!done() && engine.unscaledTime() < limit && !engine.quitRequested()) engine.Step();
+    while (!done() && !timeUp() && engine.unscaledTime() < limit && !engine.quitRequested()) {
+      engine.Step();
+      gameTime += engine.timeScale() > 0 ? engine.deltaTime() : engine.unscaledDeltaTime();
+    }
     return done();
+  };
+  auto endedAsAsked = [&] {
+    say("session: ended after %g s of game time, as --seconds asked", opt.seconds);
+    GameData::Load();
+    auto& record = GameData::SavedValues();
+    say("saved record: money %d, total money %d, experience %d, level %d", record.Money,
+        record.TotalMoney, record.TotalExp, GameData::Level());
+    return 0;
   };
 
   // Into the menu first, as a player would be.
   const std::string menu = GameData::SceneData().sceneMenu.name;
   if (!stepUntil([&] { return engine.ActiveScene() == menu; })) {
+    if (timeUp()) return endedAsAsked();
     say("session: the menu never came up");
     return 1;
   }
   stepUntil([&, since = engine.unscaledTime()] { return engine.unscaledTime() - since >= 0.5; });
+  if (timeUp()) return endedAsAsked();
 
   // The choice, as the mode selection writes it.
   SessionData::SingleMode mode;
@@ -183,6 +200,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     return 1;
   }
   if (!stepUntil([&] { return engine.ActiveScene() == scene && InGameGUI::Instance; })) {
+    if (timeUp()) return endedAsAsked();
     say("session: the match scene never came up");
     return 1;
   }
@@ -226,6 +244,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     return r && Visible(r->btnsGameOver);
   });
   if (!done) {
+    if (timeUp()) return endedAsAsked();
     say("session: the match did not reach its results within %.0f s", opt.limitSeconds);
     return 1;
   }

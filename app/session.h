@@ -18,9 +18,12 @@ struct SessionOptions {
   bool autopilot = false;
   // Real seconds the session may take before it gives up (the virtual clock runs them fast).
   double limitSeconds = 1200;
+  // Seconds of game time after which the session ends as asked (--seconds); < 0: no such end.
+  double seconds = -1;
 };
 
 // Runs the session on an engine that has started up into the menu (or is on its way there);
 // prints to `out`. The exit status: 0 once the results screen stood and the record was read
-// back, 1 for a choice the menu would refuse or a match that never reached its results.
+// back, or when the session ran the game time it was given; 1 for a choice the menu would
+// refuse or a match that never reached its results.
 int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out);

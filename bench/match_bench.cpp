@@ -21,7 +21,7 @@
 #include "bench/track_mesh.h"
 #include "content/content.h"
 #include "content/hud_content.h"
-#include "content/race_content.h"
+#include "content/map_builder.h"
 #include "content/state_content.h"
 #include "frontend/hud/InGameGUI.h"
 #include "gameplay/modes/CarInfo.h"
@@ -122,32 +122,29 @@ struct Fresh {
 // The circuit with its boxes as triangles, and start slots for `cars` cars by the map's rule
 // (pairs seven metres apart behind the start line).
 void RegisterMeshCircuit(Engine& engine, int cars) {
-  const content::RaceTrack* track = &content::CircuitTrack();
-  engine.RegisterScene({"Race_Circuit",
-                        [track] {
+  auto map = std::make_shared<content::MapFile>(content::ReadMapFile("Race_Circuit"));
+  auto& slots = map->race->startSlots;
+  for (int k = static_cast<int>(slots.size()); k < cars; ++k) {
+    content::Placement p;
+    p.onRoad = true;
+    p.along = -6 - 7.0f * static_cast<float>(k / 2);
+    p.side = k % 2 ? 3.0f : -3.0f;
+    p.up = 0.1f;
+    slots.push_back(p);
+  }
+  engine.RegisterScene({map->name,
+                        [map] {
                           BuildBatch batch;
-                          content::BuildRaceWorld(*track);
+                          content::BuildMapWorld(*map);
                           SceneMeshes() =
-                              bench::MeshTheTrack(GameObject::Find(track->name), bench::kMeshCell);
+                              bench::MeshTheTrack(GameObject::Find(map->name), bench::kMeshCell);
                           CreateObject("GameModManager")->AddComponent<GameModManager>();
                           BuildMatchScreens();
                           BuildLoadingScreen();
                         },
-                        0.02f});
-  engine.RegisterTemplate("MapSettings/Race_Circuit", [track, cars] {
-    GameObject* root = content::BuildRaceSettings(*track);
-    Transform* slots = root->transform().Find("CheckPoints/Gate0/StartPoints");
-    float s = track->gates[0];
-    for (int k = slots->childCount(); k < cars; ++k) {
-      float back = s - 6 - 7.0f * static_cast<float>(k / 2);
-      Vec3 side =
-          Vec3::Cross(Vec3::Up(), track->TangentAt(back)).Normalized() * (k % 2 ? 3.0f : -3.0f);
-      GameObject* g = CreateObject("Slot" + std::to_string(k), slots);
-      g->transform().SetPositionAndRotation(track->PointAt(back) + side + Vec3(0, 0.1f, 0),
-                                            Quat::LookRotation(track->TangentAt(back)));
-    }
-    return root;
-  });
+                        map->fixedStep});
+  for (const std::string& path : map->settingsTemplates)
+    engine.RegisterTemplate(path, [map] { return content::BuildMapSettings(*map); });
 }
 
 // The race's obstacle-ray settings for one AI driver, as the race gives its bots.
@@ -242,9 +239,8 @@ MatchResult RunMatch(int cars) {
   }
   RaceSettings* rs = rm->currentSettings.get();
   // The bots the race does not spawn itself, on the next slots, entered like its own.
-  auto& slots = rm->checkPointContainer->startPoints;
   for (int i = static_cast<int>(vsm.allVehicles().size()); i < cars; ++i) {
-    VehicleAiController* bot = CarSpawner::SpawnBot(slots[static_cast<size_t>(i)]);
+    VehicleAiController* bot = CarSpawner::SpawnBot(rm->checkPointContainer->StartPoint(i));
     if (!bot) {
       out.error = "a bot could not be spawned";
       return out;
@@ -253,7 +249,7 @@ MatchResult RunMatch(int cars) {
     VehicleController* car = bot->GetComponent<VehicleController>();
     rm->AddCarInfo(car);
     car->canControl = false;
-    for (WheelCollider* w : {car->RearLeftWheelCollider, car->RearRightWheelCollider})
+    for (WheelCollider* w : {car->RearLeftWheelCollider.get(), car->RearRightWheelCollider.get()})
       if (w) w->mass = 1;
   }
   // The autopilot, as the headless game gives it.

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "content/content.h"
-#include "content/race_content.h"
+#include "content/map_builder.h"
 #include "frontend/hud/InGameGUI.h"
 #include "gameplay/modes/CarInfo.h"
 #include "gameplay/modes/CheckPointsContainer.h"
@@ -83,19 +83,19 @@ double RunRace(double* wall) {
 double RunPhysicsAlone(double seconds) {
   Fresh f;
   auto start = Clock::now();
-  const content::RaceTrack& track = content::CircuitTrack();
+  const content::MapFile map = content::ReadMapFile("Race_Circuit");
   GameObject* settings;
   {
     BuildBatch batch;
-    content::BuildRaceWorld(track);
-    settings = content::BuildRaceSettings(track);
+    content::BuildMapWorld(map);
+    settings = content::BuildMapSettings(map);
   }
   auto* rs = settings->GetComponent<RaceSettings>();
-  auto& slots = rs->checkPointContainer->startPoints;
   for (int i = 0; i < 4; ++i) {
     TemplateRef t = GameData::LoadCarPrefab(i == 0 ? GameData::PlayerCar() : Random::Range(0, 9));
+    Transform* slot = rs->checkPointContainer->StartPoint(i);
     VehicleController* car = VehicleSceneManager::SpawnVehicle(
-        *t, slots[i]->position(), slots[i]->rotation(), i == 0, true, true);
+        *t, slot->position(), slot->rotation(), i == 0, true, true);
     auto* ai = car->gameObject()->AddComponent<VehicleAiController>();
     ai->waypointsContainer = rs->waypointsContainer;
   }

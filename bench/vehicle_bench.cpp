@@ -72,8 +72,9 @@ struct BareRace {
       w.AddBoxesOf(kit.oval);
     else
       for (const bench::TrackMesh& m : kit.meshes) w.AddMesh(m);
-    for (Transform* t : kit.oval->GetComponentInChildren<WaypointsContainer>()->waypoints)
-      waypoints.push_back(bench::Bt(t->position()));
+    for (const Ref<GameObject>& g :
+         kit.oval->GetComponentInChildren<WaypointsContainer>()->waypoints)
+      waypoints.push_back(bench::Bt(g->transform().position()));
     for (VehicleAiController* ai : kit.bots) w.AddCar(bench::ReadCar(*ai->car()));
     next.assign(w.cars.size(), 0);
     stuck.assign(w.cars.size(), 0);

@@ -1,9 +1,11 @@
 #include "content/content.h"
 
+#include "content/catalogue_check.h"
 #include "content/hud_content.h"
 #include "content/physics_content.h"
 #include "content/race_content.h"
 #include "content/state_content.h"
+#include "online/OnlineTemplates.h"
 #include "platform/engine.h"
 
 void RegisterUiContent(dm::Engine& engine);  // content/ui_content.cpp
@@ -14,6 +16,7 @@ void RegisterContent(dm::Engine& engine) {
   RegisterUiContent(engine);
   RegisterHudContent(engine);
   content::RegisterRaceContent(engine);
-  // Last: stand-ins only for what no area above registered.
-  RegisterMissingContentShells(engine);
+  RegisterOnlineTemplates(engine);
+  // Last: what the catalogues name and no area above registered is told, not stood in for.
+  content::ReportUnregisteredCataloguePaths(engine);
 }

@@ -1,8 +1,5 @@
-// The start-up scene, the menu scene's state objects, the loading overlay, and empty stages for
-// every scene and template the catalogues name that no other area has registered yet.
+// The start-up scene, the menu scene's state objects and the loading overlay.
 #include "content/state_content.h"
-
-#include <set>
 
 #include "platform/engine.h"
 #include "state/GameData.h"
@@ -30,11 +27,6 @@ void BuildStartScene() {
   boot->AddComponent<GameLoader>();
   boot->AddComponent<RegisterPrefabs>();
   boot->AddComponent<SocialAnalyticsProvider>();
-  BuildLoadingScreen();
-}
-
-void BuildMapShell() {
-  dm::BuildBatch batch;
   BuildLoadingScreen();
 }
 
@@ -78,38 +70,4 @@ void RegisterStateContent(dm::Engine& engine) {
                             BuildMenuStateObjects();
                           },
                           0.01f});
-}
-
-void RegisterMissingContentShells(dm::Engine& engine) {
-  for (auto& scene : GameData::SceneData().scenesInfos)
-    if (!scene.name.empty() && !engine.HasScene(scene.name))
-      engine.RegisterScene({scene.name, BuildMapShell, 0.02f});
-
-  // Templates the catalogues name: an empty object under the template's own name until the
-  // area that builds it registers the real one.
-  std::set<std::string> paths;
-  for (auto& car : GameData::carInfos()) paths.insert("ReadyCars/" + car.prefabName);
-  auto& modes = GameData::ModesData();
-  auto addTargets = [&](const std::vector<BonusTargetInfo>& pool) {
-    for (auto& t : pool) paths.insert(t.listener);
-  };
-  addTargets(modes.derbyTargets);
-  addTargets(modes.freerideTargets);
-  addTargets(modes.dailyTargets);
-  for (auto* list : {&modes.modes, &modes.modesOnline})
-    for (auto& mode : *list)
-      for (auto& stage : mode.stages)
-        for (auto& map : stage.modesDatas) {
-          paths.insert(map.settingsPrefab);
-          addTargets(map.targetsInfos);
-        }
-  auto& gs = GameData::GameSettings();
-  for (auto* p : {&gs.manekenPrefab, &gs.checkpointPrefab, &gs.hudIndicatorPrefab,
-                  &gs.freemodeIndicatorPrefab, &gs.derbyIndicatorPrefab})
-    paths.insert(*p);
-  for (const std::string& path : paths) {
-    if (path.empty() || engine.HasTemplate(path)) continue;
-    std::string name = path.substr(path.rfind('/') + 1);
-    engine.RegisterTemplate(path, [name] { return dm::CreateObject(name); });
-  }
 }

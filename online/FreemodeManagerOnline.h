@@ -1,11 +1,12 @@
 // The online free-ride manager.
 #pragma once
 
+#include "gameplay/modes/OnlineFreeRide.h"
 #include "platform/engine.h"
 
-class FreemodeManagerOnline : public dm::Component {
+class FreemodeManagerOnline : public OnlineFreeRide {
  public:
   static dm::Ref<FreemodeManagerOnline> Instance;
-  void SpawnPlayerOnline();
+  void SpawnPlayerOnline() override;
   void OnCreate() override;
 };

@@ -4,6 +4,14 @@
 
 dm::Ref<RaceHelper> RaceHelper::Instance;
 
+namespace {
+void ForgetHelper() {
+  RaceHelper::Instance.reset();
+}
+// A new engine starts without the last run's room object.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetHelper), true);
+}  // namespace
+
 void RaceHelper::OnCreate() {
   if (!Instance) Instance = this;
 }

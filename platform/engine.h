@@ -38,6 +38,32 @@
 // At time scale 0 no physics step runs and game-time waits stand still; real-time waits go on.
 // Disabling a component stops its callbacks but not its routines or its delayed calls;
 // deactivating its object ends its routines (delayed calls go on); destroying it ends both.
+//
+// Time spans
+// - A wait, a delayed call, a delayed destruction, RunFor and a tween end in the first frame
+//   whose clock covers their span, and a span of a whole number of frames lasts exactly that
+//   many: 0.15 s at 60 frames per second is 9 frames, whether it came as a float or a double
+//   (SpanElapsed). A repeating delayed call counts each turn from its first, so it never drifts.
+//
+// A new engine starts clean
+// - One engine at a time. Everything a run changes belongs to it: making an Engine first clears
+//   what the last one left in the platform's process-wide state (each piece registers how, see
+//   RegisterEngineReset), so a second Engine in the same process starts exactly like a fresh
+//   start: no objects, routines, delayed calls or tweens; the random sequence from its seed
+//   again; the system's wall clock; no key held, no pointer pressed, no input field selected;
+//   the headless screen size; no opened links and an empty clipboard; every kit uninitialised,
+//   with nothing recorded, no key or texts cached and no subscribers on its events.
+// - What a caller sets before making the Engine is configuration, and a new Engine keeps it:
+//   the settings (Settings, from the command line), the data folder, profile and headless flag
+//   (Application::Configure, SetHeadless), the content root (Resources::SetContentRoot), the
+//   seed (the last one given to Random::InitState), the open preference store (Prefs::Open or
+//   OpenInMemory: the player's data, which the next run reads as a restart would), and the log's
+//   switch and sink. Everything else (a kit's set-up, a fixed wall clock, the screen's size) is
+//   set after making the Engine. tests/platform/services_test.cpp and kits_test.cpp prove it.
+//
+// Refs
+// - Ref<T>::get() and the bool test read empty once the object is gone; dereferencing an empty
+//   Ref stops the program in debug and sanitizer builds (kCheckRefs).
 #pragma once
 
 #include <coroutine>
@@ -91,7 +117,27 @@ class Object {
   bool destroying_ = false;
 };
 
-// Weak handle: reads as empty (null) once the object is gone.
+// Debug and sanitizer builds check every Ref that is dereferenced.
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kCheckRefs = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kCheckRefs = true;
+#else
+inline constexpr bool kCheckRefs = false;
+#endif
+#else
+inline constexpr bool kCheckRefs = false;
+#endif
+
+namespace detail {
+// Says which Ref was dereferenced without an object behind it, then aborts.
+[[noreturn]] void RefDereferencedEmpty(bool wasGone);
+}  // namespace detail
+
+// Weak handle: reads as empty (null) once the object is gone, through get() and the bool test.
+// Dereferencing one that is empty (its object gone, or never set) is a bug: debug and sanitizer
+// builds stop there with a line saying so, rather than hand back null to crash somewhere else.
 template <class T>
 class Ref {
  public:
@@ -104,8 +150,8 @@ class Ref {
   Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
   T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T* operator->() const { return Checked(); }
+  T& operator*() const { return *Checked(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
@@ -115,6 +161,12 @@ class Ref {
   }
 
  private:
+  T* Checked() const {
+    T* p = get();
+    if constexpr (kCheckRefs)
+      if (!p) detail::RefDereferencedEmpty(life_ != nullptr);
+    return p;
+  }
   std::shared_ptr<detail::Life> life_;
   T* ptr_ = nullptr;
 };
@@ -174,7 +226,8 @@ class Routine {
 namespace detail {
 struct Wait {
   WaitKind kind = WaitKind::None;
-  double until = 0;
+  double start = 0;  // on the clock of the kind
+  double span = 0;
   int64_t tick = 0;  // frame or fixed-step counter at which the wait was made
   std::function<bool()> predicate;
 };
@@ -187,10 +240,11 @@ struct WaitAwaiter {
 };
 }  // namespace detail
 
-// Game seconds (scaled time; stands still at time scale 0).
-detail::WaitAwaiter WaitForSeconds(float seconds);
-// Real seconds (unscaled time).
-detail::WaitAwaiter WaitForRealSeconds(float seconds);
+// Game seconds (scaled time; stands still at time scale 0). A wait of a whole number of frames
+// resumes after exactly that many: 0.15 s at 60 frames per second is 9 frames (see SpanElapsed).
+detail::WaitAwaiter WaitForSeconds(double seconds);
+// Real seconds (unscaled time), counted the same way.
+detail::WaitAwaiter WaitForRealSeconds(double seconds);
 // Resume in the next frame's routine phase.
 detail::WaitAwaiter NextFrame();
 // Resume at the next physics step, before the world steps.
@@ -200,6 +254,15 @@ detail::WaitAwaiter EndOfFrame();
 // Resume in the first frame phase where pred() is true (checked from the next frame on).
 detail::WaitAwaiter WaitUntil(std::function<bool()> pred);
 detail::WaitAwaiter WaitWhile(std::function<bool()> pred);
+
+// Whether `elapsed` seconds have covered a span of `span` seconds. Spans often arrive as floats
+// (0.15f is 0.150000006) and clocks are sums of frame times, so comparing the bare numbers lets
+// rounding add a frame: 0.15 s at 60 frames per second would end after 10 frames, not 9. The
+// allowance is a few float roundings of the span, far below any frame. Every wait, delayed call,
+// delayed destruction and tween of the platform ends by this rule.
+inline bool SpanElapsed(double elapsed, double span) {
+  return elapsed >= span - (1e-9 + (span < 0 ? -span : span) * 3e-7);
+}
 
 // A started routine; stopping a finished or stopped routine does nothing.
 struct RoutineHandle {
@@ -550,7 +613,8 @@ class AsyncLoad {
 class FrameHook {
  public:
   virtual ~FrameHook() = default;
-  virtual void OnFrame(float dt, float unscaledDt) = 0;
+  // This frame's game and real seconds, in double so that sums of them stay exact to the frame.
+  virtual void OnFrame(double dt, double unscaledDt) = 0;
   // The engine is going away: forget everything that belonged to it.
   virtual void OnEngineShutdown() {}
 };
@@ -586,6 +650,11 @@ std::unique_ptr<FrameClock> MakeRealClock();
 // in the order they were first registered, before anything else, so a second Engine in the same
 // process starts exactly like a fresh process. Registering the same function again keeps one.
 void RegisterEngineReset(void (*reset)());
+// Registers at start-up, for a file's own state:
+//   const EngineReset kReset([] { S() = State{}; });
+struct EngineReset {
+  explicit EngineReset(void (*reset)()) { RegisterEngineReset(reset); }
+};
 
 // ---------------------------------------------------------------------------------------------
 

@@ -25,6 +25,8 @@
 //   side. Pairs whose layers the collision matrix ignores never touch.
 // - Bad numbers (NaN or infinite forces, velocities, poses, masses) are refused with one error
 //   line and never reach the solver.
+// - Each Engine has its own world and layer names: a new Engine in the same process starts
+//   exactly like a fresh process (no bodies, default gravity and matrix, built-in names only).
 #pragma once
 
 #include <cstdint>
@@ -62,7 +64,8 @@ enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
 // ---------------------------------------------------------------------------------------------
 // The 32 layers. Layer 0 "Default", 1 "TransparentFX", 2 "Ignore Raycast", 4 "Water", 5 "UI";
-// content names the others (SetLayerName) before the scenes use them.
+// content names the others (SetLayerName) before the scenes use them. The names belong to the
+// engine's run: every new Engine starts with the built-in names only.
 namespace LayerMask {
 constexpr int kLayerCount = 32;
 // -1 for an unknown name.
@@ -346,7 +349,8 @@ class ConfigurableJoint final : public Joint {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The world: one per engine, made on first use and hooked into the engine's fixed step.
+// The world: one per engine, made on first use and hooked into the engine's fixed step. A new
+// Engine starts without one, so its world has the default gravity, collision matrix and settings.
 
 class PhysicsWorld final : public PhysicsStepper {
  public:

@@ -27,10 +27,33 @@ void Save(const std::string& key, const std::string& bytes, bool encrypt,
 void Load(
     const std::string& key, bool encrypt,
     const std::function<void(std::optional<std::string>, SaveResult, const std::string&)>& done);
-// Copies whatever is stored under key, unchanged, to a new key; false when nothing is stored.
-bool CopyRaw(const std::string& key, const std::string& toKey);
+// Copies whatever is stored under key, unchanged, to a new key; false when nothing is stored
+// or the store refuses the copy. Without `why` a refused write is an alert line; with it,
+// *why says what went wrong and nothing is logged.
+bool CopyRaw(const std::string& key, const std::string& toKey, std::string* why = nullptr);
 bool Delete(const std::string& key);
 // The per-install key file (for the README and tests).
 std::string KeyFilePath();
+// True for text the setting "save.key" accepts: 64 hex digits.
+bool IsKeyText(const std::string& hex);
+// Where this run moved a key file that was not a key, once; nullopt when it moved none since
+// the last call.
+std::optional<std::string> TakeReplacedKeyFile();
+// Removes the half-made key files (save.key.new-<pid>) that runs which died while making their
+// key left behind; this run's own and those of runs still alive stay. How many were removed.
+int RemoveLeftovers();
+
+// A stand-in for the kit, for tests of its callers: while set, Save and Load go to it.
+struct StandIn {
+  std::function<void(const std::string& key, const std::string& bytes, bool encrypt,
+                     const std::function<void(SaveResult, const std::string&)>& done)>
+      save;
+  std::function<void(
+      const std::string& key, bool encrypt,
+      const std::function<void(std::optional<std::string>, SaveResult, const std::string&)>& done)>
+      load;
+};
+// nullopt puts the kit itself back.
+void SetStandIn(std::optional<StandIn> standIn);
 }  // namespace SaveKit
 }  // namespace dm

@@ -16,6 +16,8 @@
 //   time: made before frame 1, after n frames of dt it stands at n * dt; made in an OnUpdate or a
 //   routine, it already advances in that frame's tween phase. One made inside a tween callback,
 //   or after the tween phase (OnLateUpdate, end of frame), waits for the next frame.
+// - A duration, a delay or a sequence's interval of a whole number of frames lasts exactly that
+//   many frames, however the float it came as was rounded (SpanElapsed, platform/engine.h).
 // - The start value is read when the tween starts, i.e. at its first advance past its delay
 //   (so tweens chained by delay, callbacks or sequences start where the previous one ended).
 //   From() replaces the read start value.

@@ -18,6 +18,8 @@
 // - A tweener runs while it is enabled, in real time when `ignoreTimeScale` (the default) and
 //   in game time otherwise. Once the delay has passed it moves its factor towards 1 (forward) or
 //   0 (reverse); a `Once` tween that arrives disables itself and then raises `onFinished`.
+//   A delay and a duration of a whole number of frames last exactly that many frames (the
+//   factor and the delay are summed in double and end by SpanElapsed, platform/engine.h).
 // - PlayForward / PlayReverse set the direction and enable it; ResetToBeginning puts the factor
 //   back at the start of its current direction (and re-arms the delay); Toggle reverses the
 //   direction (forward when it stands at 0) and enables it. Every control call applies the
@@ -32,6 +34,7 @@
 //   a click: every enabled `ClickHandler` on that object gets OnClick, in component order. A
 //   press that moves further is a drag: `DragHandler`s get OnDragStart, OnDrag and OnDragEnd.
 // - Clicking a text input selects it; typed text and "enter" go to the selected input.
+// - A new engine starts with no press under way and no input selected.
 #pragma once
 
 #include <cstdint>
@@ -404,7 +407,7 @@ class Tweener : public Component {
   Event<> onFinished;
 
   Direction direction() const { return forward_ ? Direction::Forward : Direction::Reverse; }
-  float tweenFactor() const { return factor_; }
+  float tweenFactor() const { return static_cast<float>(factor_); }
   // Enabled and not yet at its end.
   bool isPlaying() const { return isActiveAndEnabled(); }
 
@@ -428,10 +431,10 @@ class Tweener : public Component {
   virtual void CaptureValue(bool start) = 0;
 
  private:
-  float factor_ = 0;
+  double factor_ = 0;  // summed in double: a long tween's float steps would drift
   bool forward_ = true;
   bool started_ = false;
-  float delayLeft_ = 0;
+  double delayed_ = -1;  // seconds of the delay gone by; -1 when not waiting
 };
 
 class TweenAlpha : public Tweener {
@@ -533,7 +536,7 @@ class ParticleEffect : public Component {
 
  private:
   bool playing_ = false;
-  float elapsed_ = 0;
+  double elapsed_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

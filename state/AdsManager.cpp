@@ -7,9 +7,13 @@
 #include "state/GameData.h"
 #include "state/GameHooks.h"
 
+std::function<void()> AdsManager::OnRewardedVideoShown;
+
 namespace {
 unsigned g_request = 0;  // the request whose video is showing
-}
+// A new engine starts with no request pending.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&AdsManager::Reset), true);
+}  // namespace
 
 void AdsManager::ShowRewarded(std::function<void()> successAction, const std::string& place) {
   if (!GameData::CheckInternetAvailability()) {

@@ -21,7 +21,7 @@ class AdsManager {
   static inline const std::string FinishScreenX2 = "FinishScreen_CollectX2";
 
   // The reward of the request whose video is showing (empty when none is pending).
-  static inline std::function<void()> OnRewardedVideoShown;
+  static std::function<void()> OnRewardedVideoShown;
 
   static void ShowRewarded(std::function<void()> successAction, const std::string& place);
   // The completion of the video shown for request `request`.

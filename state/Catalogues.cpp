@@ -3,6 +3,7 @@
 // file and the field.
 #include <algorithm>
 
+#include "platform/data.h"
 #include "state/BonusTargetInfo.h"
 #include "state/CarInfo.h"
 #include "state/CustomizeData.h"

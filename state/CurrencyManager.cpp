@@ -9,6 +9,8 @@
 #include "state/SessionData.h"
 
 dm::Ref<CurrencyManager> CurrencyManager::instance_;
+const bool CurrencyManager::engineResetRegistered_ =
+    (dm::RegisterEngineReset([] { instance_.reset(); }), true);
 
 CurrencyManager* CurrencyManager::Instance() {
   if (!instance_) {

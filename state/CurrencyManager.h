@@ -35,4 +35,6 @@ class CurrencyManager : public dm::Component {
   void TakeBalance();
   bool balanceTaken_ = false;
   static dm::Ref<CurrencyManager> instance_;
+  // A new engine starts without the last run's wallet.
+  static const bool engineResetRegistered_;
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <set>
 
 #include "platform/calendar.h"
+#include "platform/data.h"
 #include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/typed_prefs.h"
@@ -49,11 +52,19 @@ struct GameData::State {
   bool saveToCloud = false;
   std::optional<std::string> loadFailure;
   std::string keptAside;
+  // Causes of failed saves told in this run: each is told once.
+  std::set<std::string> saveFailuresTold;
   // The unreadable record could not be copied aside: this run must not write over it.
   bool saveBlocked = false;
   VehicleKitSettings vehicle;
   int qualityLevel = 0;
 };
+
+namespace {
+// A new engine starts as a fresh process does: no hub, record or catalogue loaded yet.
+[[maybe_unused]] const bool kResetRegistered =
+    (dm::RegisterEngineReset(&GameData::ResetInstance), true);
+}  // namespace
 
 GameData::State& GameData::S() {
   static State s;
@@ -165,6 +176,8 @@ bool GameData::onlineCarsRegistered() {
 
 void GameData::Init() {
   Instance();
+  // Half-made key files of runs that died while making their key.
+  dm::SaveKit::RemoveLeftovers();
   int count = Saturate(int64_t(SessionCount()) + 1);
   dm::Prefs::SetInt(GameConstants::SessionCount, count);
   dm::Log::Info("SessionCount: " + std::to_string(count));
@@ -172,24 +185,70 @@ void GameData::Init() {
   AnalyticsManager::SessionsCount(count);
 }
 
+namespace {
+// The save kit replaced a key file that was not a key (it said so in its own alert line): the
+// player hears of it once, now when a popup hub stands, else when the menu does. An unreadable
+// record told in the same load says more and takes the place.
+void TellReplacedKey(std::optional<std::string>& pending) {
+  if (!dm::SaveKit::TakeReplacedKeyFile()) return;
+  if (GameHooks::openFailurePopup && GameHooks::openFailurePopup(GameData::kKeyReplacedText))
+    return;
+  if (!pending) pending = GameData::kKeyReplacedText;
+}
+}  // namespace
+
 void GameData::Save(bool saveToCloud) {
   Instance();
-  S().saveToCloud = saveToCloud;
-  if (S().saveBlocked) {
+  auto& s = S();
+  s.saveToCloud = saveToCloud;
+  std::string failure;
+  std::string after = "; the game keeps it and tries again at the next save";
+  if (s.saveBlocked) {
     dm::Log::Error("[GameData].Save skipped: the unreadable record could not be kept aside");
+    failure = "the unreadable stored record could not be kept aside";
+    after = "; nothing is written over it in this run";
+  } else {
+    dm::SaveKit::Save(GameConstants::SavedValuesKey, s.savedValues.Serialize(), true,
+                      [&](dm::SaveResult r, const std::string& msg) {
+                        if (r == dm::SaveResult::Success) return;
+                        failure = msg.empty() ? dm::SaveResultName(r) : msg;
+                        if (r == dm::SaveResult::Error)
+                          dm::Log::Error("[GameData].SaveComplete(SaveResult.Error) " + msg);
+                      });
+    TellReplacedKey(s.loadFailure);
+  }
+  if (failure.empty()) {
+    // The pending-save cue stays until a save really went through.
+    if (dm::Engine::Exists() && SessionData::Exists()) SessionData::Instance()->isToSave = false;
     return;
   }
-  bool ok = false;
-  dm::SaveKit::Save(GameConstants::SavedValuesKey, S().savedValues.Serialize(), true,
-                    [&](dm::SaveResult r, const std::string& msg) {
-                      ok = r == dm::SaveResult::Success;
-                      if (r == dm::SaveResult::Error)
-                        dm::Log::Error("[GameData].SaveComplete(SaveResult.Error) " + msg);
-                    });
-  // The pending-save cue stays until a save really went through.
-  if (ok && dm::Engine::Exists() && SessionData::Exists())
-    SessionData::Instance()->isToSave = false;
+  // A failed save is told once a run for each cause: an alert line, and the failure popup while
+  // a popup hub stands. The live record stays and goes with the next save.
+  if (!s.saveFailuresTold.insert(failure).second) return;
+  dm::Log::Alert("the player record could not be saved: " + failure + after);
+  if (GameHooks::openFailurePopup) GameHooks::openFailurePopup(kSaveFailedText);
 }
+
+namespace {
+// The newest copy kept aside under prefix: the latest stamp, and of the same stamp the highest
+// "-n" (the second copy of a second is "-2", the third "-3", ...).
+std::string NewestKeptAside(const std::string& prefix) {
+  std::string best;
+  std::pair<std::string, long> bestAt;
+  for (const std::string& k : dm::Prefs::BlobKeys(prefix)) {
+    std::string rest = k.substr(prefix.size());
+    // The stamp is "YYYY-MM-DD_HH:MM:SS", 19 characters.
+    std::pair<std::string, long> at{rest.substr(0, 19), 1};
+    if (rest.size() > 20 && rest[19] == '-')
+      at.second = std::strtol(rest.c_str() + 20, nullptr, 10);
+    if (best.empty() || at > bestAt) {
+      best = k;
+      bestAt = at;
+    }
+  }
+  return best;
+}
+}  // namespace
 
 void GameData::Load() {
   Instance();
@@ -212,27 +271,42 @@ void GameData::Load() {
           result = dm::SaveResult::Error;
         }
         if (result == dm::SaveResult::EmptyData) {
-          s.savedValues = ::SavedValues::Migrate(s.authored);
+          // The record the hub holds (at start-up, the one authored into the hub asset) is
+          // stored as it is, without migration, and stays the live record.
+          Save();
           return;
         }
         // Unreadable: keep it aside untouched, tell the player, go on with a fresh record.
-        std::string stamp = dm::WallClock::Format(dm::WallClock::UtcNow());
-        std::replace(stamp.begin(), stamp.end(), ' ', '_');
-        std::string aside = key + ".unreadable-" + stamp;
-        for (int n = 2; dm::Prefs::ReadBlob(aside); ++n)
-          aside = key + ".unreadable-" + stamp + "-" + std::to_string(n);
-        if (dm::SaveKit::CopyRaw(key, aside)) {
-          s.keptAside = aside;
-          dm::Log::Alert("the player record could not be read (" + why + "); it is kept as '" +
-                         aside + "' and a fresh record is used");
-        } else {
-          s.saveBlocked = true;
+        // A record that reads no better than at the last start is already kept: the newest
+        // copy holds the same bytes, and a second copy would only fill the store.
+        const std::string prefix = key + ".unreadable-";
+        auto stored = dm::Prefs::ReadBlob(key);
+        std::string newest = NewestKeptAside(prefix);
+        if (stored && !newest.empty() && dm::Prefs::ReadBlob(newest) == stored) {
+          s.keptAside = newest;
           dm::Log::Alert("the player record could not be read (" + why +
-                         ") nor copied aside; this run plays a fresh record and saves nothing");
+                         "); it is already kept as '" + newest + "' and a fresh record is used");
+        } else {
+          std::string stamp = dm::WallClock::Format(dm::WallClock::UtcNow());
+          std::replace(stamp.begin(), stamp.end(), ' ', '_');
+          std::string aside = prefix + stamp;
+          for (int n = 2; dm::Prefs::ReadBlob(aside); ++n)
+            aside = prefix + stamp + "-" + std::to_string(n);
+          std::string copyWhy;
+          if (dm::SaveKit::CopyRaw(key, aside, &copyWhy)) {
+            s.keptAside = aside;
+            dm::Log::Alert("the player record could not be read (" + why + "); it is kept as '" +
+                           aside + "' and a fresh record is used");
+          } else {
+            s.saveBlocked = true;
+            dm::Log::Alert("the player record could not be read (" + why + ") nor copied aside (" +
+                           copyWhy + "); this run plays a fresh record and saves nothing");
+          }
         }
         s.loadFailure = kLoadFailureText;
         s.savedValues = ::SavedValues::Migrate(s.authored);
       });
+  TellReplacedKey(s.loadFailure);
 }
 
 std::optional<std::string> GameData::PendingLoadFailure() {

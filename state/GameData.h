@@ -49,13 +49,17 @@ class GameData {
   static void Init();
   static void Save(bool saveToCloud = false);
   static void Load();
-  // A load that could not read the stored record: the localisation key of the text the
-  // player is told once the menu stands, and where the unreadable copy was kept. Cleared by
-  // TakeLoadFailure.
+  // What the player is told once the menu stands: the localisation key of the text (the stored
+  // record could not be read, or the key file was replaced while no popup hub stood), and where
+  // the unreadable copy was kept. Cleared by TakeLoadFailure.
   static std::optional<std::string> PendingLoadFailure();
   static std::optional<std::string> TakeLoadFailure();
   static const std::string& LastKeptAsideKey();
   static inline const std::string kLoadFailureText = "save_unreadable";
+  // The texts of the failure popup when a save fails, and when the key file was not a key and
+  // a new key was made (told at once while a popup hub stands, else as the pending notice).
+  static inline const std::string kSaveFailedText = "save_failed";
+  static inline const std::string kKeyReplacedText = "save_key_replaced";
 
   static ::SavedValues::CarInfo* GetCar(const std::string& name);
   static bool IsCarOpened(const std::string& name);

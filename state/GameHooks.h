@@ -16,24 +16,18 @@ struct CarInfo;
 struct GameHooks {
   // The popup hub: failure popup with a localised text key, the no-internet popup. Return
   // false when no popup hub exists in the scene.
-  static inline std::function<bool(const std::string& textKey)> openFailurePopup;
-  static inline std::function<bool()> openNoInternetPopup;
+  static std::function<bool(const std::string& textKey)> openFailurePopup;
+  static std::function<bool()> openNoInternetPopup;
   // True while the match bootstrap (GameModManager) exists.
-  static inline std::function<bool()> isMatchRunning;
+  static std::function<bool()> isMatchRunning;
   // The result screen after the doubled reward: hide its button, show 2 x total in cash.
-  static inline std::function<void(int total)> showDoubledReward;
+  static std::function<void(int total)> showDoubledReward;
   // A car template was loaded for a catalogue entry (its CarStats learns the entry).
-  static inline std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> carPrefabLoaded;
+  static std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> carPrefabLoaded;
   // Registers a template in the networking service's pool under a name.
-  static inline std::function<void(const std::string& name, const dm::TemplateRef&)>
+  static std::function<void(const std::string& name, const dm::TemplateRef&)>
       registerNetworkTemplate;
 
-  static void Clear() {
-    openFailurePopup = nullptr;
-    openNoInternetPopup = nullptr;
-    isMatchRunning = nullptr;
-    showDoubledReward = nullptr;
-    carPrefabLoaded = nullptr;
-    registerNetworkTemplate = nullptr;
-  }
+  // Empties every hook (as a new engine does).
+  static void Clear();
 };

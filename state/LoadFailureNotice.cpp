@@ -1,6 +1,5 @@
 #include "state/LoadFailureNotice.h"
 
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "state/GameData.h"
 #include "state/GameHooks.h"
@@ -9,6 +8,6 @@ void LoadFailureNotice::OnStart() {
   auto key = GameData::TakeLoadFailure();
   if (!key) return;
   if (!(GameHooks::openFailurePopup && GameHooks::openFailurePopup(*key)))
-    dm::Log::Alert(Texts::Get(*key));
+    dm::Log::Alert(dm::Texts::Get(*key));
   told = true;
 }

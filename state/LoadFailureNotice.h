@@ -1,5 +1,6 @@
-// Tells the player, once the menu stands, that the stored record could not be read (it was
-// kept aside and a fresh record is in use). Sits in the menu scene.
+// Tells the player, once the menu stands, what the start-up found about the saved data: the
+// stored record could not be read (it was kept aside and a fresh record is in use), or the key
+// file was not a key and a new one was made. Sits in the menu scene.
 #pragma once
 
 #include "platform/engine.h"

@@ -3,6 +3,8 @@
 #include "state/SessionData.h"
 
 dm::Ref<LoadingScreen> LoadingScreen::instance_;
+const bool LoadingScreen::engineResetRegistered_ =
+    (dm::RegisterEngineReset([] { instance_.reset(); }), true);
 
 LoadingScreen* LoadingScreen::Instance() {
   return instance_.get();

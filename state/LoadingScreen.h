@@ -33,4 +33,6 @@ class LoadingScreen : public dm::Component {
   dm::Routine LoadRoutine();
   dm::Routine FakeProgress();
   static dm::Ref<LoadingScreen> instance_;
+  // A new engine starts without the last run's loading screen.
+  static const bool engineResetRegistered_;
 };

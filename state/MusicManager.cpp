@@ -3,6 +3,8 @@
 #include "platform/sound.h"
 
 dm::Ref<MusicManager> MusicManager::instance_;
+const bool MusicManager::engineResetRegistered_ =
+    (dm::RegisterEngineReset([] { instance_.reset(); }), true);
 
 MusicManager* MusicManager::Instance() {
   return instance_.get();

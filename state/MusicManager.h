@@ -32,4 +32,6 @@ class MusicManager : public dm::Component {
   void StopTrackRoutine();
   dm::RoutineHandle trackRoutine_;
   static dm::Ref<MusicManager> instance_;
+  // A new engine starts without the last run's music player.
+  static const bool engineResetRegistered_;
 };

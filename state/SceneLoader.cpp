@@ -8,7 +8,12 @@
 
 namespace {
 bool g_neverSleep = false;
+void ForgetNeverSleep() {
+  g_neverSleep = false;
 }
+// A new engine starts before any scene load asked the screen to stay on.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetNeverSleep), true);
+}  // namespace
 
 bool SceneLoader::ScreenNeverSleeps() {
   return g_neverSleep;

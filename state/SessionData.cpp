@@ -7,6 +7,8 @@
 #include "state/GameHooks.h"
 
 dm::Ref<SessionData> SessionData::instance_;
+const bool SessionData::engineResetRegistered_ =
+    (dm::RegisterEngineReset([] { instance_.reset(); }), true);
 
 SessionData* SessionData::Instance() {
   if (!instance_) {
@@ -27,8 +29,9 @@ void SessionData::OnCreate() {
   init = false;
   OriginalScale =
       dm::Vec2(static_cast<float>(dm::Screen::width()), static_cast<float>(dm::Screen::height()));
-  // The game's log is quiet from here on; alerts for bad input still show.
-  dm::Log::SetEnabled(false);
+  // The game's log is quiet from here on; alerts for bad input still show. A run asked to
+  // explain itself (--verbose) keeps it.
+  if (!dm::Settings::GetBool("app.verbose", false)) dm::Log::SetEnabled(false);
 }
 
 void SessionData::OnStart() {

@@ -73,4 +73,6 @@ class SessionData : public dm::Component {
  private:
   dm::Routine PlayTime();
   static dm::Ref<SessionData> instance_;
+  // A new engine starts without the last run's session object.
+  static const bool engineResetRegistered_;
 };

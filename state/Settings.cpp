@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "state/GameConstants.h"
@@ -70,7 +69,7 @@ void Settings::ChooseScaleRight() {
 void Settings::SetQualityLevel() {
   // A stored level outside the offered ones shows as the nearest offered one.
   int shown = std::clamp(curQuality, 0, GameConstants::MaxQualitySettings - 1);
-  qualityLabel = Texts::Get(GameConstants::QualityKeys[shown]);
+  qualityLabel = dm::Texts::Get(GameConstants::QualityKeys[shown]);
   GameData::SetGraphicQuality(curQuality);
 }
 
@@ -85,7 +84,7 @@ void Settings::ChooseQualityLevelLeft() {
 }
 
 void Settings::SetUnits() {
-  unitsLabel = Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
+  unitsLabel = dm::Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
   GameData::SetUnits(curUnits);
 }
 
@@ -137,8 +136,8 @@ void Settings::SetLanguage() {
     languageLabel = dm::Localization::CurrentLanguage();
   });
   int shown = std::clamp(curQuality, 0, GameConstants::MaxQualitySettings - 1);
-  qualityLabel = Texts::Get(GameConstants::QualityKeys[shown]);
-  unitsLabel = Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
+  qualityLabel = dm::Texts::Get(GameConstants::QualityKeys[shown]);
+  unitsLabel = dm::Texts::Get(GameConstants::UnitsWordIDs[curUnits == 1 ? 1 : 0]);
 }
 
 void Settings::SetSoundValue(float val) {

@@ -7,8 +7,8 @@
 class GarageManager : public dm::Component {
  public:
   // The scene's garage, when it has one.
-  static inline dm::Ref<GarageManager> Instance;
-  void OnCreate() override { Instance = this; }
+  static dm::Ref<GarageManager> Instance;
+  void OnCreate() override;
   // Refreshes the buy buttons for the car on show.
   void UpdateBtns() {}
 };

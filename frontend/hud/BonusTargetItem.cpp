@@ -2,11 +2,10 @@
 
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 
 void BonusTargetItem::OnEnable() {
-  if (title && !wordID.empty()) title->text = Texts::Get(wordID);
+  if (title && !wordID.empty()) title->text = dm::Texts::Get(wordID);
 }
 
 void BonusTargetItem::ButtonPause() {

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "gameplay/car/CarHealthBar.h"
 #include "platform/engine.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
-class BotHPSlider : public dm::Component {
+class BotHPSlider : public CarHealthBar {
  public:
   dm::Ref<dm::GameObject> canvas;
   dm::Ref<dm::ui::Slider> _slider;
@@ -24,11 +25,11 @@ class BotHPSlider : public dm::Component {
   dm::ui::Gradient hpColorGradient;
   dm::TweenHandle doFill;
 
-  void UpdateSliderValue(float value);
+  void UpdateSliderValue(float value) override;
   void SetNickname(const std::string& nick);
   void SetLevel(int level);
   void SetAvatar(int id);
-  void SetLeaderMark(bool state);
+  void SetLeaderMark(bool state) override;
   void HideSlider();
   void DestroyCanvas();
 

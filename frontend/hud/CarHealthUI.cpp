@@ -11,9 +11,23 @@
 dm::Ref<CarHealthUI> CarHealthUI::UIManager;
 dm::Ref<dm::GameObject> CarHealthUI::Instance;
 
+namespace {
+void ForgetBars() {
+  CarHealthUI::UIManager.reset();
+  CarHealthUI::Instance.reset();
+}
+// A new engine starts without the last run's bars.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetBars), true);
+}  // namespace
+
 void CarHealthUI::OnCreate() {
   UIManager = this;
   Instance = gameObject();
+  Current = this;
+}
+
+void CarHealthUI::ShowCarHealth(float carHp, float maxHp) {
+  UpdateCarHealthUI(carHp, maxHp);
 }
 
 void CarHealthUI::OnDestroy() {}

@@ -1,6 +1,7 @@
 // The player car's health and nitro bars with their two repair buttons.
 #pragma once
 
+#include "gameplay/car/PlayerHealthBar.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -20,7 +21,7 @@ class ButtonRepair : public dm::Component {
   void OnStart() override;
 };
 
-class CarHealthUI : public dm::Component {
+class CarHealthUI : public PlayerHealthBar {
  public:
   // The scene's instance; every static entry point does nothing without it.
   static dm::Ref<CarHealthUI> UIManager;
@@ -48,6 +49,8 @@ class CarHealthUI : public dm::Component {
   static void UpdateCarDamageDiagram(int front_stage, int back_stage, int left_stage,
                                      int right_stage);
   void UpdateDiagramPartColor(dm::ui::Widget* img, int stage);
+  // The car's health as the car reports it (UpdateCarHealthUI).
+  void ShowCarHealth(float carHp, float maxHp) override;
 
   void OnCreate() override;
   void OnDestroy() override;

@@ -5,7 +5,6 @@
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/hud/PlayStartPanel.h"
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/physics.h"
 #include "platform/sound.h"
@@ -38,7 +37,7 @@ std::string Fmt0(double v) {
 }
 
 std::string Tr(const std::string& key) {
-  return Texts::Get(key);
+  return dm::Texts::Get(key);
 }
 
 }  // namespace

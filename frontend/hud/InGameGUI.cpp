@@ -5,7 +5,6 @@
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/widgets/PopupManager.h"
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "state/CurrencyManager.h"
@@ -19,12 +18,26 @@ dm::Ref<InGameGUI> InGameGUI::Instance;
 
 namespace {
 
+void ForgetHud() {
+  InGameGUI::Instance.reset();
+}
+// A new engine starts without the last run's HUD.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetHud), true);
+
 void SetShown(const dm::Ref<dm::GameObject>& go, bool on) {
   if (go) go->SetActive(on);
 }
 
 bool Shown(const dm::Ref<dm::GameObject>& go) {
   return go && go->activeSelf();
+}
+
+bool LabelShown(const dm::Ref<dm::ui::Label>& l) {
+  return l && l->gameObject()->activeInHierarchy();
+}
+
+void SetLabelShown(const dm::Ref<dm::ui::Label>& l, bool on) {
+  if (l) l->gameObject()->SetActive(on);
 }
 
 SessionData& Session() {
@@ -35,6 +48,7 @@ SessionData& Session() {
 
 void InGameGUI::OnCreate() {
   Instance = this;
+  Current = this;
 }
 
 void InGameGUI::OnStart() {
@@ -71,7 +85,7 @@ void InGameGUI::SetCountDownText(int val) {
     raceCountdown->color = dm::Color{1, 1, 1, 1};
     dm::Sound::PlayUISound("UI_countdown_short", 1);
   } else {
-    raceCountdown->text = Texts::Get("go");
+    raceCountdown->text = dm::Texts::Get("go");
     raceCountdown->color = goColor;
     dm::Sound::PlayUISound("UI_countdown_long", 1);
   }
@@ -226,6 +240,71 @@ void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
   SetShown(popupPause, false);
   pauseOpen_ = false;
   if (gameOverPanel) gameOverPanel->ShowGameOver(isWin, stars, oldStars);
+}
+
+void InGameGUI::ShowOnlineRoomName() {
+  SetLabelShown(onlineRoomName, true);
+}
+
+void InGameGUI::ShowRaceHud() {
+  SetShown(raceInfo, true);
+  SetShown(trialTimer, true);
+  if (raceCountdown) {
+    SetLabelShown(raceCountdown, true);
+    raceCountdown->text = "4";
+  }
+  SetLabelShown(racePosition, true);
+  SetLabelShown(raceLaps, true);
+}
+
+void InGameGUI::HideRaceHud() {
+  SetShown(raceInfo, false);
+  SetLabelShown(racePosition, false);
+  SetLabelShown(raceLaps, false);
+}
+
+bool InGameGUI::CountdownShown() const {
+  return LabelShown(raceCountdown);
+}
+
+void InGameGUI::HideCountdown() {
+  dm::ui::Label* label = raceCountdown.get();
+  if (!label) return;
+  // The "go" stays for half a second on a copy while the label itself goes.
+  dm::GameObject* copy = dm::CreateObject(label->gameObject()->name, label->transform()->parent());
+  copy->transform().SetLocalPosition(label->transform()->localPosition());
+  copy->AddComponent<dm::ui::Label>()->text = label->text;
+  dm::Destroy(copy, 0.5f);
+  label->gameObject()->SetActive(false);
+}
+
+bool InGameGUI::RacePositionShown() const {
+  return LabelShown(racePosition);
+}
+
+void InGameGUI::SetRacePosition(int place, int cars) {
+  if (racePosition) racePosition->text = std::to_string(place) + "/" + std::to_string(cars);
+}
+
+bool InGameGUI::RaceLapsShown() const {
+  return LabelShown(raceLaps);
+}
+
+void InGameGUI::SetRaceLaps(int lap, int laps) {
+  if (raceLaps)
+    raceLaps->text =
+        dm::Texts::Get("laps") + " " + std::to_string(lap) + "/" + std::to_string(laps);
+}
+
+void InGameGUI::SetRaceTime(float seconds, const std::vector<float>& timeReqs) {
+  if (raceTimer) raceTimer->text = dm::ui::format::TimeSpan(seconds, "mm\\:ss\\:ff");
+  for (size_t i = 0; i < raceStars.size(); ++i)
+    if (dm::GameObject* star = raceStars[i].get())
+      star->SetActive(i < timeReqs.size() && seconds <= timeReqs[i]);
+}
+
+void InGameGUI::ShowNewRecord() {
+  if (gameOverPanel && gameOverPanel->newRecord) gameOverPanel->newRecord->SetActive(true);
 }
 
 void InGameGUI::ShowWrongDirection(float timer) {

@@ -1,12 +1,14 @@
 // The match interface's controller: HUD, start panel, countdown, pause, respawn splash, the
 // wrong-way and death-timer notices, the restart, menu and next paths of every mode and the
-// hand-over to the results panel. The mode managers, the car and the bonus targets call it
-// through Instance; it never listens to gameplay events.
+// hand-over to the results panel. The mode managers and the car call it through the face the
+// match declares for it (MatchHud::Current); the HUD's own pieces call it through Instance. It
+// never listens to gameplay events.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "gameplay/modes/MatchHud.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -15,7 +17,7 @@ class GameOverPanel;
 class BonusTargetItem;
 class ButtonReadyOnlineRace;
 
-class InGameGUI : public dm::Component {
+class InGameGUI : public MatchHud {
  public:
   // The scene's controller, set on creation.
   static dm::Ref<InGameGUI> Instance;
@@ -77,10 +79,10 @@ class InGameGUI : public dm::Component {
 
   void ShowHUD(bool f);
   void StartGame();
-  void SetCountDownText(int val);
-  void StartRace();
+  void SetCountDownText(int val) override;
+  void StartRace() override;
   void StartDerby() { StartRace(); }
-  void StartFreemode() { StartRace(); }
+  void StartFreemode() override { StartRace(); }
   void PauseOpen();
   void PauseClose();
   void UpdateButtonRestartPause();
@@ -89,9 +91,9 @@ class InGameGUI : public dm::Component {
   void ButtonMenu();
   void ButtonNext();
   void ButtonX2();
-  void ShowGameOver(bool isWin, int stars, int oldStars);
-  void ShowWrongDirection(float timer);
-  void HideWrongDirection();
+  void ShowGameOver(bool isWin, int stars, int oldStars) override;
+  void ShowWrongDirection(float timer) override;
+  void HideWrongDirection() override;
   void ShowDeathTimer(float timer);
   void HideDeathTimer();
   void TryShowSplash();
@@ -103,6 +105,19 @@ class InGameGUI : public dm::Component {
   void ShowTmpReward(int amount);
   void ShowNotificationDestroyed(const std::string& who, const std::string& by);
   void ShowNotificationCoin(const std::string& who);
+
+  // The race HUD, as the race manager drives it.
+  void ShowOnlineRoomName() override;
+  void ShowRaceHud() override;
+  void HideRaceHud() override;
+  bool CountdownShown() const override;
+  void HideCountdown() override;
+  bool RacePositionShown() const override;
+  void SetRacePosition(int place, int cars) override;
+  bool RaceLapsShown() const override;
+  void SetRaceLaps(int lap, int laps) override;
+  void SetRaceTime(float seconds, const std::vector<float>& timeReqs) override;
+  void ShowNewRecord() override;
 
   // The pause popup is open (its time scale and sound are held).
   bool pauseOpen() const { return pauseOpen_; }

@@ -1,12 +1,20 @@
 #include "frontend/hud/InGameNotifications.h"
 
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 
 dm::Ref<InGameNotifications> InGameNotifications::Instance;
 
+namespace {
+void ForgetNotices() {
+  InGameNotifications::Instance.reset();
+}
+// A new engine starts without the last run's notices.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetNotices), true);
+}  // namespace
+
 void InGameNotifications::OnCreate() {
   Instance = this;
+  Current = this;
 }
 
 void InGameNotifications::Replay(dm::GameObject* notice) {
@@ -54,7 +62,7 @@ void InGameNotifications::ShowCommon(const std::string& s) {
 
 void InGameNotifications::ShowDestroyed(const std::string& who, const std::string& by) {
   if (by.empty())
-    ShowCommon(who + " " + Texts::Get("has_been_destroyed"));
+    ShowCommon(who + " " + dm::Texts::Get("has_been_destroyed"));
   else
-    ShowCommon(who + " " + Texts::Get("has_been_destroyed_by") + " " + by);
+    ShowCommon(who + " " + dm::Texts::Get("has_been_destroyed_by") + " " + by);
 }

@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "gameplay/modes/MatchNotices.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
-class InGameNotifications : public dm::Component {
+class InGameNotifications : public MatchNotices {
  public:
   static dm::Ref<InGameNotifications> Instance;
 
@@ -25,7 +26,7 @@ class InGameNotifications : public dm::Component {
   void ShowBonus();
   void ShowKills(int amount, int reward);
   void ShowCoins(const std::string& total, int reward);
-  void ShowCommon(const std::string& s);
+  void ShowCommon(const std::string& s) override;
   void ShowDestroyed(const std::string& who, const std::string& by);
 
   // Shows a notice object and replays its alpha, position and scale tweens from the start.

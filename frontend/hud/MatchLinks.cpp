@@ -79,8 +79,7 @@ bool RaceManagerRuns() {
 dm::Transform* RaceResultsSpot() {
   RaceManager* rm = RaceManager::instance();
   if (!rm || !rm->checkPointContainer) return nullptr;
-  auto& slots = rm->checkPointContainer->startPoints;
-  return slots.size() > 5 ? slots[5] : nullptr;
+  return rm->checkPointContainer->StartPoint(5);
 }
 bool DerbyManagerRuns() {
   return static_cast<bool>(DerbyManager::Instance);

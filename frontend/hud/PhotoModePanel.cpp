@@ -5,6 +5,14 @@
 
 dm::Ref<PhotoModePanel> PhotoModePanel::Instance;
 
+namespace {
+void ForgetPanel() {
+  PhotoModePanel::Instance.reset();
+}
+// A new engine starts without the last run's panel.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetPanel), true);
+}  // namespace
+
 // The picture itself waits for the renderer's capture and the share sheet; until then the panel
 // opens and closes over the pause popup, its sliders move the camera, and closing gives the
 // camera back as it found it.

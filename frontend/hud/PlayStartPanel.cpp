@@ -3,7 +3,6 @@
 #include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
-#include "frontend/widgets/Texts.h"
 #include "platform/localization.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -12,6 +11,11 @@
 dm::Ref<PlayStartPanel> PlayStartPanel::Instance;
 
 namespace {
+void ForgetPanel() {
+  PlayStartPanel::Instance.reset();
+}
+// A new engine starts without the last run's panel.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetPanel), true);
 
 template <class T>
 T* At(const std::vector<dm::Ref<T>>& v, int i) {
@@ -27,7 +31,7 @@ void SetText(const dm::Ref<dm::ui::Label>& l, const std::string& text) {
 }
 
 std::string Tr(const std::string& key) {
-  return Texts::Get(key);
+  return dm::Texts::Get(key);
 }
 
 }  // namespace

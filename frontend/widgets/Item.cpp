@@ -4,7 +4,7 @@
 
 #include "frontend/garage/GarageManager.h"
 #include "frontend/widgets/PopupManager.h"
-#include "frontend/widgets/Texts.h"
+#include "platform/localization.h"
 #include "state/AdsManager.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
@@ -98,7 +98,7 @@ void LockItem::ActivateLevelLockerInsteadAny(int levelNeed) {
   if (!levelContainer) return;
   HideAllContainers();
   SetShown(levelContainer, true);
-  SetText(priceLevelTxt, std::to_string(levelNeed) + " " + Texts::Get("lvl"));
+  SetText(priceLevelTxt, std::to_string(levelNeed) + " " + dm::Texts::Get("lvl"));
 }
 
 void LockItem::TryToBuyByCoins() {
@@ -202,7 +202,7 @@ void LockItemBuy::OnApplicationFocus(bool focused) {
 // --- Level locker -----------------------------------------------------------------------------
 
 void LevelLocker::Refresh() {
-  SetText(lvlText, std::to_string(levelNeed) + " " + Texts::Get("lvl"));
+  SetText(lvlText, std::to_string(levelNeed) + " " + dm::Texts::Get("lvl"));
   bool locked = GameData::Level() < levelNeed;
   if (gameObject()->activeSelf() != locked) gameObject()->SetActive(locked);
 }

@@ -8,9 +8,9 @@
 
 class UiCameraHolder : public dm::Component {
  public:
-  static inline dm::Ref<UiCameraHolder> Instance;
+  static dm::Ref<UiCameraHolder> Instance;
   dm::Ref<dm::Camera> cam;  // the UI layer's camera
-  void OnCreate() override { Instance = this; }
+  void OnCreate() override;
 };
 
 class UiAddCamera : public dm::Component {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "frontend/widgets/Texts.h"
 #include "frontend/widgets/TweenOnEnable.h"
+#include "platform/localization.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
@@ -17,6 +17,15 @@ dm::Ref<TweenCoin> TweenCoin::Instance;
 dm::Ref<TopPanel> TopPanel::Instance;
 
 namespace {
+void ForgetPopups() {
+  PopupManager::Instance.reset();
+  BackGround::Instance.reset();
+  TweenCoin::Instance.reset();
+  TopPanel::Instance.reset();
+}
+// A new engine starts without the last run's popups.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetPopups), true);
+
 void Replay(dm::GameObject* go) {
   if (!go) return;
   if (auto* fade = go->GetComponent<dm::ui::TweenAlpha>()) {
@@ -52,7 +61,7 @@ void PopupManager::OnCreate() {
   // The game state opens its failure popups through these; without a popup hub they say so.
   GameHooks::openFailurePopup = [](const std::string& key) {
     if (!Instance) return false;
-    Instance->ShowUnSuccess(Texts::Get(key));
+    Instance->ShowUnSuccess(dm::Texts::Get(key));
     return true;
   };
   GameHooks::openNoInternetPopup = [] {
@@ -76,7 +85,7 @@ void PopupManager::ShowUnSuccess(const std::string& s) {
 }
 
 void PopupManager::ShowNoInternet() {
-  ShowUnSuccess(Texts::Get("no_connection"));
+  ShowUnSuccess(dm::Texts::Get("no_connection"));
   if (noInternetPopup) noInternetPopup->gameObject()->SetActive(true);
 }
 

@@ -2,6 +2,14 @@
 
 dm::Ref<UILocker> UILocker::Instance;
 
+namespace {
+void ForgetLocker() {
+  UILocker::Instance.reset();
+}
+// A new engine starts without the last run's input lock.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetLocker), true);
+}  // namespace
+
 void UILocker::OnCreate() {
   Instance = this;
 }

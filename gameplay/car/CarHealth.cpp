@@ -1,16 +1,25 @@
 #include "gameplay/car/CarHealth.h"
 
-#include "frontend/hud/BotHPSlider.h"
-#include "frontend/hud/CarHealthUI.h"
-#include "frontend/hud/InGameGUI.h"
+#include "gameplay/car/CarHealthBar.h"
+#include "gameplay/car/PlayerHealthBar.h"
 #include "gameplay/modes/CarInfo.h"
 #include "gameplay/modes/GameModManager.h"
+#include "gameplay/modes/MatchHud.h"
 #include "state/GameData.h"
 
 using namespace dm;
 
 dm::Event<float, VehicleController*, VehicleController*> CarHealth::OnDamageTaken;
 dm::Event<> CarHealth::OnWrecked;
+
+namespace {
+void ForgetListeners() {
+  CarHealth::OnDamageTaken.Clear();
+  CarHealth::OnWrecked.Clear();
+}
+// A new engine starts with nobody listening to the last run's cars.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetListeners), true);
+}  // namespace
 
 // The contact damage chain, the effects, the plates over the cars and the online wreck and
 // repair come with the car's health and damage; this keeps health, wreck and repair.
@@ -42,7 +51,7 @@ void CarHealth::SetCarHp(float v) {
     return;
   }
   carHp_ = v;
-  if (BotHPSlider* bar = CarHealthSlider.get()) bar->UpdateSliderValue(carHp_ / originalCarHP);
+  if (CarHealthBar* bar = CarHealthSlider.get()) bar->UpdateSliderValue(carHp_ / originalCarHP);
 }
 
 void CarHealth::DamageCar(float damage, VehicleController* enemy) {
@@ -68,7 +77,7 @@ void CarHealth::WreckCar() {
   VehicleController* player = vsm ? vsm->activePlayerVehicle.get() : nullptr;
   if (player && lastVehicleTouch.get() == player && car != player) OnWrecked.Invoke();
   if (car && car == player)
-    if (InGameGUI* gui = InGameGUI::Instance.get()) gui->ShowGameOver(false, 0, 0);
+    if (MatchHud* gui = MatchHud::Current.get()) gui->ShowGameOver(false, 0, 0);
   if (!isPlayer_) StartRoutine(ShowBotDeath());
 }
 
@@ -91,8 +100,10 @@ void CarHealth::RPCRepair(const std::string& carName) {
 void CarHealth::UpdateLeadermark() {}
 
 void CarHealth::UpdateUI() {
-  if (isPlayer_) CarHealthUI::UpdateCarHealthUI(carHp_, originalCarHP);
-  if (BotHPSlider* bar = CarHealthSlider.get()) bar->UpdateSliderValue(carHp_ / originalCarHP);
+  if (isPlayer_)
+    if (PlayerHealthBar* hud = PlayerHealthBar::Current.get())
+      hud->ShowCarHealth(carHp_, originalCarHP);
+  if (CarHealthBar* bar = CarHealthSlider.get()) bar->UpdateSliderValue(carHp_ / originalCarHP);
 }
 
 float CarHealth::GetHPPercent() const {

@@ -6,7 +6,7 @@
 #include "platform/engine.h"
 #include "platform/vehicle.h"
 
-class BotHPSlider;
+class CarHealthBar;
 
 class CarHealth : public dm::Component {
  public:
@@ -17,7 +17,7 @@ class CarHealth : public dm::Component {
   bool isImmuneDamage = false;
   float time = 0;
   float timer = 0.5f;
-  dm::Ref<BotHPSlider> CarHealthSlider;
+  dm::Ref<CarHealthBar> CarHealthSlider;
   dm::Ref<dm::GameObject> BotCanvas;
   float originalCarHP = 49.99f;
   bool isEnableWreck = true;

@@ -191,8 +191,9 @@ void VehicleControllerMembers::CheckAirtime() {
   VehicleController* c = car_.get();
   if (!c) return;
   bool anyGrounded = false;
-  for (WheelCollider* w : c->allWheelColliders)
-    if (w && w->isActiveAndEnabled() && w->isGrounded()) anyGrounded = true;
+  for (const Ref<WheelCollider>& ref : c->allWheelColliders)
+    if (WheelCollider* w = ref.get(); w && w->isActiveAndEnabled() && w->isGrounded())
+      anyGrounded = true;
   if (anyGrounded) c->airTimeDelay = GameConstants::AirTimeDelay;
   c->airtimeNow = false;
   c->airTimeDelay -= Time::fixedDeltaTime();

@@ -1,11 +1,10 @@
 #include "gameplay/modes/CarInfo.h"
 
-#include "frontend/hud/BotHPSlider.h"
-#include "frontend/hud/InGameNotifications.h"
-#include "frontend/widgets/Texts.h"
 #include "gameplay/car/CarHealth.h"
+#include "gameplay/car/CarHealthBar.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/CheckPointsContainer.h"
+#include "gameplay/modes/MatchNotices.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "platform/localization.h"
@@ -40,7 +39,7 @@ void CarInfo::OnUpdate() {
   if (isRaceStarted && !isFinished_) timerSinceStartRace += dt;
   RaceManager* rm = RaceManager::instance();
   if (CarHealth* h = carHealth.get())
-    if (BotHPSlider* bar = h->CarHealthSlider.get(); bar && rm)
+    if (CarHealthBar* bar = h->CarHealthSlider.get(); bar && rm)
       bar->SetLeaderMark(rm->GetCurrentPosition(this) == 1);
   if (isMainPlayer || Online() || !isRaceStarted || isFinished_) return;
   if (rm && rm->GetPlayerInfo() == this) return;
@@ -120,8 +119,8 @@ void CarInfo::CheckFinishRace() {
   if (wasNotif) return;
   wasNotif = true;
   std::string nick = carHealth ? carHealth->tmpNickName : std::string();
-  if (InGameNotifications* n = InGameNotifications::Instance.get())
-    n->ShowCommon(nick + " " + Texts::Get("finished"));
+  if (MatchNotices* n = MatchNotices::Current.get())
+    n->ShowCommon(nick + " " + dm::Texts::Get("finished"));
   if (Online()) StartRoutine(HideCar());
 }
 

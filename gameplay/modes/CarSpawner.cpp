@@ -4,9 +4,9 @@
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/ScoreCounter.h"
-#include "online/RoomState.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
+#include "state/RoomState.h"
 #include "state/SessionData.h"
 
 using namespace dm;
@@ -15,6 +15,13 @@ std::vector<Ref<VehicleAiController>> CarSpawner::bot_list;
 Ref<GameObject> CarSpawner::currentPlayerSpawnPoint;
 
 namespace {
+void ForgetMatch() {
+  CarSpawner::bot_list.clear();
+  CarSpawner::currentPlayerSpawnPoint.reset();
+}
+// A new engine starts with no bots and no spawn point.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetMatch), true);
+
 Vec3 PosOf(Transform* t) {
   return t ? t->position() : Vec3::Zero();
 }

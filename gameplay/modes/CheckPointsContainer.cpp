@@ -130,12 +130,18 @@ void StartFinObject::ShowFinish() {
 void CheckPointsContainer::OnCreate() {
   checkpoints.clear();
   for (CheckPointTrigger* t : GetComponentsInChildren<CheckPointTrigger>(true))
-    if (t->gameObject() != gameObject()) checkpoints.push_back(t->transform());
+    if (t->gameObject() != gameObject()) checkpoints.push_back(t->gameObject());
   startPoints.clear();
   for (StartPoints* sp : GetComponentsInChildren<StartPoints>(true)) {
-    for (Transform* slot : sp->transform()->children()) startPoints.push_back(slot);
+    for (Transform* slot : sp->transform()->children()) startPoints.push_back(slot->gameObject());
     break;
   }
+}
+
+Transform* CheckPointsContainer::StartPoint(int i) const {
+  if (i < 0 || i >= static_cast<int>(startPoints.size())) return nullptr;
+  GameObject* slot = startPoints[i].get();
+  return slot ? &slot->transform() : nullptr;
 }
 
 int CheckPointsContainer::GateCount() const {
@@ -143,10 +149,12 @@ int CheckPointsContainer::GateCount() const {
 }
 
 Transform* CheckPointsContainer::GetNextPoint(Transform* checkpoint) const {
-  auto it = std::find(checkpoints.begin(), checkpoints.end(), checkpoint);
+  if (!checkpoint) return nullptr;
+  auto it = std::find(checkpoints.begin(), checkpoints.end(), checkpoint->gameObject());
   if (it == checkpoints.end()) return nullptr;
   ++it;
-  return it == checkpoints.end() ? checkpoints.front() : *it;
+  GameObject* next = (it == checkpoints.end() ? checkpoints.front() : *it).get();
+  return next ? &next->transform() : nullptr;
 }
 
 Transform* CheckPointsContainer::GetFirstNextPoint() const {

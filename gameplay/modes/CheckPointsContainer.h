@@ -68,8 +68,13 @@ class StartFinObject : public dm::Component {
 
 class CheckPointsContainer : public dm::Component {
  public:
-  std::vector<dm::Transform*> checkpoints;
-  std::vector<dm::Transform*> startPoints;
+  // The gates in driving order and the start slots, through their objects' handles: a gate or
+  // slot that is gone (its map unloaded) reads as empty, never as a stale transform.
+  std::vector<dm::Ref<dm::GameObject>> checkpoints;
+  std::vector<dm::Ref<dm::GameObject>> startPoints;
+
+  // Start slot i; null past the last slot or once the slot is gone.
+  dm::Transform* StartPoint(int i) const;
 
   // The gate after `checkpoint` (the first after the last); null when it is not a gate.
   dm::Transform* GetNextPoint(dm::Transform* checkpoint) const;

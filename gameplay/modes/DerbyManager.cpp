@@ -2,6 +2,14 @@
 
 dm::Ref<DerbyManager> DerbyManager::Instance;
 
+namespace {
+void ForgetManager() {
+  DerbyManager::Instance.reset();
+}
+// A new engine starts with no derby.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetManager), true);
+}  // namespace
+
 void DerbyManager::OnCreate() {
   Instance = this;
 }

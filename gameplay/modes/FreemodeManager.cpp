@@ -1,10 +1,18 @@
 #include "gameplay/modes/FreemodeManager.h"
 
-#include "frontend/hud/InGameGUI.h"
+#include "gameplay/modes/MatchHud.h"
 
 dm::Ref<FreemodeManager> FreemodeManager::Instance;
 
+namespace {
+void ForgetManager() {
+  FreemodeManager::Instance.reset();
+}
+// A new engine starts with no free ride.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetManager), true);
+}  // namespace
+
 void FreemodeManager::OnCreate() {
   Instance = this;
-  gui = InGameGUI::Instance;
+  gui = MatchHud::Current;
 }

@@ -3,11 +3,11 @@
 
 #include "platform/engine.h"
 
-class InGameGUI;
+class MatchHud;
 
 class FreemodeManager : public dm::Component {
  public:
   static dm::Ref<FreemodeManager> Instance;
-  dm::Ref<InGameGUI> gui;
+  dm::Ref<MatchHud> gui;
   void OnCreate() override;
 };

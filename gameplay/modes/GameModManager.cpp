@@ -3,24 +3,23 @@
 #include <optional>
 #include <stdexcept>
 
-#include "frontend/hud/InGameGUI.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/CarInfo.h"
 #include "gameplay/modes/CarSpawner.h"
 #include "gameplay/modes/DerbyManager.h"
 #include "gameplay/modes/FreemodeManager.h"
+#include "gameplay/modes/MatchHud.h"
+#include "gameplay/modes/OnlineFreeRide.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/world/CameraManager.h"
-#include "online/DerbyManagerOnline.h"
-#include "online/FreemodeManagerOnline.h"
-#include "online/RaceManagerOnline.h"
-#include "online/RoomState.h"
+#include "platform/data.h"
 #include "platform/tween.h"
 #include "state/AnalyticsManager.h"
 #include "state/GameData.h"
 #include "state/GameHooks.h"
 #include "state/MusicManager.h"
+#include "state/RoomState.h"
 #include "state/SessionData.h"
 
 using namespace dm;
@@ -33,6 +32,20 @@ std::optional<BotNameGenerator::NamesList>& CachedNames() {
   return list;
 }
 const char* const kModeNames[] = {"Race", "Freeride", "Derby"};
+
+// The online mode managers belong to online play, which stands on the match: it registers each
+// as a template under the name of its class, and the manager wakes inside this call.
+void CreateOnlineManager(const char* name) {
+  if (TemplateRef manager = Engine::Get().LoadTemplate(name)) Instantiate(*manager);
+}
+
+void ForgetMatch() {
+  GameModManager::Instance.reset();
+  CachedNames().reset();
+}
+// A new engine starts with no match running, and reads the names list again on first use (its
+// content folder may be another).
+[[maybe_unused]] const bool kResetRegistered = (RegisterEngineReset(&ForgetMatch), true);
 }  // namespace
 
 BotNameGenerator::NamesList& BotNameGenerator::CurrentNamesList() {
@@ -168,17 +181,16 @@ void GameModManager::OnStart() {
   s->currentTargetsRewards = 0;
   if (s->MultiplayerMode) {
     s->isGameOn = true;
-    if (InGameGUI* gui = InGameGUI::Instance.get(); gui && gui->onlineRoomName)
-      gui->onlineRoomName->gameObject()->SetActive(true);
+    if (MatchHud* gui = MatchHud::Current.get()) gui->ShowOnlineRoomName();
     switch (s->multiMode) {
       case SessionData::MultiMode::Race:
-        CreateObject("RaceManagerOnline")->AddComponent<RaceManagerOnline>();
+        CreateOnlineManager("RaceManagerOnline");
         break;
       case SessionData::MultiMode::Freeride:
-        CreateObject("FreemodeManagerOnline")->AddComponent<FreemodeManagerOnline>();
+        CreateOnlineManager("FreemodeManagerOnline");
         break;
       case SessionData::MultiMode::Derby:
-        CreateObject("DerbyManagerOnline")->AddComponent<DerbyManagerOnline>();
+        CreateOnlineManager("DerbyManagerOnline");
         break;
     }
   } else {
@@ -211,8 +223,7 @@ void GameModManager::TapToStarted() {
         }
         break;
       case SessionData::MultiMode::Freeride:
-        if (FreemodeManagerOnline* fm = FreemodeManagerOnline::Instance.get())
-          fm->SpawnPlayerOnline();
+        if (OnlineFreeRide* fm = OnlineFreeRide::Current.get()) fm->SpawnPlayerOnline();
         break;
       case SessionData::MultiMode::Derby:
         if (DerbyManager* dm = DerbyManager::Instance.get()) {
@@ -229,7 +240,7 @@ void GameModManager::TapToStarted() {
       break;
     case SessionData::SingleMode::Freeride:
       if (FreemodeManager* fm = FreemodeManager::Instance.get())
-        if (InGameGUI* gui = fm->gui.get()) gui->StartFreemode();
+        if (MatchHud* gui = fm->gui.get()) gui->StartFreemode();
       break;
     case SessionData::SingleMode::Derby:
       if (DerbyManager* dm = DerbyManager::Instance.get()) dm->StartCountDown();

@@ -3,24 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/hud/GameOverPanel.h"
-#include "frontend/hud/InGameGUI.h"
-#include "frontend/hud/InGameNotifications.h"
-#include "frontend/widgets/Texts.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/modes/CarInfo.h"
 #include "gameplay/modes/CarSpawner.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/GameModManager.h"
+#include "gameplay/modes/MatchHud.h"
+#include "gameplay/modes/MatchNotices.h"
 #include "gameplay/modes/RaceSettings.h"
-#include "online/RaceHelper.h"
-#include "online/RoomState.h"
 #include "platform/localization.h"
-#include "platform/ui.h"
 #include "state/AnalyticsManager.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
+#include "state/RoomState.h"
 #include "state/SessionData.h"
 
 using namespace dm;
@@ -29,22 +25,26 @@ dm::Event<> RaceManager::OnLapLeader;
 dm::Event<> RaceManager::OnFirst;
 dm::Event<> RaceManager::OnRaceComplete;
 dm::Ref<RaceManager> RaceManager::instance_;
+const bool RaceManager::engineResetRegistered_ =
+    (dm::RegisterEngineReset([] { instance_.reset(); }), true);
 
 namespace {
+void ForgetListeners() {
+  RaceManager::OnLapLeader.Clear();
+  RaceManager::OnFirst.Clear();
+  RaceManager::OnRaceComplete.Clear();
+}
+// A new engine starts with nobody listening to the last run's race.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetListeners), true);
+
 bool Online() {
   return SessionData::Instance()->MultiplayerMode;
-}
-bool Shown(const Ref<ui::Label>& l) {
-  return l && l->gameObject()->activeInHierarchy();
-}
-void Show(GameObject* g, bool on) {
-  if (g) g->SetActive(on);
 }
 int Whole(float t) {
   return static_cast<int>(t);
 }
 void SetRearWheelMass(VehicleController* car, float mass) {
-  for (WheelCollider* w : {car->RearLeftWheelCollider, car->RearRightWheelCollider})
+  for (WheelCollider* w : {car->RearLeftWheelCollider.get(), car->RearRightWheelCollider.get()})
     if (w) w->mass = mass;
 }
 }  // namespace
@@ -124,9 +124,7 @@ void RaceManager::OnCreate() {
   startFin = GetComponentInChildren<StartFinObject>(true);
 
   CheckPointsContainer* cpc = rs->checkPointContainer.get();
-  auto slot = [&](int i) -> Transform* {
-    return i < static_cast<int>(cpc->startPoints.size()) ? cpc->startPoints[i] : nullptr;
-  };
+  auto slot = [cpc](int i) { return cpc->StartPoint(i); };
   if (!Online()) {
     int botsCount = rs->botsCount();
     for (int i = 0; i < botsCount && i <= GameConstants::MaxRaceBots;) {
@@ -146,11 +144,10 @@ void RaceManager::OnCreate() {
 }
 
 void RaceManager::OnStart() {
-  gui = InGameGUI::Instance;
-  if (Online() && RoomState::Current().isMasterClient) {
-    GameObject* helper = CreateObject("RaceHelper");
-    helper->AddComponent<RaceHelper>();
-  }
+  gui = MatchHud::Current;
+  // The race's room object belongs to online play, which registers it as a template.
+  if (Online() && RoomState::Current().isMasterClient)
+    if (TemplateRef helper = Engine::Get().LoadTemplate("RaceHelper")) Instantiate(*helper);
 }
 
 void RaceManager::OnEnable() {
@@ -200,20 +197,17 @@ void RaceManager::CheckReady() {}
 void RaceManager::StartRaceOnline() {}
 
 void RaceManager::UpdatePosInfo() {
-  if (InGameGUI* g = gui.get(); g && g->racePosition)
-    g->racePosition->text = std::to_string(newPos) + "/" + std::to_string(ExpectedBots() + 1);
+  if (MatchHud* g = gui.get()) g->SetRacePosition(newPos, ExpectedBots() + 1);
 }
 
 void RaceManager::PrepareRace() {
   VehicleSceneManager& vsm = VehicleSceneManager::Get();
-  auto& slots = checkPointContainer->startPoints;
   // The scene manager lists the player's car first, so the player takes slot 0.
   std::vector<VehicleController*> cars = vsm.allVehicles();
   for (size_t i = 0; i < cars.size(); ++i) {
     VehicleController* car = cars[i];
     AddCarInfo(car);
-    if (i < slots.size()) {
-      Transform* s = slots[i];
+    if (Transform* s = checkPointContainer->StartPoint(static_cast<int>(i))) {
       if (Rigidbody* rb = car->rigid()) {
         rb->SetPosition(s->position());
         rb->SetRotation(Quat::LookRotation(s->forward()));
@@ -229,16 +223,7 @@ void RaceManager::PrepareRace() {
 }
 
 void RaceManager::StartCountDown() {
-  if (InGameGUI* g = gui.get()) {
-    Show(g->raceInfo.get(), true);
-    Show(g->trialTimer.get(), true);
-    if (g->raceCountdown) {
-      Show(g->raceCountdown->gameObject(), true);
-      g->raceCountdown->text = "4";
-    }
-    if (g->racePosition) Show(g->racePosition->gameObject(), true);
-    if (g->raceLaps) Show(g->raceLaps->gameObject(), true);
-  }
+  if (MatchHud* g = gui.get()) g->ShowRaceHud();
   SessionData* s = SessionData::Instance();
   s->isGameOn = true;
   s->isGameStarted = true;
@@ -287,30 +272,23 @@ void RaceManager::StartPlay() {
       }
     }
   }
-  if (InGameGUI* g = gui.get()) {
-    if (ui::Label* label = g->raceCountdown.get()) {
-      // The "go" stays for half a second on a copy while the label itself goes.
-      GameObject* copy = CreateObject(label->gameObject()->name, label->transform()->parent());
-      copy->transform().SetLocalPosition(label->transform()->localPosition());
-      copy->AddComponent<ui::Label>()->text = label->text;
-      Destroy(copy, 0.5f);
-      label->gameObject()->SetActive(false);
-    }
+  if (MatchHud* g = gui.get()) {
+    g->HideCountdown();
     g->StartRace();
   }
 }
 
 void RaceManager::UpdateHud() {
-  InGameGUI* g = gui.get();
+  MatchHud* g = gui.get();
   CarInfo* player = _playerCarInfo.get();
-  if (g && Shown(g->racePosition) && player) {
+  if (g && g->RacePositionShown() && player) {
     newPos = GetCurrentPosition(player);
     if (newPos != oldPos) {
       UpdatePosInfo();
       oldPos = newPos;
     }
   }
-  if (g && Shown(g->raceCountdown)) {
+  if (g && g->CountdownShown()) {
     if (Whole(countingTimer) != Whole(oldCounting)) {
       int shown = Whole(countingTimer);
       g->SetCountDownText(shown);
@@ -336,11 +314,10 @@ void RaceManager::UpdateHud() {
       }
     }
   }
-  if (g && Shown(g->raceLaps) && player) {
+  if (g && g->RaceLapsShown() && player) {
     newLaps = player->lapsPassed + 1;
     if (newLaps != oldLaps) {
-      g->raceLaps->text =
-          Texts::Get("laps") + " " + std::to_string(newLaps) + "/" + std::to_string(lapsToFinish);
+      g->SetRaceLaps(newLaps, lapsToFinish);
       oldLaps = newLaps;
     }
   }
@@ -352,14 +329,7 @@ void RaceManager::UpdateHud() {
     else
       startFin->ShowFinish();
   }
-  if (g && player) {
-    if (g->raceTimer)
-      g->raceTimer->text = ui::format::TimeSpan(player->timerSinceStartRace, "mm\\:ss\\:ff");
-    auto& reqs = SessionData::Instance()->timeReqs;
-    for (size_t i = 0; i < g->raceStars.size(); ++i)
-      if (GameObject* star = g->raceStars[i].get())
-        star->SetActive(i < reqs.size() && player->timerSinceStartRace <= reqs[i]);
-  }
+  if (g && player) g->SetRaceTime(player->timerSinceStartRace, SessionData::Instance()->timeReqs);
 }
 
 void RaceManager::CheckWrongDirection() {
@@ -369,7 +339,7 @@ void RaceManager::CheckWrongDirection() {
   curDistance = a;
   minDistance = std::min(minDistance, a);
   if (oldDistance - a > 1000) ResetMinDistance();
-  InGameGUI* g = gui.get();
+  MatchHud* g = gui.get();
   if (a - minDistance <= GameConstants::WrongDirDistance) {
     wrongDirection_time = 0;
     if (g) g->HideWrongDirection();
@@ -397,10 +367,8 @@ void RaceManager::UpdateNextGateMarker() {
 void RaceManager::SpawnPlayerOnline() {
   CheckPointsContainer* cpc = checkPointContainer.get();
   if (!cpc) return;
-  int index = CarSpawner::GetMyOnlineIndex();
-  Transform* slot =
-      index < static_cast<int>(cpc->startPoints.size()) ? cpc->startPoints[index] : nullptr;
-  VehicleController* car = CarSpawner::SpawnPlayerOnline(slot);
+  VehicleController* car =
+      CarSpawner::SpawnPlayerOnline(cpc->StartPoint(CarSpawner::GetMyOnlineIndex()));
   if (car && cpc->GetFirstNextPoint()) {
     Vec3 to = cpc->GetFirstNextPoint()->position() - car->transform()->position();
     to.y = 0;
@@ -465,9 +433,9 @@ void RaceManager::CarInfoEnteredCheckpoint(CarInfo* record, Transform* nextPoint
       if (auto* gate = passed->GetComponent<CheckPointTrigger>()) gate->HideCheckPoint();
     // A sprint is done at its last gate, so it counts one gate less than a lap race.
     int total = sprintMode ? gates - 1 : lapsToFinish * gates;
-    if (InGameNotifications* n = InGameNotifications::Instance.get())
-      n->ShowCommon(Texts::Get("checkpoint") + " " + std::to_string(record->checkPointsPassed + 1) +
-                    "/" + std::to_string(total));
+    if (MatchNotices* n = MatchNotices::Current.get())
+      n->ShowCommon(dm::Texts::Get("checkpoint") + " " +
+                    std::to_string(record->checkPointsPassed + 1) + "/" + std::to_string(total));
   }
   record->prevPoint = record->currentPoint;
   record->currentPoint = passed;
@@ -486,8 +454,9 @@ void RaceManager::CarInfoEnteredCheckpoint(CarInfo* record, Transform* nextPoint
     if (isPlayer && GetCurrentPosition(record) == 1) OnLapLeader.Invoke();
   }
   if (isPlayer && !record->isFinished() && nextPoint && cpc && !cpc->checkpoints.empty()) {
+    GameObject* next = nextPoint->gameObject();
     bool finishGate =
-        sprintMode ? nextPoint == cpc->checkpoints.back() : nextPoint == cpc->checkpoints.front();
+        sprintMode ? cpc->checkpoints.back() == next : cpc->checkpoints.front() == next;
     if (auto* gate = nextPoint->gameObject()->GetComponent<CheckPointTrigger>())
       gate->ShowCheckPoint(finishGate);
   }
@@ -528,19 +497,16 @@ void RaceManager::PlayerCarFinishedRace(CarInfo* record) {
   GameData::AddExp(s->currentExpReward);
   CurrencyManager::Instance()->AddCoins(s->currentCoinReward);
 
-  InGameGUI* g = gui.get();
+  MatchHud* g = gui.get();
   if (!Online()) {
     auto& saved = GameData::SavedValues().GetRace(0, s->currentStage, s->currentRace);
     if (saved.time > time) {
       saved.time = time;
-      if (g && g->gameOverPanel && g->gameOverPanel->newRecord)
-        g->gameOverPanel->newRecord->SetActive(true);
+      if (g) g->ShowNewRecord();
     }
   }
   if (g) {
-    Show(g->raceInfo.get(), false);
-    if (g->racePosition) Show(g->racePosition->gameObject(), false);
-    if (g->raceLaps) Show(g->raceLaps->gameObject(), false);
+    g->HideRaceHud();
     g->ShowGameOver(true, stars, oldStars);
   }
   std::string result =

@@ -12,7 +12,7 @@
 
 class CarInfo;
 class CheckPointsContainer;
-class InGameGUI;
+class MatchHud;
 class RaceSettings;
 class StartFinObject;
 
@@ -33,7 +33,7 @@ class RaceManager : public dm::Component {
   bool sprintMode = false;
   std::vector<dm::Ref<dm::BrakeZone>> brakeZones;
   int64_t lastFrame = 0;
-  dm::Ref<InGameGUI> gui;
+  dm::Ref<MatchHud> gui;
   bool isStarted = false;
   dm::Ref<dm::GameObject> oldParent;
   int oldPos = -1, newPos = 0;
@@ -95,4 +95,6 @@ class RaceManager : public dm::Component {
  private:
   dm::EventToken destroyedToken_ = 0, aiDestroyedToken_ = 0;
   static dm::Ref<RaceManager> instance_;
+  // A new engine starts with no race.
+  static const bool engineResetRegistered_;
 };

@@ -42,8 +42,11 @@ void VehicleAiMembers::FindClosestWP(Vec3 pos) {
   if (wps.empty()) return;
   float best = 999999;
   int index = 0;
+  // A waypoint may be gone with its map while the driver still holds the list: it is skipped.
   for (size_t i = 0; i < wps.size(); ++i) {
-    float d = Sq(wps[i]->position() - pos);
+    GameObject* wp = wps[i].get();
+    if (!wp) continue;
+    float d = Sq(wp->transform().position() - pos);
     if (d < best) {
       best = d;
       index = static_cast<int>(i);
@@ -54,7 +57,8 @@ void VehicleAiMembers::FindClosestWP(Vec3 pos) {
     ai->currentWaypointIndex = 0;
     ai->lap += 1;
   }
-  if (ai->navigator.isOnNavMesh()) ai->navigator.Warp(wps[ai->currentWaypointIndex]->position());
+  GameObject* wp = wps[ai->currentWaypointIndex].get();
+  if (wp && ai->navigator.isOnNavMesh()) ai->navigator.Warp(wp->transform().position());
 }
 
 void VehicleAiMembers::CheckClosestNextWP() {
@@ -65,8 +69,12 @@ void VehicleAiMembers::CheckClosestNextWP() {
   if (n == 0) return;
   int cur = std::clamp(ai->currentWaypointIndex, 0, n - 1);
   int next = cur + 1 >= n ? 0 : cur + 1;
+  if (!wps[cur] || !wps[next]) return;
   Vec3 pos = transform()->position();
-  if (Sq(wps[next]->position() - pos) < Sq(wps[cur]->position() - pos))
+  GameObject* curWp = wps[cur].get();
+  GameObject* nextWp = wps[next].get();
+  if (curWp && nextWp &&
+      Sq(nextWp->transform().position() - pos) < Sq(curWp->transform().position() - pos))
     ai->currentWaypointIndex = next;
 }
 

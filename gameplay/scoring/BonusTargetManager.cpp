@@ -4,6 +4,14 @@
 
 dm::Ref<BonusTargetManager> BonusTargetManager::Instance;
 
+namespace {
+void ForgetManager() {
+  BonusTargetManager::Instance.reset();
+}
+// A new engine starts with no bonus targets drawn.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetManager), true);
+}  // namespace
+
 void BonusTargetManager::OnCreate() {
   Instance = this;
 }

@@ -7,6 +7,17 @@ dm::Event<float> ScoreCounter::OnCrash;
 dm::Event<float> ScoreCounter::OnDrift;
 dm::Event<float> ScoreCounter::OnAir;
 
+namespace {
+void ForgetListeners() {
+  ScoreCounter::OnDestroyObject.Clear();
+  ScoreCounter::OnCrash.Clear();
+  ScoreCounter::OnDrift.Clear();
+  ScoreCounter::OnAir.Clear();
+}
+// A new engine starts with nobody listening to the last run's tricks.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetListeners), true);
+}  // namespace
+
 void ScoreCounter::OnStart() {
   reseted = true;
   ResetExp();

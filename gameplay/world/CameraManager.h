@@ -1,58 +1,13 @@
-// The match cameras around the vehicle kit's camera: the fly-over before the start, the kit's
-// own modes during play and the game-over view after the end; plus the underwater effects, a
-// face-the-camera fader for world labels and the inert camera scaler.
+// The match camera switch around the vehicle kit's camera: the fly-over before the start, the
+// kit's own modes during play and the game-over view after the end.
 #pragma once
 
-#include <vector>
-
+// The two views it switches to, and the scene's waypoints the fly-over follows: a scene that
+// sets up its match cameras needs this one header.
+#include "gameplay/world/CameraFly.h"
+#include "gameplay/world/CameraGameOver.h"
+#include "gameplay/world/CameraWaypoints.h"
 #include "platform/engine.h"
-#include "platform/ui.h"
-#include "platform/vehicle.h"
-
-class CheckPointsContainer;
-
-class CameraWaypoints : public dm::Component {
- public:
-  // The first one created; later ones do not replace it.
-  static dm::Ref<CameraWaypoints> Instance;
-  std::vector<dm::Ref<dm::GameObject>> wps;
-  void OnCreate() override;
-};
-
-class CameraFly : public dm::Component {
- public:
-  dm::Ref<dm::ui::TweenTransform> cam;
-  std::vector<dm::Ref<dm::GameObject>> wps;
-  dm::Ref<dm::GameObject> wpTmp;
-  dm::Ref<dm::GameObject> currentFrom, currentTo;
-  int indexFrom = 0, indexTo = 1;
-  float speed = 1;
-  float rotationSpeed = 0.5f;
-  dm::Vec3 cameraOffset{0, 20, 0};
-  dm::Vec3 cameraRotation{30, 0, 0};
-  float timeToSwitch = 3;
-  dm::Ref<CheckPointsContainer> cpc;
-  float switchTimer = 0;
-
-  void FindWaypoints();
-  void SetupLeg();
-
-  void OnCreate() override;
-  void OnUpdate() override;
-};
-
-class CameraGameOver : public dm::Component {
- public:
-  dm::Ref<dm::GameObject> target;
-  dm::Ref<dm::GameObject> camParent;
-  dm::Ref<dm::GameObject> newParent;
-  bool isRace = false;
-  dm::Vec3 pos, rot;
-
-  void SetTransform();
-  void OnStart() override;
-  void OnLateUpdate() override;
-};
 
 class CameraManager : public dm::Component {
  public:
@@ -66,36 +21,4 @@ class CameraManager : public dm::Component {
   void SetCamera();
 
   void OnCreate() override;
-};
-
-// An image effect of the underwater package on the camera: on or off.
-struct UnderwaterEffect {
-  bool enabled = false;
-};
-
-class CameraPostProcessEffect : public dm::Component {
- public:
-  UnderwaterEffect blur, fisheye, waveAnimated;
-  bool isUnderWater = false;
-  void SetUnderWater(bool f);
-};
-
-class LookAtPlayer : public dm::Component {
- public:
-  dm::Ref<dm::GameObject> target;
-  bool isFader = false;
-  dm::Ref<dm::ui::Panel> cg;  // the canvas group whose alpha fades
-  float minFadeDistance = 20;
-  float maxFadeDistance = 100;
-  float d = 0;
-  void OnStart() override;
-  void OnUpdate() override;
-
- private:
-  void FindTarget();
-};
-
-class CameraScaler : public dm::Component {
- public:
-  float scale = 1;
 };

@@ -10,6 +10,9 @@ std::vector<Camera*>& Cameras() {
   static std::vector<Camera*> c;
   return c;
 }
+// A camera leaves the list when it is switched off, which its engine's end does to every one; a
+// new engine starts with an empty list all the same.
+const EngineReset kReset([] { Cameras().clear(); });
 }  // namespace
 
 void Camera::OnEnable() {

@@ -1,6 +1,9 @@
 // The preference store: a cache in memory, written through to SQLite at every change.
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <variant>
@@ -151,34 +154,60 @@ void OpenInMemoryImpl() {
 
 namespace Prefs {
 
-bool Open() {
+bool Open(std::string* why) {
   Close();
   auto& s = S();
   s.open = true;
-  if (!Application::EnsureDataFolder()) {
-    Log::Alert("preferences are kept in memory for this run and will not be saved");
+  namespace fs = std::filesystem;
+  // One line, true whoever reads it: what can't be used, why, and that nothing was changed.
+  auto fail = [&](const std::string& what) {
+    if (why)
+      *why = what + "; nothing was changed";
+    else
+      Log::Alert(what + "; preferences are kept in memory for this run and will not be saved");
     return false;
+  };
+  const std::string folder = Application::persistentDataPath();
+  {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail("the data folder '" + folder + "' can't be used: " + ec.message());
+    if (access(folder.c_str(), W_OK) != 0)
+      return fail("the data folder '" + folder + "' can't be used: " + std::strerror(errno));
   }
-  s.path = (std::filesystem::path(Application::persistentDataPath()) / "dentmoor.db").string();
+  s.path = (fs::path(folder) / "dentmoor.db").string();
+  // A store that can't be used is given back as it was: a file this attempt made goes again.
+  const char* const kFiles[] = {"", "-wal", "-shm", "-journal"};
+  bool existed[4];
+  for (int i = 0; i < 4; ++i) {
+    std::error_code ec;
+    existed[i] = fs::exists(fs::symlink_status(s.path + kFiles[i], ec));
+  }
+  auto failFile = [&](const std::string& reason) {
+    if (s.db) sqlite3_close(s.db);
+    s.db = nullptr;
+    for (int i = 0; i < 4; ++i) {
+      std::error_code rm;
+      if (!existed[i]) fs::remove(s.path + kFiles[i], rm);
+    }
+    std::string file = s.path;
+    s.path.clear();
+    return fail("the data file '" + file + "' can't be used: " + reason);
+  };
   if (sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-      SQLITE_OK) {
-    Log::Alert("preference store '" + s.path +
-               "' can't be opened: " + (s.db ? sqlite3_errmsg(s.db) : "out of memory"));
-    sqlite3_close(s.db);
-    s.db = nullptr;
-    Log::Alert("preferences are kept in memory for this run and will not be saved");
-    return false;
-  }
+      SQLITE_OK)
+    return failFile(s.db ? sqlite3_errmsg(s.db) : "out of memory");
   sqlite3_busy_timeout(s.db, 2000);
-  if (!Exec(s.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") ||
-      !Exec(s.db,
-            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
-            "ival INTEGER, fval REAL, sval TEXT);"
-            "CREATE TABLE IF NOT EXISTS blobs(key TEXT PRIMARY KEY, data BLOB NOT NULL);")) {
-    sqlite3_close(s.db);
-    s.db = nullptr;
-    Log::Alert("preferences are kept in memory for this run and will not be saved");
-    return false;
+  char* err = nullptr;
+  if (sqlite3_exec(s.db,
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                   "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, "
+                   "ival INTEGER, fval REAL, sval TEXT);"
+                   "CREATE TABLE IF NOT EXISTS blobs(key TEXT PRIMARY KEY, data BLOB NOT NULL);",
+                   nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string reason = err ? err : sqlite3_errmsg(s.db);
+    sqlite3_free(err);
+    return failFile(reason);
   }
   LoadAll();
   return true;
@@ -271,7 +300,7 @@ void Save() {
     sqlite3_wal_checkpoint_v2(S().db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
-bool WriteBlob(const std::string& key, const std::string& bytes) {
+bool WriteBlob(const std::string& key, const std::string& bytes, std::string* why) {
   EnsureOpen();
   auto& s = S();
   if (!s.db) {
@@ -282,13 +311,17 @@ bool WriteBlob(const std::string& key, const std::string& bytes) {
   Stmt st(s.db,
           "INSERT INTO blobs(key, data) VALUES(?1, ?2) "
           "ON CONFLICT(key) DO UPDATE SET data=excluded.data");
-  if (!st) return false;
+  auto refused = [&] {
+    if (why)
+      *why = sqlite3_errmsg(s.db);
+    else
+      Log::Alert("can't store '" + key + "': " + sqlite3_errmsg(s.db));
+    return false;
+  };
+  if (!st) return refused();
   sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(st.get(), 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(st.get()) != SQLITE_DONE) {
-    Log::Alert("can't store '" + key + "': " + sqlite3_errmsg(s.db));
-    return false;
-  }
+  if (sqlite3_step(st.get()) != SQLITE_DONE) return refused();
   return true;
 }
 
@@ -325,6 +358,30 @@ bool DeleteBlob(const std::string& key) {
   if (!st) return false;
   sqlite3_bind_text(st.get(), 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
   return sqlite3_step(st.get()) == SQLITE_DONE;
+}
+
+std::vector<std::string> BlobKeys(const std::string& prefix) {
+  EnsureOpen();
+  auto& s = S();
+  std::vector<std::string> out;
+  if (!s.db) {
+    for (auto it = s.blobs.lower_bound(prefix); it != s.blobs.end(); ++it) {
+      if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+      out.push_back(it->first);
+    }
+    return out;
+  }
+  // substr, not LIKE: a prefix holding % or _ means only itself.
+  Stmt st(s.db, "SELECT key FROM blobs WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  if (!st) return out;
+  sqlite3_bind_text(st.get(), 1, prefix.c_str(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+  while (sqlite3_step(st.get()) == SQLITE_ROW) {
+    const unsigned char* k = sqlite3_column_text(st.get(), 0);
+    if (k)
+      out.emplace_back(reinterpret_cast<const char*>(k),
+                       static_cast<size_t>(sqlite3_column_bytes(st.get(), 0)));
+  }
+  return out;
 }
 
 }  // namespace Prefs

@@ -1,6 +1,7 @@
 // The engine's services beside the frame loop: log, settings, randomness, wall clock, device
 // facts, application paths and links, the clipboard, the preference store, the resource loader
-// and input. Included by platform/engine.h.
+// and input. Included by platform/engine.h; the JSON reading of content files is apart, in
+// platform/data.h, so that only the files that read JSON pay for its header.
 #pragma once
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -147,8 +147,10 @@ std::string Get();
 // Without a writable folder it keeps values in memory and says so once.
 namespace Prefs {
 // Opens (or re-opens) the store at persistentDataPath()/dentmoor.db; false when it fell back to
-// memory.
-bool Open();
+// memory. Without `why` the failure is one alert line; with it, nothing is logged and *why
+// says in one line which of the data folder or the file cannot be used and why. A failed open
+// leaves no file of its own behind.
+bool Open(std::string* why = nullptr);
 // In-memory store, nothing written (tests that don't care about files).
 void OpenInMemory();
 void Close();
@@ -169,11 +171,15 @@ void Save();
 
 // Raw blobs beside the preferences, for the save kit (same file, own table). Write is one
 // transaction: a crash leaves the previous value.
-bool WriteBlob(const std::string& key, const std::string& bytes);
+// Without `why` a refused write is one alert line; with it, nothing is logged and *why holds
+// the store's answer.
+bool WriteBlob(const std::string& key, const std::string& bytes, std::string* why = nullptr);
 // Nothing for a key that holds nothing; also nothing, with *failed set, when the store could
 // not be read (a caller must not take that for an empty key and write over the record).
 std::optional<std::string> ReadBlob(const std::string& key, bool* failed = nullptr);
 bool DeleteBlob(const std::string& key);
+// Keys of the blobs that start with prefix, sorted.
+std::vector<std::string> BlobKeys(const std::string& prefix);
 }  // namespace Prefs
 
 // ---------------------------------------------------------------------------------------------
@@ -186,6 +192,8 @@ class ContentError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// Typed fields of a content file; declared with the JSON loader in platform/data.h.
+class DataReader;
 
 namespace Resources {
 void SetContentRoot(const std::string& dir);
@@ -195,50 +203,10 @@ std::string Resolve(const std::string& path);
 bool Exists(const std::string& path);
 // Throws ContentError naming the file.
 std::string LoadText(const std::string& path);
-nlohmann::json LoadJson(const std::string& path);
+// LoadJson, and DataReader for typed fields, are in platform/data.h.
 // Paths (without extension) of the data files directly in a folder, sorted; recursive when asked.
 std::vector<std::string> ListFolder(const std::string& folder, bool recursive = false);
 }  // namespace Resources
-
-// Reads typed fields from a JSON object and names file and field in every error:
-//   DataReader r(json, "Infos/ModesData");
-//   int laps = r.Int("laps");             // required
-//   float t = r.Float("time", 60.0f);     // optional with a default
-//   r.Each("races", [&](DataReader& race) { ... });
-class DataReader {
- public:
-  DataReader(const nlohmann::json& j, std::string file, std::string where = "");
-  static DataReader FromResource(const std::string& path);  // keeps the document alive
-
-  bool Has(const std::string& key) const;
-  int Int(const std::string& key) const;
-  int Int(const std::string& key, int def) const;
-  float Float(const std::string& key) const;
-  float Float(const std::string& key, float def) const;
-  bool Bool(const std::string& key) const;
-  bool Bool(const std::string& key, bool def) const;
-  std::string String(const std::string& key) const;
-  std::string String(const std::string& key, const std::string& def) const;
-  Vec3 Vector(const std::string& key) const;  // [x, y, z]
-  Vec3 Vector(const std::string& key, Vec3 def) const;
-  std::vector<int> IntArray(const std::string& key) const;
-  std::vector<float> FloatArray(const std::string& key) const;
-  std::vector<std::string> StringArray(const std::string& key) const;
-  DataReader Child(const std::string& key) const;
-  // Calls f for each element of an array field (required unless optional is true).
-  void Each(const std::string& key, const std::function<void(DataReader&)>& f,
-            bool optional = false) const;
-  size_t Size(const std::string& key) const;
-  const nlohmann::json& json() const { return *j_; }
-  [[noreturn]] void Fail(const std::string& key, const std::string& what) const;
-  std::string FieldPath(const std::string& key) const;
-
- private:
-  const nlohmann::json& At(const std::string& key) const;
-  std::shared_ptr<nlohmann::json> doc_;
-  const nlohmann::json* j_;
-  std::string file_, where_;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Input: keys by name ("space", "w", "escape", "f1"), the pointer and the tilt sensor. The

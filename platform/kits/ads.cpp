@@ -14,16 +14,18 @@ State& S() {
   static State s;
   return s;
 }
+// A new engine starts with the service not initialised and no video showing.
+const EngineReset kReset([] { S() = State{}; });
 
 // Counts a delayed video down in real time on the frame loop; gone with the engine.
 class VideoClock : public Component {
  public:
-  double left = 0;
+  double length = 0, elapsed = 0;
   uint64_t id = 0;
   std::function<void(bool)> done;
   void OnUpdate() override {
-    left -= Engine::Get().unscaledDeltaTime();
-    if (left > 0) return;
+    elapsed += Engine::Get().unscaledDeltaTime();
+    if (!SpanElapsed(elapsed, length)) return;
     auto fn = std::move(done);
     done = nullptr;
     bool current = S().showId == id;
@@ -63,7 +65,7 @@ void ShowRewardedVideo(std::function<void(bool watched)> done) {
   GameObject* go = CreateObject("AdsVideo");
   MakePersistent(go);
   auto* clock = go->AddComponent<VideoClock>();
-  clock->left = delay;
+  clock->length = delay;
   clock->id = ++s.showId;
   clock->done = std::move(done);
 }

@@ -1,6 +1,7 @@
 #include "platform/analytics.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
 
@@ -17,6 +18,8 @@ State& S() {
   static State s;
   return s;
 }
+// A new engine starts unconfigured, with no events reported or buffered.
+const EngineReset kReset([] { S() = State{}; });
 }  // namespace
 
 void Configure(const std::string& appKey, bool firstActivationCountsAsUpdate) {

@@ -17,6 +17,8 @@ State& S() {
   static State s;
   return s;
 }
+// A new engine starts with no popup, no count and no subscribers (the stored day stays).
+const EngineReset kReset([] { S() = State{}; });
 double SecondsLeft() {
   if (!Prefs::HasKey(kNextKey)) return 0;
   auto next = WallClock::Parse(Prefs::GetString(kNextKey));

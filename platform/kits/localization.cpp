@@ -1,7 +1,10 @@
 #include "platform/localization.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
+
+#include "platform/data.h"
 
 namespace dm::Localization {
 namespace {
@@ -9,6 +12,8 @@ const char* kFile = "Texts/Localization";
 const char* kLanguageKey = "LocalizationLanguage";
 struct State {
   bool loaded = false;
+  // Set once a lookup met a broken texts file: told once, then every key shows as itself.
+  bool broken = false;
   std::vector<std::string> languages;
   std::map<std::string, std::map<std::string, std::string>> texts;  // key -> language -> text
   Event<> changed;
@@ -16,6 +21,23 @@ struct State {
 State& S() {
   static State s;
   return s;
+}
+// A new engine loads the texts afresh (its content root may differ) and has no subscribers.
+const EngineReset kReset([] { S() = State{}; });
+// For the lookups that must never fail (a popup's label): the texts, or false when the file is
+// broken, which is told once.
+bool TryLoad() {
+  auto& s = S();
+  if (s.loaded) return true;
+  if (s.broken) return false;
+  try {
+    Load();
+    return true;
+  } catch (const std::exception& e) {
+    s.broken = true;
+    Log::Alert(std::string(e.what()) + " (texts show their keys)");
+    return false;
+  }
 }
 int IndexOf(const std::string& lang) {
   auto& l = S().languages;
@@ -46,17 +68,17 @@ void Load() {
 
 void Unload() {
   S().loaded = false;
+  S().broken = false;
   S().languages.clear();
   S().texts.clear();
 }
 
 bool Has(const std::string& key) {
-  Load();
-  return S().texts.count(key) > 0;
+  return TryLoad() && S().texts.count(key) > 0;
 }
 
 std::string Get(const std::string& key) {
-  Load();
+  if (!TryLoad()) return key;
   auto it = S().texts.find(key);
   if (it != S().texts.end()) {
     auto t = it->second.find(CurrentLanguage());
@@ -106,3 +128,16 @@ Event<>& LanguageChanged() {
 }
 
 }  // namespace dm::Localization
+
+namespace dm::Texts {
+
+std::string Get(const std::string& wordId) {
+  try {
+    return Localization::Get(wordId);
+  } catch (const ContentError& e) {
+    Log::Alert(e.what());
+    return wordId;
+  }
+}
+
+}  // namespace dm::Texts

@@ -12,6 +12,8 @@ State& S() {
   static State s;
   return s;
 }
+// A new engine starts with the service not initialised and nothing scheduled.
+const EngineReset kReset([] { S() = State{}; });
 }  // namespace
 
 void Initialize() {

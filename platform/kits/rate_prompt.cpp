@@ -7,7 +7,8 @@ namespace RatePrompt {
 
 namespace {
 int g_shown = 0;
-}
+const EngineReset kReset([] { g_shown = 0; });
+}  // namespace
 
 std::optional<Option> ParseOption(std::string_view text) {
   if (text == "rated") return Option::Rated;

@@ -1,13 +1,16 @@
 #include "platform/save.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/engine.h"
 
@@ -37,6 +40,26 @@ bool SodiumReady() {
   return ok;
 }
 
+// The key of the last key file read, so each save does not read the file again. A new engine
+// reads the file afresh: its data folder may be another, or the file may have been replaced.
+struct KeyCache {
+  std::string path;
+  Key key{};
+};
+KeyCache& Cache() {
+  static KeyCache c;
+  return c;
+}
+std::string g_replacedKeyFile;
+std::optional<StandIn>& Stand();
+
+const EngineReset kReset([] {
+  sodium_memzero(Cache().key.data(), Cache().key.size());
+  Cache().path.clear();
+  g_replacedKeyFile.clear();
+  Stand().reset();
+});
+
 bool ParseHexKey(const std::string& hex, Key& key) {
   size_t len = 0;
   if (hex.size() != key.size() * 2) return false;
@@ -45,32 +68,82 @@ bool ParseHexKey(const std::string& hex, Key& key) {
          len == key.size();
 }
 
+// A key file that is not a key (short, empty, too long, a folder) is moved aside, never deleted:
+// the record sealed with it may still be read by hand one day. Empty while nothing was moved in
+// this run; TakeReplacedKeyFile hands it to the game once.
+
+// Moves the key file to save.key.damaged-<UTC time> (with -2, -3, ... when that name is taken).
+// The new name, or empty with err set.
+std::string MoveKeyAside(const std::string& path, int& err) {
+  std::string stamp = WallClock::Format(WallClock::UtcNow());
+  for (char& c : stamp)
+    if (c == ' ') c = '_';
+  std::string aside = path + ".damaged-" + stamp;
+  for (int n = 2; n < 1000; ++n) {
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno != EEXIST) break;
+    aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+  }
+  err = errno;
+  return {};
+}
+
 // The key from the setting, else from the per-install key file (made on first use).
-bool GetKey(Key& key, std::string& why) {
+bool GetKey(Key& key, std::string& why, int attempt = 0) {
   if (auto hex = Settings::Get("save.key")) {
     if (ParseHexKey(*hex, key)) return true;
     why = "setting save.key is not 64 hex digits";
     return false;
   }
   std::string path = KeyFilePath();
-  // The key of the last key file read, so each save does not read the file again.
-  static std::string cachedPath;
-  static Key cachedKey;
   struct stat st {};
-  if (path == cachedPath && ::stat(path.c_str(), &st) == 0) {
-    key = cachedKey;
+  if (path == Cache().path && ::stat(path.c_str(), &st) == 0) {
+    key = Cache().key;
     return true;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a pipe in the key's place is found out instead of waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd >= 0) {
-    ssize_t n = ::read(fd, key.data(), key.size());
+    // One byte more than a key, so a longer file is seen for what it is.
+    std::array<unsigned char, sizeof(Key) + 1> buf{};
+    std::string notAKey;
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      notAKey = S_ISDIR(st.st_mode) ? "a folder" : "not a file";
+    } else {
+      ssize_t n = ::read(fd, buf.data(), buf.size());
+      if (n < 0) {
+        why = "key file " + path + " cannot be read: " + std::strerror(errno);
+        ::close(fd);
+        return false;
+      }
+      if (n != static_cast<ssize_t>(key.size()))
+        notAKey = n > static_cast<ssize_t>(key.size()) ? "longer than 32 bytes"
+                                                       : std::to_string(n) + " bytes, not 32";
+    }
     ::close(fd);
-    if (n == static_cast<ssize_t>(key.size())) {
-      cachedPath = path;
-      cachedKey = key;
+    if (notAKey.empty()) {
+      std::memcpy(key.data(), buf.data(), key.size());
+      sodium_memzero(buf.data(), buf.size());
+      Cache().path = path;
+      Cache().key = key;
       return true;
     }
-    why = "key file " + path + " is damaged";
+    sodium_memzero(buf.data(), buf.size());
+    int moveErr = 0;
+    std::string aside = MoveKeyAside(path, moveErr);
+    if (aside.empty()) {
+      // Another run moved it first: take the key it made (or make one).
+      if (moveErr == ENOENT && attempt == 0) return GetKey(key, why, attempt + 1);
+      why = "key file " + path + " is not a key (" + notAKey +
+            ") and cannot be moved aside: " + std::strerror(moveErr);
+      return false;
+    }
+    Log::Alert("the record key file " + path + " is not a key (" + notAKey + "); it is kept as " +
+               aside + " and a new key is made");
+    g_replacedKeyFile = aside;
+    if (attempt == 0) return GetKey(key, why, attempt + 1);
+    why = "key file " + path + " keeps coming back damaged";
     return false;
   }
   if (errno != ENOENT) {
@@ -102,7 +175,7 @@ bool GetKey(Key& key, std::string& why) {
   if (linked != 0) {
     sodium_memzero(key.data(), key.size());
     // Another run made the key first: use that one.
-    if (linkErr == EEXIST) return GetKey(key, why);
+    if (linkErr == EEXIST && attempt < 2) return GetKey(key, why, attempt + 1);
     why = "key file " + path + " cannot be made: " + std::strerror(linkErr);
     return false;
   }
@@ -112,9 +185,15 @@ bool GetKey(Key& key, std::string& why) {
     ::fsync(dir);
     ::close(dir);
   }
-  cachedPath = path;
-  cachedKey = key;
+  Cache().path = path;
+  Cache().key = key;
   return true;
+}
+
+// Stands in for the whole kit while set (tests of the kit's callers).
+std::optional<StandIn>& Stand() {
+  static std::optional<StandIn> s;
+  return s;
 }
 }  // namespace
 
@@ -122,8 +201,49 @@ std::string KeyFilePath() {
   return Application::persistentDataPath() + "/save.key";
 }
 
+bool IsKeyText(const std::string& hex) {
+  Key k;
+  bool ok = ParseHexKey(hex, k);
+  sodium_memzero(k.data(), k.size());
+  return ok;
+}
+
+std::optional<std::string> TakeReplacedKeyFile() {
+  if (g_replacedKeyFile.empty()) return std::nullopt;
+  std::string f = std::move(g_replacedKeyFile);
+  g_replacedKeyFile.clear();
+  return f;
+}
+
+int RemoveLeftovers() {
+  namespace fs = std::filesystem;
+  const fs::path dir = Application::persistentDataPath();
+  const std::string prefix = fs::path(KeyFilePath()).filename().string() + ".new-";
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    pid_t pid = static_cast<pid_t>(std::stol(digits));
+    // Our own is being made right now; so may be one of a run that is still alive.
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM) continue;
+    std::error_code rm;
+    if (fs::remove(e.path(), rm)) ++removed;
+  }
+  return removed;
+}
+
+void SetStandIn(std::optional<StandIn> standIn) {
+  Stand() = std::move(standIn);
+}
+
 void Save(const std::string& key, const std::string& bytes, bool encrypt,
           const std::function<void(SaveResult, const std::string&)>& done) {
+  if (Stand() && Stand()->save) return Stand()->save(key, bytes, encrypt, done);
   auto finish = [&](SaveResult r, const std::string& msg) {
     if (done) done(r, msg);
   };
@@ -148,14 +268,16 @@ void Save(const std::string& key, const std::string& bytes, bool encrypt,
   } else {
     stored = std::string(kPlain, kMagic) + bytes;
   }
-  if (!Prefs::WriteBlob(key, stored))
-    return finish(SaveResult::Error, "the store refused the write");
+  std::string refused;
+  if (!Prefs::WriteBlob(key, stored, &refused))
+    return finish(SaveResult::Error, "the store refused the write: " + refused);
   finish(SaveResult::Success, "");
 }
 
 void Load(
     const std::string& key, bool encrypt,
     const std::function<void(std::optional<std::string>, SaveResult, const std::string&)>& done) {
+  if (Stand() && Stand()->load) return Stand()->load(key, encrypt, done);
   auto finish = [&](std::optional<std::string> b, SaveResult r, const std::string& msg) {
     if (done) done(std::move(b), r, msg);
   };
@@ -191,10 +313,14 @@ void Load(
   finish(std::move(plain), SaveResult::Success, "");
 }
 
-bool CopyRaw(const std::string& key, const std::string& toKey) {
-  auto stored = Prefs::ReadBlob(key);
-  if (!stored) return false;
-  return Prefs::WriteBlob(toKey, *stored);
+bool CopyRaw(const std::string& key, const std::string& toKey, std::string* why) {
+  bool failed = false;
+  auto stored = Prefs::ReadBlob(key, &failed);
+  if (!stored) {
+    if (why) *why = failed ? "the store could not be read" : "nothing is stored under " + key;
+    return false;
+  }
+  return Prefs::WriteBlob(toKey, *stored, why);
 }
 
 bool Delete(const std::string& key) {

@@ -13,6 +13,8 @@ State& S() {
   static State s;
   return s;
 }
+// A new engine starts with the service not initialised and no visibility handler.
+const EngineReset kReset([] { S() = State{}; });
 }  // namespace
 
 bool IsInitialized() {

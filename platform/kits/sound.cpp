@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/data.h"
 #include "platform/engine.h"
 
 namespace dm {
@@ -20,22 +21,26 @@ SoundState& S() {
   static SoundState s;
   return s;
 }
+// A new engine starts silent, with an empty mixer and the clip lengths read afresh.
+const EngineReset kReset([] { S() = SoundState{}; });
 
 // One running mixer fade; lives on a persistent object so it goes with the engine.
 class MixerFade : public Component {
  public:
   std::string name;
-  float from = 0, to = 0, duration = 0, elapsed = 0;
+  float from = 0, to = 0, duration = 0;
+  double elapsed = 0;
   bool realTime = true;
   std::function<void(float)> follow;
   void OnUpdate() override {
     auto& e = Engine::Get();
     elapsed += realTime ? e.unscaledDeltaTime() : e.deltaTime();
-    float t = duration > 0 ? std::min(1.0f, elapsed / duration) : 1.0f;
-    float v = from + (to - from) * t;
+    bool done = SpanElapsed(elapsed, duration);
+    float t = done ? 1.0f : static_cast<float>(elapsed / duration);
+    float v = done ? to : from + (to - from) * t;
     S().mixer[name] = v;
     if (follow) follow(v);
-    if (t >= 1) Destroy(gameObject());
+    if (done) Destroy(gameObject());
   }
 };
 }  // namespace
@@ -84,13 +89,14 @@ float ClipLength(const std::string& clip) {
     s.clipsLoaded = true;
     if (Resources::Exists("Sounds/Clips")) {
       try {
-        auto j = Resources::LoadJson("Sounds/Clips");
-        DataReader r(j, "Sounds/Clips");
-        for (auto& [name, len] : r.Child("clips").json().items()) {
-          if (!len.is_number() || len.get<float>() <= 0)
-            throw ContentError("Sounds/Clips: clips." + name + " must be a positive number");
-          s.clipLengths[name] = len.get<float>();
+        DataReader clips = DataReader::FromResource("Sounds/Clips").Child("clips");
+        std::map<std::string, float> lengths;
+        for (auto& item : clips.json().items()) {
+          float len = clips.Float(item.key());
+          if (!(len > 0)) clips.Fail(item.key(), "must be a positive number");
+          lengths[item.key()] = len;
         }
+        s.clipLengths = std::move(lengths);
       } catch (const ContentError& e) {
         Log::Alert(e.what());
       }

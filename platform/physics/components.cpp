@@ -2,21 +2,10 @@
 #include <cmath>
 
 #include "platform/physics.h"
+#include "platform/physics/registration.h"
 #include "platform/physics/state.h"
 
 namespace dm {
-
-namespace physics_detail {
-void AddBody(Rigidbody* rb);
-void RemoveBody(Rigidbody* rb);
-void AddCollider(Collider* c);
-void RemoveCollider(Collider* c);
-void ColliderChanged(Collider* c, bool resolve);
-void AddJoint(Joint* j);
-void RemoveJoint(Joint* j);
-void BodyPropsChanged(Rigidbody* rb, bool rebuild);
-Bounds ColliderBounds(const Collider* c);
-}  // namespace physics_detail
 
 using namespace physics_detail;
 

@@ -88,9 +88,11 @@ using detail::SeqItem;
 using detail::Target;
 using detail::TweenNode;
 
-// Float frame times add up to a hair under round numbers (50 frames of 0.02f make
-// 0.99999998): a tween within this of its end is at its end.
-constexpr double kEps = 1e-5;
+// Frame times come in double and every time mark (a delay, an end, an item's start in a
+// sequence) is reached by SpanElapsed, so a float duration never costs a frame.
+bool Reached(double t, double mark) {
+  return SpanElapsed(t, mark);
+}
 
 struct Runner final : FrameHook {
   std::vector<std::shared_ptr<TweenNode>> nodes;
@@ -99,7 +101,7 @@ struct Runner final : FrameHook {
   int busy = 0;  // nodes are only dropped from the list when nothing is walking them
   int mute = 0;  // Complete(false): no callbacks
 
-  void OnFrame(float dt, float unscaledDt) override;
+  void OnFrame(double dt, double unscaledDt) override;
   // Whatever the old engine left behind belongs to objects that are gone.
   void OnEngineShutdown() override {
     if (busy == 0) nodes.clear();
@@ -118,6 +120,16 @@ Runner& R() {
   static Runner r;
   return r;
 }
+// A new engine starts with no tweens, even when the last one went without its shutdown notice
+// reaching the runner (a tween never made on it).
+const EngineReset kReset([] {
+  Runner& r = R();
+  r.nodes.clear();
+  r.engine = nullptr;
+  r.lastFrame = 0;
+  r.busy = 0;
+  r.mute = 0;
+});
 
 struct Busy {
   Busy() { ++R().busy; }
@@ -439,10 +451,10 @@ void RunItems(TweenNode& s, double t) {
   for (auto& it : s.items) {
     if (s.dead || s.finished) return;
     if (it.done) continue;
-    if (it.start > t + kEps) break;
+    if (!Reached(t, it.start)) break;
     if (it.node) {
       TweenNode& c = *it.node;
-      if (t >= it.end - kEps)
+      if (Reached(t, it.end))
         Finish(c);
       else
         Goto(c, t - it.start);
@@ -488,13 +500,13 @@ void Finish(TweenNode& n) {
 
 void GotoSequence(TweenNode& s, double a) {
   double len = s.length;
-  if (len <= kEps) {
+  if (len <= 0) {
     Finish(s);
     return;
   }
   bool endless = s.loops < 0;
   double total = endless ? std::numeric_limits<double>::infinity() : len * s.loops;
-  if (a >= total - kEps) {
+  if (Reached(a, total)) {
     while (!endless && s.loopsDone < s.loops - 1 && !s.dead && !s.finished) {
       RunItems(s, len);
       RewindItems(s);
@@ -517,8 +529,9 @@ void GotoSequence(TweenNode& s, double a) {
 // Puts a node at time t of its own time line (its delay included).
 void Goto(TweenNode& n, double t) {
   if (n.dead || n.finished) return;
-  double a = t - std::max(0.0, n.delay);
-  if (a < 0) return;
+  double delay = std::max(0.0, n.delay);
+  if (!Reached(t, delay)) return;
+  double a = std::max(0.0, t - delay);
   if (!Ready(n)) return;
   if (n.target == Target::Sequence) {
     GotoSequence(n, a);
@@ -526,7 +539,7 @@ void Goto(TweenNode& n, double t) {
   }
   double d = n.duration;
   double total = n.loops < 0 ? std::numeric_limits<double>::infinity() : d * n.loops;
-  if (d <= 0 || a >= total - kEps) {
+  if (d <= 0 || Reached(a, total)) {
     Finish(n);
     return;
   }
@@ -537,7 +550,7 @@ void Goto(TweenNode& n, double t) {
   if (!n.dead && !n.finished) CallUser(n.onUpdate);
 }
 
-void Runner::OnFrame(float dt, float unscaledDt) {
+void Runner::OnFrame(double dt, double unscaledDt) {
   lastFrame = Engine::Get().frameCount();
   {
     Busy b;
@@ -547,7 +560,7 @@ void Runner::OnFrame(float dt, float unscaledDt) {
       TweenNode* n = nodes[i].get();
       if (n->dead || n->finished || n->paused || n->parent) continue;
       // A frame that brings no time (time scale 0 for game-time tweens) leaves it untouched.
-      float step = n->realTime ? unscaledDt : dt;
+      double step = n->realTime ? unscaledDt : dt;
       if (!(step > 0)) continue;
       n->time += step;
       Goto(*n, n->time);

@@ -40,6 +40,8 @@ PointerState& State() {
   static PointerState s;
   return s;
 }
+// A press the last engine saw never reaches the next one's widgets.
+const EngineReset kReset([] { State() = PointerState{}; });
 
 bool ClippedAway(const GameObject* go, Vec2 p) {
   for (const Transform* t = &go->transform(); t; t = t->parent())

@@ -8,6 +8,7 @@ namespace dm::ui {
 
 namespace {
 Tweener* gCurrent = nullptr;
+const EngineReset kReset([] { gCurrent = nullptr; });
 
 template <class T>
 T* Prepare(GameObject* go, float duration) {
@@ -38,13 +39,13 @@ Tweener* Tweener::current() {
 void Tweener::Play(bool forward) {
   forward_ = forward;
   SetEnabled(true);
-  Sample(factor_, false);
+  Sample(static_cast<float>(factor_), false);
 }
 
 void Tweener::ResetToBeginning() {
   started_ = false;
-  factor_ = forward_ ? 0.0f : 1.0f;
-  Sample(factor_, false);
+  factor_ = forward_ ? 0.0 : 1.0;
+  Sample(static_cast<float>(factor_), false);
 }
 
 void Tweener::Toggle() {
@@ -58,18 +59,19 @@ void Tweener::Sample(float factor, bool isFinished) {
 }
 
 void Tweener::OnUpdate() {
-  float dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
+  double dt = ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime();
   if (!started_) {
     started_ = true;
-    delayLeft_ = delay;
+    delayed_ = delay > 0 ? 0 : -1;
   }
-  if (delayLeft_ > 0) {
-    delayLeft_ -= dt;
-    if (delayLeft_ > 0) return;
-    dt = -delayLeft_;
-    delayLeft_ = 0;
+  if (delayed_ >= 0) {
+    // Counted up in double and ended by SpanElapsed, so a float delay never costs a frame.
+    delayed_ += dt;
+    if (!SpanElapsed(delayed_, delay)) return;
+    dt = std::max(0.0, delayed_ - delay);
+    delayed_ = -1;
   }
-  float step = duration > 0 ? dt / duration : 2.0f;
+  double step = duration > 0 ? dt / duration : 2.0;
   factor_ += forward_ ? step : -step;
   if (style == Style::Loop) {
     if (factor_ > 1) factor_ -= std::floor(factor_);
@@ -85,12 +87,12 @@ void Tweener::OnUpdate() {
     }
   }
   // A tween arrives at the end it is heading for; a frame of no time does not finish it. The
-  // margin absorbs the rounding of summed frame times.
-  constexpr float kArrive = 1e-4f;
-  bool arrived = forward_ ? factor_ >= 1 - kArrive : factor_ <= kArrive;
+  // factor is a sum of float frame times over the duration: SpanElapsed keeps their rounding
+  // from adding a frame.
+  bool arrived = forward_ ? SpanElapsed(factor_, 1.0) : SpanElapsed(1.0 - factor_, 1.0);
   if (style == Style::Once && (duration <= 0 || arrived)) {
-    factor_ = forward_ ? 1.0f : 0.0f;
-    Sample(factor_, true);
+    factor_ = forward_ ? 1.0 : 0.0;
+    Sample(static_cast<float>(factor_), true);
     SetEnabled(false);
     Tweener* previous = gCurrent;
     gCurrent = this;
@@ -98,7 +100,7 @@ void Tweener::OnUpdate() {
     gCurrent = previous;
     return;
   }
-  Sample(factor_, false);
+  Sample(static_cast<float>(factor_), false);
 }
 
 // --- Alpha ------------------------------------------------------------------------------------

@@ -343,6 +343,7 @@ Ref<InputField>& SelectedInput() {
   static Ref<InputField> sel;
   return sel;
 }
+const EngineReset kSelectionReset([] { SelectedInput().reset(); });
 // Number of UTF-8 code points, so a name in any script is limited by its letters.
 size_t CodePoints(std::string_view s) {
   size_t n = 0;
@@ -452,7 +453,7 @@ void ParticleEffect::Stop() {
 void ParticleEffect::OnUpdate() {
   if (!playing_ || loop) return;
   elapsed_ += Time::unscaledDeltaTime();
-  if (elapsed_ >= duration) playing_ = false;
+  if (SpanElapsed(elapsed_, duration)) playing_ = false;
 }
 
 }  // namespace dm::ui

@@ -69,7 +69,7 @@ TEST_F(Session, AWholeRaceOnAutopilotStoresItsStarsBestTimeCoinsAndExperience) {
   ASSERT_TRUE(car);
   dm::Transform& t = car->gameObject()->transform();
   ASSERT_TRUE(t.parent());
-  EXPECT_EQ(t.parent(), RaceManager::instance()->checkPointContainer->startPoints[5]);
+  EXPECT_EQ(t.parent(), RaceManager::instance()->checkPointContainer->StartPoint(5));
   // Still on the road where the show put it (not fallen through it).
   EXPECT_LT(dm::Vec3::Distance(t.localPosition(), {0, -1.5f, 0}), 0.3f);
   EXPECT_TRUE(car->disableReset);
@@ -143,6 +143,18 @@ TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
     EXPECT_EQ(Run(o), 1) << c.says;
     EXPECT_TRUE(Printed(c.says)) << printed;
   }
+}
+
+TEST_F(Session, GivenSecondsEndTheSessionAfterThatMuchGameTime) {
+  SessionOptions o;
+  o.mode = "race";
+  o.seconds = 6;  // into the countdown, long before any finish
+  const double before = engine().time();
+  EXPECT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("session: ended after 6 s of game time, as --seconds asked")) << printed;
+  EXPECT_TRUE(Printed("saved record:")) << printed;
+  EXPECT_FALSE(Printed("finish:")) << printed;
+  EXPECT_NEAR(engine().time() - before, 6.0, 0.05);
 }
 
 TEST_F(Session, ABrokenTextsFileIsToldAndTheRaceStillRunsToItsResults) {

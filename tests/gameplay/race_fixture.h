@@ -32,11 +32,6 @@ class RaceTest : public StateTest {
     dm::VehicleControls::Reset();
     RegisterContent(engine());
   }
-  void TearDown() override {
-    InGameGUI::Instance.reset();
-    InGameNotifications::Instance.reset();
-    StateTest::TearDown();
-  }
 
   // Chooses a career race as the mode screen does and loads its map.
   void LoadRace(int stage, int race) {

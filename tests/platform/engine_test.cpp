@@ -565,7 +565,9 @@ TEST_F(EngineTest, FindByNameTagAndType) {
 
 namespace {
 int g_resetRuns = 0;
-void CountReset() { ++g_resetRuns; }
+void CountReset() {
+  ++g_resetRuns;
+}
 }  // namespace
 
 TEST(EngineReset, EveryNewEngineRunsEachRegisteredResetOnce) {
@@ -576,4 +578,254 @@ TEST(EngineReset, EveryNewEngineRunsEachRegisteredResetOnce) {
   EXPECT_EQ(g_resetRuns, 1);
   { Engine second; }
   EXPECT_EQ(g_resetRuns, 2);
+}
+
+// ------------------------------------------------------------------------------------------
+// Callbacks that start more work from inside themselves, and routine frames of what goes
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+// A car body whose OnCreate builds its wheels from another template, then finishes setting
+// itself up; its OnEnable relies on that set-up.
+class Body : public Component {
+ public:
+  bool ready = false;
+  void OnCreate() override {
+    g_calls.push_back("body create begins");
+    Instantiate(*Engine::Get().LoadTemplate("Parts/Wheel"),
+                &transform()->gameObject()->transform());
+    ready = true;
+    g_calls.push_back("body create ends");
+  }
+  void OnEnable() override {
+    g_calls.push_back(ready ? "body enable, ready" : "body enable, not ready");
+  }
+};
+
+class Part : public Component {
+ public:
+  std::string name;
+  explicit Part(std::string n) : name(std::move(n)) {}
+  void OnCreate() override { g_calls.push_back(name + " create"); }
+  void OnEnable() override { g_calls.push_back(name + " enable"); }
+};
+
+class NestedBuilds : public dmtest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_calls.clear();
+    engine().RegisterTemplate("Parts/Wheel", [] {
+      GameObject* w = CreateObject("Wheel");
+      w->AddComponent<Part>("wheel");
+      return w;
+    });
+    engine().RegisterTemplate("Cars/Test", [] {
+      GameObject* car = CreateObject("Car");
+      car->AddComponent<Body>();
+      GameObject* seat = CreateObject("Seat", &car->transform());
+      seat->AddComponent<Part>("seat");
+      return car;
+    });
+  }
+};
+
+// Inside a template's build, a component's OnEnable comes after its whole OnCreate, even when
+// that OnCreate instantiates another template; the rest of the build keeps its order.
+TEST_F(NestedBuilds, OnCreateThatInstantiatesFinishesBeforeItsOwnOnEnable) {
+  GameObject* car = Instantiate(*engine().LoadTemplate("Cars/Test"));
+  ASSERT_NE(car, nullptr);
+  const std::vector<std::string> want = {
+      "body create begins", "wheel create", "wheel enable", "body create ends",
+      "body enable, ready", "seat create",  "seat enable",
+  };
+  EXPECT_EQ(g_calls, want);
+}
+
+int g_framesEnded = 0;
+
+struct Arm;
+
+// A routine-local guard of the kind gameplay code keeps ("moving until this scope ends").
+// It looks at its component through a Ref, so this test itself touches no freed memory.
+struct MovingGuard {
+  Ref<Arm> arm;
+  ~MovingGuard();
+};
+
+struct Arm : Component {
+  bool moving = false;
+  Routine Lower() {
+    MovingGuard guard{this};
+    moving = true;
+    co_await WaitForSeconds(100);
+  }
+};
+
+MovingGuard::~MovingGuard() {
+  ++g_framesEnded;
+  if (Arm* a = arm.get()) a->moving = false;
+}
+
+// Destroys another component when it goes, as a holder that takes its parts with it.
+struct Holder : Component {
+  Component* part = nullptr;
+  void OnDestroy() override { Destroy(part); }
+};
+
+class RoutineFrames : public dmtest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    g_framesEnded = 0;
+  }
+};
+
+// Destroying a whole object ends its routines' frames while the components still exist
+// (the frame's locals may point into them). Destroying one component must do the same: its
+// routine frames must be gone by the end of that frame, before the component is freed, or a
+// guard holding a plain pointer to the component writes into freed memory later.
+TEST_F(RoutineFrames, DestroyingAComponentEndsItsRoutineFramesBeforeItIsFreed) {
+  // The object path, for reference.
+  auto* a = engine().CreateObject("Excavator")->AddComponent<Arm>();
+  a->StartRoutine(a->Lower());
+  engine().Step();
+  engine().Destroy(a->gameObject());
+  engine().Step();
+  EXPECT_EQ(g_framesEnded, 1);
+
+  // The component path.
+  g_framesEnded = 0;
+  auto* b = engine().CreateObject("Crane")->AddComponent<Arm>();
+  b->StartRoutine(b->Lower());
+  engine().Step();
+  engine().Destroy(b);
+  engine().Step();
+  EXPECT_EQ(g_framesEnded, 1) << "the routine frame outlived its destroyed component";
+
+  // A component destroyed late in the frame (here from another one's OnDestroy, during the
+  // destruction phase; a routine resumed at the end of the frame does the same).
+  g_framesEnded = 0;
+  auto* c = engine().CreateObject("Basin")->AddComponent<Arm>();
+  c->StartRoutine(c->Lower());
+  auto* holder = engine().CreateObject("Holder")->AddComponent<Holder>();
+  holder->part = c;
+  engine().Step();
+  engine().Destroy(holder->gameObject());
+  engine().Step();
+  EXPECT_EQ(g_framesEnded, 1) << "the routine frame outlived its destroyed component";
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------
+// Timing to the frame
+
+namespace {
+// Notes the frame in which each of its timers ends.
+class Timers : public Component {
+ public:
+  int64_t gameWait = -1, realWait = -1;
+  std::vector<int64_t> calls;
+  Routine WaitGame(double s) {
+    co_await WaitForSeconds(s);
+    gameWait = Time::frameCount();
+  }
+  Routine WaitReal(double s) {
+    co_await WaitForRealSeconds(s);
+    realWait = Time::frameCount();
+  }
+};
+
+struct SpanCase {
+  double seconds;
+  int fps;
+  int frames;       // the frame in which a span of `seconds` ends
+  int thirdFrames;  // the frame of a repeating call's third turn
+};
+// Whole numbers of frames, spans whose float is a hair above their decimal (0.15f, 0.3f) or
+// below it (0.1f, 0.7f), spans between frames (a call repeating faster than the frames takes one
+// turn a frame), and long ones.
+const SpanCase kSpanCases[] = {
+    {0.15, 60, 9, 27}, {0.1, 50, 5, 15},        {0.3, 60, 18, 54},      {1.0, 30, 30, 90},
+    {0.7, 10, 7, 21},  {2.5, 144, 360, 1080},   {0.02, 60, 2, 4},       {0.01, 60, 1, 3},
+    {0.05, 20, 1, 3},  {1.0 / 3.0, 30, 10, 30}, {12.34, 50, 617, 1851}, {100, 60, 6000, 18000},
+};
+}  // namespace
+
+// Waits, delayed calls, delayed destruction and RunFor end in the first frame whose clock covers
+// their span: never a frame late through rounding, whether the span came as a float or a double.
+TEST_F(EngineTest, TimedThingsEndInTheFrameThatCoversTheirSpan) {
+  for (const SpanCase& c : kSpanCases) {
+    for (bool asFloat : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.fps) + " fps" +
+                   (asFloat ? " (float)" : ""));
+      engine_.reset();
+      engine_ = std::make_unique<Engine>(MakeVirtualClock());
+      engine().SetTargetFrameRate(c.fps);
+      const double s = asFloat ? static_cast<double>(static_cast<float>(c.seconds)) : c.seconds;
+      auto* t = CreateObject("timers")->AddComponent<Timers>();
+      t->StartRoutine(t->WaitGame(s));
+      t->StartRoutine(t->WaitReal(s));
+      t->Invoke("once", static_cast<float>(s), [t] { t->calls.push_back(-Time::frameCount()); });
+      t->Invoke(
+          "again", static_cast<float>(s), [t] { t->calls.push_back(Time::frameCount()); },
+          static_cast<float>(s));
+      Ref<GameObject> doomed(CreateObject("doomed"));
+      Destroy(doomed.get(), static_cast<float>(s));
+      int64_t gone = -1;
+      while (Time::frameCount() < c.thirdFrames) {
+        engine().Step();
+        if (!doomed && gone < 0) gone = Time::frameCount();
+      }
+      EXPECT_EQ(t->gameWait, c.frames);
+      EXPECT_EQ(t->realWait, c.frames);
+      EXPECT_EQ(gone, c.frames);
+      std::vector<int64_t> once, again;
+      for (int64_t f : t->calls) (f < 0 ? once : again).push_back(f < 0 ? -f : f);
+      EXPECT_EQ(once, std::vector<int64_t>{c.frames});
+      again.resize(3, -1);
+      EXPECT_EQ(again[0], c.frames);
+      EXPECT_EQ(again[2], c.thirdFrames) << "a repeating call does not drift";
+
+      int64_t before = Time::frameCount();
+      engine().RunFor(s);
+      EXPECT_EQ(Time::frameCount() - before, c.frames);
+    }
+  }
+}
+
+// Game-time spans stretch with the time scale by the same rule.
+TEST_F(EngineTest, GameTimeSpansFollowTheTimeScaleToTheFrame) {
+  auto* t = CreateObject("timers")->AddComponent<Timers>();
+  engine().SetTimeScale(0.5f);
+  t->StartRoutine(t->WaitGame(0.15));
+  t->StartRoutine(t->WaitReal(0.15));
+  Frames(20);
+  EXPECT_EQ(t->gameWait, 18);
+  EXPECT_EQ(t->realWait, 9);
+}
+
+// ------------------------------------------------------------------------------------------
+// Refs
+
+TEST_F(EngineTest, ARefToAGoneObjectReadsEmptyAndStopsTheProgramWhenDereferenced) {
+  GameObject* g = CreateObject("car");
+  Ref<GameObject> car(g);
+  Ref<Runner> part(g->AddComponent<Runner>());
+  EXPECT_EQ(car->name, "car");
+  EXPECT_EQ((*part).log.size(), 0u);
+  Destroy(g);
+  Frames(1);
+  EXPECT_FALSE(car);
+  EXPECT_EQ(car.get(), nullptr);
+  EXPECT_FALSE(part);
+  if (!kCheckRefs) GTEST_SKIP() << "dereferences are checked in debug and sanitizer builds";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH((void)car->name, "dereferenced after its object was gone");
+  EXPECT_DEATH((void)(*part).log, "dereferenced after its object was gone");
+  Ref<GameObject> never;
+  EXPECT_DEATH((void)never->name, "dereferenced without an object");
 }

@@ -186,7 +186,6 @@ TEST_F(PhysicsTest, LayerMatrixLetsIgnoredLayersPass) {
   engine().RunFor(1.5);
   EXPECT_NEAR(b2->transform().position().y, 0.5f, 0.05f);
   (void)g;
-  LayerMask::SetLayerName(9, "");
 }
 
 TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
@@ -234,7 +233,6 @@ TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
   // Bad rays hit nothing.
   EXPECT_FALSE(Physics::Raycast({0, 1, 0}, {0, 0, 0}, &hit));
   EXPECT_FALSE(Physics::Raycast({NAN, 1, 0}, {0, 0, 1}, &hit));
-  LayerMask::SetLayerName(8, "");
 }
 
 TEST_F(PhysicsTest, OverlapSphereListsInCreationOrder) {
@@ -389,6 +387,29 @@ TEST_F(PhysicsTest, JointsHoldLimitAndBreak) {
   EXPECT_EQ(weak->GetComponent<FixedJoint>(), nullptr);
 }
 
+// Two parts hung on weak joints break off in the same step; the first one's handler takes the
+// second part out of play, which lets go of its joint before the world gets to it.
+TEST_F(PhysicsTest, AJointTakenOutByAnotherJointsBreakHandlerIsLeftAlone) {
+  GameObject* first = Box("First", {-3, 5, 0}, 10);
+  GameObject* second = Box("Second", {3, 5, 0}, 10);
+  auto* j1 = first->AddComponent<FixedJoint>();
+  auto* j2 = second->AddComponent<FixedJoint>();
+  j1->breakForce = 20;  // each part weighs 98 N
+  j2->breakForce = 20;
+  int firstBroke = 0, secondBroke = 0;
+  j1->onBreak.Add([&](float) {
+    ++firstBroke;
+    second->SetActive(false);
+  });
+  j2->onBreak.Add([&](float) { ++secondBroke; });
+  PhysicsWorld::Get();
+  engine().RunFor(0.5);
+  EXPECT_EQ(firstBroke, 1);
+  EXPECT_EQ(secondBroke, 0);  // it was out of play when the world looked at it
+  EXPECT_FALSE(j2->broken());
+  EXPECT_LT(first->transform().position().y, 5);
+}
+
 TEST_F(PhysicsTest, ShapesRestAtTheirSize) {
   Ground();
   struct Case {
@@ -458,6 +479,27 @@ TEST_F(PhysicsTest, BodiesInsideBodiesAndTriggersRidingOnThem) {
   EXPECT_EQ(carRec->Count("texit"), 1);
   EXPECT_EQ(carRec->Count("enter"), 0);
   EXPECT_NEAR(carRb->velocity().x, 10, 1e-3f);
+}
+
+// A car whose bumpers sit on another layer than its body: the bumpers ride along on their own.
+// Moving the body onto the bumpers' layer makes every bumper part of the body's shape.
+TEST_F(PhysicsTest, EveryColliderJoinsItsBodyWhenTheBodyMovesOntoItsLayer) {
+  GameObject* car = Box("Car", {0, 10, 0}, 1);
+  auto bumper = [&](const char* name, float z) {
+    GameObject* g = CreateObject(name, &car->transform());
+    g->transform().SetPosition({0, 10, z});
+    g->AddComponent<BoxCollider>();
+    g->layer = 8;
+  };
+  bumper("Front", 2);
+  bumper("Back", 4);
+  auto* body = car->GetComponent<Rigidbody>();
+  PhysicsWorld::Get().SyncTransforms();
+  EXPECT_NEAR(body->centerOfMass().z, 0, 1e-4f);  // the bumpers don't weigh in yet
+  car->layer = 8;
+  Steps(1);
+  // Three equal boxes at z 0, 2 and 4.
+  EXPECT_NEAR(body->centerOfMass().z, 2, 1e-3f);
 }
 
 TEST_F(PhysicsTest, GravityKinematicAndEnableSwitches) {
@@ -581,6 +623,33 @@ TEST_F(PhysicsTest, AJointOutlivesTheBodiesItHeld) {
   EXPECT_NE(a->GetComponent<FixedJoint>(), nullptr);
   EXPECT_TRUE(logs.Contains("joint on \"A\" has no body on its object"));
   EXPECT_EQ(logs.lines().size(), 1u);
+}
+
+// A second engine in the same process starts like a fresh process: no layer name, ignored pair,
+// gravity, setting or body of the first run is left, and its world steps with the new engine.
+TEST_F(PhysicsTest, ANewEngineStartsWithAWorldLikeAFreshProcess) {
+  ASSERT_TRUE(LayerMask::SetLayerName(9, "Ghost"));
+  PhysicsWorld::Get().IgnoreLayerCollision(0, 9);
+  PhysicsWorld::Get().SetGravity({0, -1, 0});
+  PhysicsWorld::Get().queriesHitTriggers = false;
+  Ground();
+  Box("Box", {0, 2, 0});
+  engine().RunFor(0.2);
+
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  EXPECT_EQ(LayerMask::NameToLayer("Ghost"), -1);
+  EXPECT_EQ(LayerMask::LayerToName(9), "");
+  EXPECT_EQ(LayerMask::LayerToName(2), "Ignore Raycast");
+  PhysicsWorld& world = PhysicsWorld::Get();
+  EXPECT_EQ(world.BodyCount(), 0u);
+  EXPECT_EQ(world.ColliderCount(), 0u);
+  EXPECT_FALSE(world.GetIgnoreLayerCollision(0, 9));
+  EXPECT_EQ(world.gravity().y, -9.81f);
+  EXPECT_TRUE(world.queriesHitTriggers);
+  GameObject* box = Box("Box", {0, 10, 0});
+  engine().RunFor(1);
+  EXPECT_NEAR(box->transform().position().y, 10 - 0.5f * 9.81f, 0.3f);
 }
 
 }  // namespace

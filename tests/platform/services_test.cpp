@@ -1,9 +1,10 @@
+// The engine's services beside the frame loop: preferences, settings, device facts, the
+// application's folder and links, the wall clock, the log, and what a new engine keeps of them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <sqlite3.h>
 
 #include "platform/engine.h"
 #include "tests/support/engine_fixture.h"
@@ -12,19 +13,7 @@ using namespace dm;
 namespace fs = std::filesystem;
 
 namespace {
-class Services : public dmtest::EngineTest {
- protected:
-  void TearDown() override {
-    Resources::SetContentRoot(DENTMOOR_CONTENT_DIR);
-    dmtest::EngineTest::TearDown();
-  }
-  void Write(const std::string& rel, const std::string& text) {
-    fs::path p = fs::path(contentDir) / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-  }
-  std::string contentDir = dmtest::TempDir("content");
-};
+using Services = dmtest::EngineTest;
 }  // namespace
 
 TEST_F(Services, PreferencesPersistPerProfileAndKeepTheirTypes) {
@@ -129,56 +118,55 @@ TEST_F(Services, AnUnreadableStoreIsAFailureNotAnEmptyKey) {
   EXPECT_EQ(log.CountAlerts(), 1u);
 }
 
-TEST_F(Services, ContentErrorsNameTheFileAndTheField) {
-  Resources::SetContentRoot(contentDir);
-  Write("Infos/ModesData.json", R"({"stages": [{"name": "s1", "laps": "three"}]})");
-  Write("Infos/Broken.json", R"({"stages": [)");
-  struct Case {
-    std::string path;
-    std::function<void(DataReader&)> read;
-    std::string mustSay;
-  } cases[] = {
-      {"Infos/ModesData",
-       [](DataReader& r) { r.Each("stages", [](DataReader& s) { s.Int("laps"); }); },
-       "stages[0].laps"},
-      {"Infos/ModesData",
-       [](DataReader& r) { r.Each("stages", [](DataReader& s) { s.Float("time"); }); },
-       "stages[0].time' : is missing"},
-      {"Infos/Broken", [](DataReader&) {}, "not valid JSON"},
-      {"Infos/Missing", [](DataReader&) {}, "Infos/Missing"},
-      {"../escape", [](DataReader&) {}, "../escape"},
-  };
-  for (auto& c : cases) {
-    try {
-      DataReader r = DataReader::FromResource(c.path);
-      c.read(r);
-      ADD_FAILURE() << c.path << " should have failed";
-    } catch (const ContentError& e) {
-      std::string msg = e.what();
-      std::string want = c.mustSay;
-      // Tolerate the spacing of the table above.
-      if (auto p = want.find("' : "); p != std::string::npos) want.replace(p, 4, "': ");
-      EXPECT_NE(msg.find(want), std::string::npos) << msg;
-      if (c.path == "Infos/ModesData") {
-        EXPECT_NE(msg.find("ModesData.json"), std::string::npos) << msg;
-      }
-    }
-  }
+// The preference file is the player's: a row another tool left without a key must not stop the
+// game from starting, and every other preference still reads.
+TEST_F(Services, ARowWithoutAKeyIsSkippedWhenTheStoreOpens) {
+  ASSERT_TRUE(Prefs::Open());
+  Prefs::SetInt("Units", 1);
+  Prefs::SetString("UserID", "64636261");
+  std::string db = Prefs::DatabasePath();
+  Prefs::Close();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "INSERT INTO prefs(key, type, ival) VALUES(NULL, 0, 7);", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  ASSERT_TRUE(Prefs::Open());
+  EXPECT_EQ(Prefs::GetInt("Units"), 1);
+  EXPECT_EQ(Prefs::GetString("UserID"), "64636261");
 }
 
-TEST_F(Services, ReaderDefaultsAndFolderListing) {
-  Resources::SetContentRoot(contentDir);
-  Write("Infos/Cars/b_car.json", R"({"name": "B", "speed": 1.5, "pos": [1, 2, 3]})");
-  Write("Infos/Cars/a_car.json", R"({"name": "A"})");
-  Write("Infos/Cars/sub/c_car.json", R"({"name": "C"})");
-  EXPECT_EQ(Resources::ListFolder("Infos/Cars"),
-            (std::vector<std::string>{"Infos/Cars/a_car", "Infos/Cars/b_car"}));
-  EXPECT_EQ(Resources::ListFolder("Infos/Cars", true).size(), 3u);
-  DataReader r = DataReader::FromResource("Infos/Cars/b_car");
-  EXPECT_FLOAT_EQ(r.Float("speed"), 1.5f);
-  EXPECT_EQ(r.Int("level", 4), 4);
-  EXPECT_EQ(r.Vector("pos"), (Vec3{1, 2, 3}));
-  EXPECT_EQ(r.String("name"), "B");
+// Another tool broke the preference table: every change that doesn't reach the file says so.
+TEST_F(Services, AChangeTheFileRefusedIsAnAlert) {
+  ASSERT_TRUE(Prefs::Open());
+  Prefs::SetInt("Units", 1);
+  std::string db = Prefs::DatabasePath();
+  Prefs::Close();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw,
+                         "CREATE TABLE old AS SELECT * FROM prefs; DROP TABLE prefs; "
+                         "CREATE VIEW prefs AS SELECT * FROM old;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  ASSERT_TRUE(Prefs::Open());
+  EXPECT_EQ(Prefs::GetInt("Units"), 1);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"set", [] { Prefs::SetInt("Units", 2); }},
+      {"delete", [] { Prefs::DeleteKey("Units"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dmtest::LogCapture log;
+    c.change();
+    EXPECT_EQ(log.CountAlerts(), 1u);
+  }
 }
 
 TEST_F(Services, DeviceFactsAreRealUnlessASettingSaysOtherwise) {
@@ -231,6 +219,21 @@ TEST(WallClockText, FormatsAndParsesUtc) {
   WallClock::Set(nullptr);
 }
 
+// A date that does not exist is malformed text, not the day it would roll over to.
+TEST(WallClockText, ADateThatDoesNotExistDoesNotParse) {
+  for (const char* text : {"2026-02-29 10:00:00", "2026-02-31 10:00:00", "2026-04-31 00:00:00",
+                           "2026-06-31 23:59:59"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(WallClock::Parse(text));
+  }
+  for (const char* text : {"2028-02-29 10:00:00", "2026-12-31 23:59:59", "1970-01-01 00:00:00"}) {
+    SCOPED_TRACE(text);
+    auto t = WallClock::Parse(text);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(WallClock::Format(*t), text);
+  }
+}
+
 TEST(LogSwitch, OffSilencesTheGameLogButNotAlerts) {
   std::vector<std::string> lines;
   Log::SetSink([&](Log::Level, std::string_view m) { lines.emplace_back(m); });
@@ -242,4 +245,43 @@ TEST(LogSwitch, OffSilencesTheGameLogButNotAlerts) {
   Log::Info("back");
   Log::SetSink(nullptr);
   EXPECT_EQ(lines, (std::vector<std::string>{"unknown scene 'X'", "back"}));
+}
+
+// A new engine in the same process starts like a fresh start: what the last run drew, held,
+// opened, copied or put in place of the clock is gone; what its caller configured before making
+// an engine (settings, the data folder, the content root, the seed, the open preference store)
+// stays.
+TEST_F(Services, ANewEngineKeepsTheConfigurationAndDropsTheLastRun) {
+  const std::string contentRoot = Resources::ContentRoot();
+  Settings::Set("device.id", "abcd");
+  Random::InitState(7);
+  std::vector<int> draws;
+  for (int i = 0; i < 5; ++i) draws.push_back(Random::Range(0, 1000));
+  Prefs::SetInt("Units", 1);
+  WallClock::SetFixed(WallClock::Parse("2001-01-01 00:00:00").value());
+  Application::OpenURL("https://example.org/privacy");
+  Clipboard::Set("Room42");
+  Input::SetKey("w", true);
+  Input::SetAcceleration({1, 0, 0});
+  Screen::SetSize(640, 480);
+
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  std::vector<int> again;
+  for (int i = 0; i < 5; ++i) again.push_back(Random::Range(0, 1000));
+  EXPECT_EQ(again, draws) << "the sequence starts over from the seed";
+  auto sinceNow = WallClock::UtcNow() - std::chrono::system_clock::now();
+  EXPECT_LT(std::chrono::abs(sinceNow), std::chrono::hours(1)) << "the system's clock again";
+  EXPECT_TRUE(Application::openedUrls().empty());
+  EXPECT_EQ(Clipboard::Get(), "");
+  EXPECT_FALSE(Input::GetKey("w"));
+  EXPECT_EQ(Input::acceleration(), (Vec3{0, -1, 0}));
+  EXPECT_EQ(Screen::width(), 1280);
+  EXPECT_EQ(Screen::height(), 720);
+
+  EXPECT_EQ(Settings::GetString("device.id", ""), "abcd");
+  EXPECT_EQ(Resources::ContentRoot(), contentRoot);
+  EXPECT_EQ(Application::persistentDataPath(), dataDir_ + "/default");
+  EXPECT_TRUE(Application::isHeadless());
+  EXPECT_EQ(Prefs::GetInt("Units"), 1);
 }

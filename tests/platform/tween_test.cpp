@@ -618,3 +618,43 @@ TEST(TweenEngineTest, ANewEngineStartsWithoutTheLastOnesTweens) {
 }
 
 }  // namespace
+
+namespace {
+struct SpanCase {
+  double seconds;
+  int fps;
+  int frames;  // the frame in which a span of `seconds` ends
+};
+// Float spans a hair above their decimal (0.15f) and below it (0.1f), between frames, long.
+const SpanCase kSpanCases[] = {
+    {0.15, 60, 9}, {0.1, 50, 5}, {0.3, 60, 18}, {0.7, 10, 7}, {0.02, 60, 2}, {600.1, 50, 30005},
+};
+}  // namespace
+
+// A tween's duration, its delay and a sequence's interval end in the first frame that covers
+// them, never a frame later through the rounding of a float duration or of summed frame times.
+TEST_F(TweenTest, DurationsAndDelaysEndInTheFrameThatCoversThem) {
+  for (const SpanCase& c : kSpanCases) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.fps) + " fps");
+    engine_.reset();
+    engine_ = std::make_unique<dm::Engine>(dm::MakeVirtualClock());
+    engine().SetTargetFrameRate(c.fps);
+    const float s = static_cast<float>(c.seconds);
+    int64_t ran = -1, delayed = -1, interval = -1, realTime = -1;
+    auto now = [] { return dm::Time::frameCount(); };
+    Tween::Value(nullptr, 0, 1, s, nullptr).OnComplete([&] { ran = now(); });
+    Tween::Value(nullptr, 0, 1, 0, nullptr).SetDelay(s).OnComplete([&] { delayed = now(); });
+    Tween::MakeSequence().AppendInterval(s).AppendCallback([&] { interval = now(); });
+    engine().SetTimeScale(0);
+    Tween::Value(nullptr, 0, 1, s, nullptr).SetRealTime().OnComplete([&] { realTime = now(); });
+    while (now() < c.frames + 1) engine().Step();
+    EXPECT_EQ(realTime, c.frames);
+    EXPECT_EQ(ran, -1) << "game time stands still";
+    engine().SetTimeScale(1);
+    int64_t start = now();
+    while (now() < start + c.frames + 1) engine().Step();
+    EXPECT_EQ(ran - start, c.frames);
+    EXPECT_EQ(delayed - start, c.frames);
+    EXPECT_EQ(interval - start, c.frames);
+  }
+}

@@ -5,7 +5,7 @@
 
 namespace {
 namespace tp = dm::TypedPrefs;
-using dmtest::EngineTest;
+using TypedPrefsTest = dmtest::EngineTest;
 
 TEST(TypedPrefsEncoding, StringArraysByteForByte) {
   struct Case {
@@ -61,7 +61,7 @@ TEST(TypedPrefsEncoding, IntArraysAndBase64) {
   EXPECT_FALSE(tp::Base64Decode("Zm9=YmFy"));
 }
 
-TEST_F(EngineTest, TypedPrefsStoreAndRead) {
+TEST_F(TypedPrefsTest, StoreAndRead) {
   tp::SetBool("ConsentAsked", true);
   EXPECT_EQ(dm::Prefs::GetInt("ConsentAsked"), 1);
   EXPECT_TRUE(tp::GetBool("ConsentAsked"));

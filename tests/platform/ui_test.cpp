@@ -413,3 +413,39 @@ TEST_F(UiTest, WorldPlatesFollowTheirCarThroughTheMainCamera) {
 }
 
 }  // namespace
+
+namespace {
+struct SpanCase {
+  double seconds;
+  int fps;
+  int frames;       // the frame in which a span of `seconds` ends
+  int twiceFrames;  // and one of twice as long
+};
+const SpanCase kSpanCases[] = {
+    {0.15, 60, 9, 18}, {0.1, 50, 5, 10}, {0.3, 60, 18, 36},
+    {0.7, 10, 7, 14},  {0.02, 60, 2, 3}, {100.1, 50, 5005, 10010},
+};
+}  // namespace
+
+// A widget tween and its delay end in the first frame that covers them: float frame times
+// summed over many frames never make it a frame late (or early).
+TEST_F(UiTest, WidgetTweensEndInTheFrameThatCoversThem) {
+  for (const SpanCase& c : kSpanCases) {
+    for (bool delayed : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.fps) + " fps" +
+                   (delayed ? ", as a delay before another as long" : ""));
+      engine_.reset();
+      engine_ = std::make_unique<Engine>(MakeVirtualClock());
+      engine().SetTargetFrameRate(c.fps);
+      GameObject* go = CreateObject("Fade");
+      go->AddComponent<Sprite>();
+      auto* t = TweenAlpha::Begin(go, static_cast<float>(c.seconds), 0);
+      if (delayed) t->delay = static_cast<float>(c.seconds);
+      int64_t finished = -1;
+      t->onFinished.Add([&] { finished = Time::frameCount(); });
+      int want = delayed ? c.twiceFrames : c.frames;
+      Frames(want + 1);
+      EXPECT_EQ(finished, want);
+    }
+  }
+}

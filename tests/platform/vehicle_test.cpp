@@ -1,5 +1,6 @@
 #include "platform/vehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/physics_content.h"
@@ -15,8 +16,6 @@ class VehicleTest : public dmtest::EngineTest {
  protected:
   void SetUp() override {
     dmtest::EngineTest::SetUp();
-    VehicleSettings::Reset();
-    VehicleControls::Reset();
     content::RegisterPhysicsContent(engine());
   }
   void FlatRoad() {
@@ -47,7 +46,7 @@ class VehicleTest : public dmtest::EngineTest {
     float zeroTo100 = 0, topSpeed = 0, stopDistance = 0;
   };
   Run Measure(CarSheet sheet) {
-    sheet.maxspeed = 500;
+    sheet.engine.maxSpeed = 500;
     VehicleController* c = SpawnSheet(sheet, {0, 0.1f, -1400});
     engine().RunFor(1);  // settle on the springs
     Drive(c, 1);
@@ -82,7 +81,7 @@ TEST_F(VehicleTest, CarSettlesOnItsWheelsAndDrivesStraight) {
   EXPECT_EQ(c->RearRightWheelCollider->gameObject()->name, "RR");
   engine().RunFor(1.5);
   EXPECT_TRUE(c->isGrounded);
-  for (auto* w : c->allWheelColliders) EXPECT_TRUE(w->isGrounded()) << w->gameObject()->name;
+  for (auto& w : c->allWheelColliders) EXPECT_TRUE(w->isGrounded()) << w->gameObject()->name;
   EXPECT_NEAR(c->transform()->position().y, 0, 0.12f);
   EXPECT_LT(c->speed, 1);
   Drive(c, 1);
@@ -100,12 +99,12 @@ TEST_F(VehicleTest, CarSettlesOnItsWheelsAndDrivesStraight) {
 
 TEST_F(VehicleTest, TorqueAndBrakesMoveTheFiguresTheRightWay) {
   FlatRoad();
-  CarSheet base = content::CarTable()[0];
+  CarSheet base = content::ReadCarSheet("Bolt");
   base.name = "Base";
   CarSheet strong = base;
   strong.name = "Strong";
-  strong.maxEngineTorque = base.maxEngineTorque * 1.6f;
-  strong.brakeTorque = base.brakeTorque * 0.5f;
+  strong.engine.maxTorque = base.engine.maxTorque * 1.6f;
+  strong.brakes.torque = base.brakes.torque * 0.5f;
   Run a = Measure(base);
   Run b = Measure(strong);
   EXPECT_LT(a.zeroTo100, 20);
@@ -202,18 +201,19 @@ TEST_F(VehicleTest, BadTemplatesAreRefusedWithAClearError) {
     void (*spoil)(CarSheet&);
     const char* field;
   } cases[] = {
-      {"no wheels", [](CarSheet& s) { s.wheels = 0; }, "wheels"},
-      {"zero mass", [](CarSheet& s) { s.mass = 0; }, "mass"},
-      {"nan pose", [](CarSheet& s) { s.centerOfMass.y = NAN; }, "centerOfMass"},
-      {"nan body", [](CarSheet& s) { s.bodyCenter.x = NAN; }, "bodyCenter"},
+      {"no wheels", [](CarSheet& s) { s.wheels.clear(); }, "wheels"},
+      {"zero mass", [](CarSheet& s) { s.body.mass = 0; }, "body.mass"},
+      {"nan pose", [](CarSheet& s) { s.body.centerOfMass.y = NAN; }, "body.centerOfMass"},
+      {"nan body", [](CarSheet& s) { s.body.center.x = NAN; }, "body.center"},
   };
   for (auto& c : cases) {
-    CarSheet s = content::CarTable()[0];
+    CarSheet s = content::ReadCarSheet("Bolt");
     s.name = std::string("Bad_") + c.what;
+    s.source.clear();  // made in code
     c.spoil(s);
     EXPECT_FALSE(content::RegisterCarTemplate(engine(), s)) << c.what;
     EXPECT_FALSE(engine().HasTemplate("ReadyCars/" + s.name));
-    EXPECT_TRUE(logs.Contains("ReadyCars/" + s.name + ": field '" + c.field + "'")) << c.what;
+    EXPECT_TRUE(logs.Contains("'ReadyCars/" + s.name + "', field '" + c.field + "'")) << c.what;
   }
   // A template built in code without wheels is refused by the kit's spawn.
   engine().RegisterTemplate("ReadyCars/Wheelless", [] {
@@ -302,11 +302,11 @@ TEST_F(VehicleTest, ContactsReachTheDamageOnlyWhenTheyCount) {
     Destroy(c->gameObject());
     engine().Step();
   }
-  LayerMask::SetLayerName(12, "");
 }
 
 namespace {
-struct Part : DamageReceiver {
+class Part : public DamageReceiver {
+ public:
   float hits = 0;
   int repairs = 0;
   void OnCollision(float i) override { hits += i; }
@@ -321,9 +321,9 @@ TEST_F(VehicleTest, DamageRepairAndLights) {
   VehicleDamage* d = c->damage.get();
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->lights.size(), 4u);
-  Part part;
+  // A body part at the car's middle.
+  Part& part = *c->gameObject()->AddComponent<Part>();
   d->parts.push_back(&part);
-  d->partTransforms.push_back(c->transform());
   // A hit near the nose: the part at the car's middle is 2 m away and takes nothing.
   Collision col;
   col.impulse = {0, 0, -30000};
@@ -353,9 +353,9 @@ TEST_F(VehicleTest, DamageRepairAndLights) {
   d->ApplyDamage({1000, 0, 0}, 1, true);
   EXPECT_NEAR(part.hits, before + 3, 1e-4f);
   // A wheel knocked off lies loose beside the car, and comes back with the repair.
-  GameObject* loose = d->DetachWheel(c->RearLeftWheelCollider);
+  GameObject* loose = d->DetachWheel(c->RearLeftWheelCollider.get());
   ASSERT_NE(loose, nullptr);
-  EXPECT_EQ(d->DetachWheel(c->RearLeftWheelCollider), nullptr);
+  EXPECT_EQ(d->DetachWheel(c->RearLeftWheelCollider.get()), nullptr);
   EXPECT_FALSE(c->RearLeftWheelCollider->gameObject()->activeSelf());
   EXPECT_NE(loose->GetComponent<Rigidbody>(), nullptr);
   engine().RunFor(1);
@@ -621,10 +621,12 @@ TEST_F(VehicleTest, EightBotsLapTogether) {
   content::BuildTestOval();
   auto* wps = GameObject::Find("Oval/Waypoints")->GetComponent<WaypointsContainer>();
   std::vector<VehicleAiController*> bots;
+  std::vector<CarSheet> sheets = content::LoadCarSheets();
+  ASSERT_GE(sheets.size(), 8u);
   for (int i = 0; i < 8; ++i) {
     Transform& slot = GameObject::Find("Oval/StartSlots/Slot" + std::to_string(i))->transform();
     VehicleController* c =
-        Spawn(content::CarTable()[static_cast<size_t>(i)].name, slot.position(), slot.rotation());
+        Spawn(sheets[static_cast<size_t>(i)].name, slot.position(), slot.rotation());
     auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
     ai->waypointsContainer = wps;
     bots.push_back(ai);
@@ -684,6 +686,34 @@ TEST_F(VehicleTest, NavMeshOfTheOvalKeepsPathsOnTheRoad) {
   EXPECT_TRUE(ai->navigator.isOnNavMesh());
 }
 
+// A map with nothing to walk on gives no mesh, and says so in one line, however it got there.
+TEST_F(VehicleTest, ANavigationMeshThatCannotBeBakedSaysSoOnce) {
+  GameObject* pole = CreateObject("Pole");
+  pole->AddComponent<SphereCollider>();  // a static shape the baker does not walk on
+  GameObject* trigger = CreateObject("Zone");
+  trigger->AddComponent<BoxCollider>()->SetTrigger(true);
+  struct Case {
+    const char* what;
+    std::vector<Collider*> colliders;
+  };
+  const Case cases[] = {
+      {"no colliders", {}},
+      {"no box or mesh", {pole->GetComponent<Collider>()}},
+      {"only a trigger", {trigger->GetComponent<Collider>()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dmtest::LogCapture log;
+    NavMesh mesh;
+    EXPECT_FALSE(mesh.Build({}, c.colliders));
+    EXPECT_FALSE(mesh.valid());
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+  dmtest::LogCapture log;
+  EXPECT_EQ(NavMesh::BuildFromScene(), nullptr);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
 TEST_F(VehicleTest, HandbrakeTurnDriftsAndStraightDrivingDoesNot) {
   FlatRoad();
   VehicleController* c = Spawn("Bolt", {0, 0.05f, -1000});
@@ -714,7 +744,9 @@ TEST_F(VehicleTest, TheOvalSceneLoadsByName) {
   ASSERT_NE(GameObject::Find("Oval/Ramp"), nullptr);
   ASSERT_NE(GameObject::Find("Oval/Bump"), nullptr);
   EXPECT_EQ(GameObject::Find("Oval/StartSlots")->transform().childCount(), 8);
-  for (const auto& sheet : content::CarTable())
+  std::vector<CarSheet> sheets = content::LoadCarSheets();
+  EXPECT_FALSE(sheets.empty());
+  for (const auto& sheet : sheets)
     EXPECT_TRUE(engine().HasTemplate("ReadyCars/" + sheet.name)) << sheet.name;
   EXPECT_TRUE(Physics::Raycast({content::Oval::kRadius, 5, 0}, Vec3::Down(), nullptr, 10));
 }
@@ -776,6 +808,177 @@ TEST_F(VehicleTest, BrakeZonesAndObstacleRaysSlowTheAi) {
   }
   EXPECT_GT(approach, 60);
   EXPECT_LT(atWall, 45);
+}
+
+// A second engine in the same process starts the kit like a fresh process: the settings and
+// controls at their defaults, no scene manager, and none of the last run's subscribers (theirs
+// would write into a test body or a component that is gone).
+TEST_F(VehicleTest, ANewEngineStartsTheKitLikeAFreshProcess) {
+  FlatRoad();
+  int spawned = 0, destroyed = 0, aiSpawned = 0, aiDestroyed = 0;
+  VehicleSceneManager::OnVehicleSpawned().Add([&](VehicleController*) { ++spawned; });
+  VehicleSceneManager::OnVehicleDestroyed().Add([&](VehicleController*) { ++destroyed; });
+  VehicleSceneManager::OnAIVehicleSpawned().Add([&](VehicleAiController*) { ++aiSpawned; });
+  VehicleSceneManager::OnAIVehicleDestroyed().Add([&](VehicleAiController*) { ++aiDestroyed; });
+  VehicleSettings& settings = VehicleSettings::Instance();
+  settings.units = SpeedUnit::MPH;
+  settings.mobileControllerEnabled = true;
+  settings.wheels = {"Wheels/Rim0"};
+  settings.behaviorSelectedIndex = 2;
+  settings.audioMixer.SetFloat("volume", -20);
+  VehicleControls::Instance().gas.pressed = true;
+  VehicleControls::Instance().joystick = {1, 1};
+  VehicleController* car = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  car->gameObject()->AddComponent<VehicleAiController>();
+  engine().RunFor(0.2);
+  ASSERT_NE(VehicleSceneManager::Instance(), nullptr);
+  EXPECT_EQ(spawned, 1);
+  EXPECT_EQ(aiSpawned, 1);
+
+  engine_.reset();
+  EXPECT_EQ(destroyed, 1);  // the old engine's cars went with it
+  EXPECT_EQ(aiDestroyed, 1);
+  engine_ = std::make_unique<Engine>(MakeVirtualClock());
+  content::RegisterPhysicsContent(engine());
+  EXPECT_EQ(VehicleSceneManager::Instance(), nullptr);
+  EXPECT_EQ(VehicleSceneManager::OnVehicleSpawned().Count(), 0u);
+  EXPECT_EQ(VehicleSceneManager::OnVehicleDestroyed().Count(), 0u);
+  EXPECT_EQ(VehicleSceneManager::OnAIVehicleSpawned().Count(), 0u);
+  EXPECT_EQ(VehicleSceneManager::OnAIVehicleDestroyed().Count(), 0u);
+  const VehicleSettings& fresh = VehicleSettings::Instance();
+  EXPECT_EQ(fresh.units, SpeedUnit::KMH);
+  EXPECT_FALSE(fresh.mobileControllerEnabled);
+  EXPECT_TRUE(fresh.wheels.empty());
+  EXPECT_EQ(fresh.behaviorSelectedIndex, 0);
+  EXPECT_EQ(fresh.behaviorTypes.size(), 3u);
+  float volume = 1;
+  ASSERT_TRUE(fresh.audioMixer.GetFloat("volume", volume));
+  EXPECT_EQ(volume, 0);
+  EXPECT_FALSE(VehicleControls::Instance().gas.pressed);
+  EXPECT_EQ(VehicleControls::Instance().joystick.x, 0);
+  // The new run's cars reach only the new run's subscribers.
+  FlatRoad();
+  int spawnedNow = 0;
+  VehicleSceneManager::OnVehicleSpawned().Add([&](VehicleController*) { ++spawnedNow; });
+  VehicleController* next = Spawn("Bolt", {0, 0.05f, 0}, Quat::Identity(), true);
+  next->gameObject()->AddComponent<VehicleAiController>();
+  engine().RunFor(0.2);
+  EXPECT_EQ(spawnedNow, 1);
+  EXPECT_EQ(spawned, 1);
+  EXPECT_EQ(aiSpawned, 1);
+  EXPECT_EQ(VehicleSceneManager::Instance()->activePlayerVehicle.get(), next);
+}
+
+// A wheel keeps its last ground hit between steps; while the match is paused no step runs, so
+// a ramp destroyed meanwhile must read as gone, not as a collider that is no longer there.
+TEST_F(VehicleTest, AWheelsGroundHitLetsGoOfADestroyedCollider) {
+  GameObject* ramp = CreateObject("Ramp");
+  ramp->transform().SetPosition({0, -0.5f, 0});
+  ramp->AddComponent<BoxCollider>()->SetSize({10, 1, 10});
+  GameObject* car = CreateObject("Car");
+  car->transform().SetPosition({0, 0.4f, 0});
+  car->AddComponent<Rigidbody>()->SetKinematic(true);
+  GameObject* w = CreateObject("FL", &car->transform());
+  auto* wheel = w->AddComponent<WheelCollider>();
+  engine().RunFor(0.2);
+  WheelHit hit;
+  ASSERT_TRUE(wheel->GetGroundHit(hit));
+  ASSERT_TRUE(hit.collider);
+  EXPECT_EQ(hit.collider->gameObject(), ramp);
+
+  engine().SetTimeScale(0);
+  Destroy(ramp);
+  Frames(2);
+  ASSERT_TRUE(wheel->GetGroundHit(hit));  // no step since: the wheel still stands where it was
+  EXPECT_FALSE(hit.collider);
+  EXPECT_FALSE(wheel->hit().collider);
+}
+
+// A wheel, a light or a body part can go while its car lives on (the game tears a wheel off, a
+// light's object is destroyed): the car drives, takes damage, repairs and is customised with
+// what is left.
+TEST_F(VehicleTest, TheCarPassesOverWheelsLightsAndPartsThatAreGone) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  VehicleDamage* d = c->damage.get();
+  ASSERT_NE(d, nullptr);
+  Part* part = c->gameObject()->AddComponent<Part>();
+  d->parts.push_back(part);
+  engine().RunFor(0.3);
+  ASSERT_EQ(d->lights.size(), 4u);
+  ASSERT_EQ(d->wheels.size(), 4u);
+  GameObject* head = c->transform()->Find("HeadLight_L")->gameObject();
+  Destroy(c->RearLeftWheelCollider->gameObject());
+  Destroy(head);
+  Destroy(part);
+  engine().Step();
+  EXPECT_FALSE(c->RearLeftWheelCollider);
+  auto gone = [](const auto& refs) {
+    return std::count_if(refs.begin(), refs.end(), [](const auto& r) { return !r; });
+  };
+  EXPECT_EQ(gone(c->allWheelColliders), 1);
+  EXPECT_EQ(gone(c->lights), 1);
+  EXPECT_EQ(gone(d->wheels), 1);
+  EXPECT_EQ(gone(d->lights), 1);
+  EXPECT_EQ(gone(d->parts), 1);
+
+  Drive(c, 1);
+  engine().RunFor(2);
+  EXPECT_TRUE(c->transform()->position().IsFinite());
+  EXPECT_GT(c->speed, 10);
+  d->ApplyDamage(c->transform()->position(), 50, true);
+  VehicleLight* tail =
+      c->transform()->Find("BrakeLight_L")->gameObject()->GetComponent<VehicleLight>();
+  EXPECT_TRUE(tail->broken);
+  c->Repair();
+  engine().Step();
+  EXPECT_EQ(d->repairs(), 1);
+  EXPECT_FALSE(tail->broken);
+  VehicleCustomization::SetRearCambers(c, 3);
+  EXPECT_EQ(c->RearRightWheelCollider->camber, 3);
+  engine().RegisterTemplate("Wheels/Rim0", [] { return CreateObject("Rim0"); });
+  VehicleSettings::Instance().wheels = {"Wheels/Rim0"};
+  EXPECT_TRUE(VehicleCustomization::ChangeWheels(c, 0));
+  EXPECT_TRUE(c->RearRightWheelCollider->wheelModel);
+}
+
+// Waypoints can go while a bot follows them: it steps over the gone ones, going round past the
+// end still counts a lap, and with every waypoint gone it heads nowhere.
+TEST_F(VehicleTest, AiStepsOverWaypointsThatAreGone) {
+  FlatRoad();
+  GameObject* square = CreateObject("Square");
+  std::vector<GameObject*> corners;
+  for (Vec3 p : {Vec3(0, 0.5f, 60), Vec3(60, 0.5f, 60), Vec3(60, 0.5f, 0), Vec3(0, 0.5f, 0)}) {
+    corners.push_back(CreateObject("WP", &square->transform()));
+    corners.back()->transform().SetPosition(p);
+  }
+  auto* wps = square->AddComponent<WaypointsContainer>();
+  ASSERT_EQ(wps->waypoints.size(), 4u);
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, -40});
+  auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
+  ai->waypointsContainer = wps;
+  ai->useRaycasts = false;
+  Destroy(corners[1]);
+  Destroy(corners[3]);
+  engine().Step();
+
+  ai->currentWaypointIndex = 1;
+  ai->OnFixedStep();
+  EXPECT_EQ(ai->currentWaypointIndex, 2);
+  EXPECT_EQ(ai->lap, 0);
+  EXPECT_LT(Vec3::Distance(ai->TargetPoint(), corners[2]->transform().position()), 1e-3f);
+  ai->currentWaypointIndex = 3;
+  ai->OnFixedStep();
+  EXPECT_EQ(ai->currentWaypointIndex, 0);
+  EXPECT_EQ(ai->lap, 1);
+  EXPECT_EQ(ai->totalWaypointPassed, 0);
+
+  Destroy(corners[0]);
+  Destroy(corners[2]);
+  engine().RunFor(1);
+  EXPECT_EQ(ai->lap, 1);
+  EXPECT_EQ(ai->totalWaypointPassed, 0);
+  EXPECT_LT(Vec3::Distance(ai->TargetPoint(), c->transform()->position()), 1.0f);
 }
 
 }  // namespace

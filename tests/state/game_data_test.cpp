@@ -1,6 +1,12 @@
 // The data hub: levels, money, friends, user id, record save and load, and the stored settings.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/data.h"
 #include "platform/calendar.h"
 #include "platform/save.h"
 #include "platform/sound.h"
@@ -119,9 +125,33 @@ TEST_F(StateTest, UserIdIsMadeOnceFromTheDevice) {
 }
 
 struct LoadFixture : StateTest {
+  void TearDown() override {
+    dm::SaveKit::SetStandIn(std::nullopt);
+    StateTest::TearDown();
+  }
   void StoreRecord(const SavedValues& v) {
     dm::SaveKit::Save("SavedValues", v.Serialize(), true, nullptr);
   }
+  // Makes every write to the blobs table fail as a full disk would.
+  static void FillTheDisk(bool full) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dm::Prefs::DatabasePath().c_str(), &raw), SQLITE_OK);
+    const char* sql = full ? "CREATE TRIGGER full BEFORE INSERT ON blobs "
+                             "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"
+                           : "DROP TRIGGER full;";
+    ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  // The failure popups opened, while a popup hub stands.
+  void WatchPopups() {
+    GameHooks::openFailurePopup = [this](const std::string& key) {
+      if (!hubStands) return false;
+      popups.push_back(key);
+      return true;
+    };
+  }
+  bool hubStands = true;
+  std::vector<std::string> popups;
 };
 
 TEST_F(LoadFixture, NothingStoredIsAFreshMigratedRecord) {
@@ -216,10 +246,17 @@ TEST_F(LoadFixture, UnreadableRecordThatCannotBeKeptAsideIsNeverWrittenOver) {
   std::string before = *dm::Prefs::ReadBlob("SavedValues");
   dmtest::LogCapture log;
   GameData::Load();
-  EXPECT_TRUE(log.Contains("saves nothing"));
+  EXPECT_EQ(log.CountAlerts(), 1u);
+  EXPECT_TRUE(log.Contains(
+      "nor copied aside (disk full); this run plays a fresh record and saves nothing"));
   GameData::SetMoney(10);
   GameData::Save();
+  GameData::Save();
   EXPECT_EQ(*dm::Prefs::ReadBlob("SavedValues"), before);
+  EXPECT_EQ(log.CountAlerts(), 2u) << "the first save that cannot be made is told, once";
+  EXPECT_TRUE(
+      log.Contains("could not be saved: the unreadable stored record could not be kept aside; "
+                   "nothing is written over it in this run"));
 }
 
 TEST_F(LoadFixture, SaveClearsThePendingSaveOnlyWhenItWentThrough) {
@@ -234,6 +271,174 @@ TEST_F(LoadFixture, SaveClearsThePendingSaveOnlyWhenItWentThrough) {
   dm::Settings::Unset("save.key");
   GameData::Save();
   EXPECT_FALSE(s->isToSave);
+}
+
+TEST_F(LoadFixture, EveryFailedSaveIsToldOnceForEachCause) {
+  ASSERT_TRUE(dm::Prefs::Open());
+  GameData::Load();
+  WatchPopups();
+  dmtest::LogCapture log;
+  dm::Log::SetEnabled(false);  // as in the game: only alerts reach the player
+  dm::Settings::Set("save.key", "broken");
+  GameData::Save();
+  GameData::Save();
+  EXPECT_EQ(log.CountAlerts(), 1u);
+  EXPECT_TRUE(log.Contains("could not be saved: setting save.key is not 64 hex digits"));
+  EXPECT_EQ(popups, std::vector<std::string>{"save_failed"});
+
+  // Another cause is told once too; without a popup hub by its line only.
+  dm::Settings::Unset("save.key");
+  FillTheDisk(true);
+  hubStands = false;
+  GameData::Save();
+  GameData::Save();
+  EXPECT_EQ(log.CountAlerts(), 2u);
+  EXPECT_TRUE(
+      log.Contains("could not be saved: the store refused the write: database or disk is full"));
+  EXPECT_EQ(popups.size(), 1u);
+
+  // The live record stays, and the next save that can go through stores it.
+  FillTheDisk(false);
+  GameData::SetMoney(70);
+  GameData::Save();
+  EXPECT_EQ(log.CountAlerts(), 2u);
+  GameData::ResetInstance();
+  GameData::Load();
+  EXPECT_EQ(GameData::Money(), 70);
+  dm::Prefs::Close();
+}
+
+TEST_F(LoadFixture, AKeyFileThatIsNotAKeyGivesAFreshCareerThatIsSaved) {
+  ASSERT_TRUE(dm::Prefs::Open());
+  // The record was sealed with a key this file no longer holds: it was cut short.
+  dm::Settings::Set("save.key", std::string(64, 'a'));
+  SavedValues v;
+  v.Money = 5000;
+  StoreRecord(v);
+  dm::Settings::Unset("save.key");
+  const std::string keyFile = dm::SaveKit::KeyFilePath();
+  std::ofstream(keyFile, std::ios::binary) << "short";
+  WatchPopups();
+  hubStands = false;  // start-up: the menu is not there yet
+  dmtest::LogCapture log;
+  GameData::Load();
+  // One line on the key from the kit, one on the record; the menu tells the record's fate,
+  // which says more than the key's.
+  EXPECT_EQ(log.CountAlerts(), 2u);
+  EXPECT_TRUE(log.Contains(keyFile + ".damaged-"));
+  EXPECT_EQ(GameData::PendingLoadFailure(), "save_unreadable");
+  EXPECT_EQ(GameData::Money(), 0);
+  ASSERT_FALSE(GameData::LastKeptAsideKey().empty());
+
+  hubStands = true;
+  GameData::SetMoney(900);
+  GameData::Save();
+  EXPECT_EQ(log.CountAlerts(), 2u) << "the fresh career saves without a word";
+  EXPECT_TRUE(popups.empty());
+  GameData::ResetInstance();
+  GameData::Load();
+  EXPECT_EQ(GameData::Money(), 900);
+  EXPECT_FALSE(GameData::PendingLoadFailure());
+  dm::Prefs::Close();
+}
+
+TEST_F(LoadFixture, AKeyFileReplacedAtASaveIsToldOnce) {
+  for (bool hub : {true, false}) {
+    GameData::ResetInstance();
+    // A folder of its own each time: a key once read is remembered.
+    const std::string dir = dmtest::TempDir("keys");
+    dm::Application::Configure(dir, "default");
+    dm::Application::EnsureDataFolder();
+    dm::Prefs::OpenInMemory();
+    std::ofstream(dm::SaveKit::KeyFilePath(), std::ios::binary) << "";
+    popups.clear();
+    WatchPopups();
+    hubStands = hub;
+    GameData::Load();  // nothing stored: the key is not needed yet
+    GameData::Save();
+    GameData::Save();
+    if (hub) {
+      EXPECT_EQ(popups, std::vector<std::string>{"save_key_replaced"});
+      EXPECT_FALSE(GameData::PendingLoadFailure());
+    } else {
+      EXPECT_TRUE(popups.empty());
+      EXPECT_EQ(GameData::TakeLoadFailure(), "save_key_replaced") << "told when the menu stands";
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST_F(LoadFixture, AnUnreadableRecordIsKeptAsideOnceNotOncePerStart) {
+  ASSERT_TRUE(dm::Prefs::Open());
+  dm::WallClock::SetFixed(*dm::WallClock::Parse("2026-12-26 10:00:00"));
+  const std::string junk = "DMS1 not a record this game can open, but it may be one day";
+  auto start = [] {
+    GameData::ResetInstance();
+    GameData::Load();
+    EXPECT_EQ(GameData::PendingLoadFailure(), "save_unreadable");
+    dm::WallClock::Advance(std::chrono::seconds(60));
+    return dm::Prefs::BlobKeys("SavedValues.unreadable-");
+  };
+  dm::Prefs::WriteBlob("SavedValues", junk);
+  auto first = start();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(start(), first) << "the same bytes again: no second copy";
+  EXPECT_EQ(GameData::LastKeptAsideKey(), first[0]);
+
+  // Other bytes are kept beside; then the first bytes again differ from the newest copy.
+  dm::Prefs::WriteBlob("SavedValues", junk + " (changed)");
+  EXPECT_EQ(start().size(), 2u);
+  dm::Prefs::WriteBlob("SavedValues", junk);
+  auto all = start();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(dm::Prefs::ReadBlob(GameData::LastKeptAsideKey()), junk);
+  EXPECT_EQ(start().size(), 3u);
+  dm::WallClock::Set(nullptr);
+  dm::Prefs::Close();
+}
+
+TEST_F(LoadFixture, AKitAnsweringEmptyDataStoresTheHeldRecordUnchanged) {
+  std::vector<std::string> stored;
+  dm::SaveKit::SetStandIn(dm::SaveKit::StandIn{
+      [&](const std::string& key, const std::string& bytes, bool encrypt, const auto& done) {
+        EXPECT_EQ(key, "SavedValues");
+        EXPECT_TRUE(encrypt);
+        stored.push_back(bytes);
+        if (done) done(dm::SaveResult::Success, "");
+      },
+      [](const std::string&, bool, const auto& done) {
+        done(std::nullopt, dm::SaveResult::EmptyData, "");
+      }});
+  GameData::SavedValues().Money = 321;  // what the hub holds before the load
+  const std::string held = GameData::SavedValues().Serialize();
+  GameData::Load();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0], held);
+  EXPECT_EQ(GameData::SavedValues().Serialize(), held) << "kept as it was, not migrated";
+  EXPECT_TRUE(GameData::SavedValues().carInfos.empty());
+  EXPECT_FALSE(GameData::PendingLoadFailure());
+}
+
+TEST_F(StateTest, StartUpRemovesHalfMadeKeyFilesOfRunsThatDied) {
+  dm::Application::EnsureDataFolder();
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  const std::string leftover = dm::SaveKit::KeyFilePath() + ".new-" + std::to_string(dead);
+  std::ofstream(leftover) << "half";
+  GameData::Init();
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+}
+
+TEST_F(StateTest, EveryTextOfASaveThatFailsIsThereInEveryLanguage) {
+  auto doc = dm::Resources::LoadJson("Texts/Localization");
+  for (const std::string& key :
+       {GameData::kLoadFailureText, GameData::kSaveFailedText, GameData::kKeyReplacedText}) {
+    ASSERT_TRUE(doc["texts"].contains(key)) << key;
+    for (auto& lang : dm::Localization::Languages())
+      EXPECT_TRUE(doc["texts"][key].contains(lang)) << key << " in " << lang;
+  }
 }
 
 TEST_F(StateTest, InitCountsSessionsAndReportsThem) {

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   // unless they capture it.
   dm::Settings::Set("app.open_links", "0");
   dm::Application::SetHeadless(true);
+  dm::Resources::SetContentRoot(DENTMOOR_CONTENT_DIR);
   return RUN_ALL_TESTS();
 }

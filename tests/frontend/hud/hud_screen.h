@@ -67,6 +67,13 @@ class HudScreen : public StateTest {
     engine().sceneLoaded.Remove(token);
     return loaded;
   }
+  // Chooses a career race as the mode screen does (the scene loads with Load).
+  void Race(int stage = 0, int race = 0) {
+    session().MultiplayerMode = false;
+    session().singleMode = SessionData::SingleMode::Race;
+    session().currentStage = stage;
+    session().currentRace = race;
+  }
   InGameGUI& gui() { return *InGameGUI::Instance; }
   SessionData& session() { return *SessionData::Instance(); }
   // Real seconds on the virtual clock in frames of 1/60 s, whatever the time scale.

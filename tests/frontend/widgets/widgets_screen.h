@@ -8,6 +8,7 @@
 #include "content/content.h"
 #include "platform/ads.h"
 #include "platform/analytics.h"
+#include "platform/data.h"
 #include "platform/localization.h"
 #include "platform/rate_prompt.h"
 #include "platform/sound.h"

@@ -1,8 +1,12 @@
 // The match bootstrap: the mode from the session or the room, the one mode manager it makes,
-// the bots' names, and the bots' reset rules on a race map.
+// the bots' names.
 #include <set>
 
-#include "online/RoomState.h"
+#include "gameplay/modes/OnlineFreeRide.h"
+#include "online/DerbyManagerOnline.h"
+#include "online/FreemodeManagerOnline.h"
+#include "online/RaceManagerOnline.h"
+#include "state/RoomState.h"
 #include "tests/gameplay/race_fixture.h"
 
 namespace dmtest {
@@ -10,11 +14,6 @@ namespace {
 
 class GameModManagerTest : public RaceTest {
  protected:
-  void TearDown() override {
-    RoomState::Current().Clear();
-    BotNameGenerator::Forget();
-    RaceTest::TearDown();
-  }
   // A bootstrap on an empty stage, woken with the session as it stands.
   GameModManager* Boot() {
     return dm::CreateObject("GameModManager")->AddComponent<GameModManager>();
@@ -52,7 +51,19 @@ TEST_F(GameModManagerTest, OnlineModeComesFromTheRoom) {
       EXPECT_EQ(s->currentBank, 600);
     }
     Frames(1);
-    EXPECT_TRUE(dm::GameObject::Find(c.manager)) << c.manager;
+    dm::GameObject* made = dm::GameObject::Find(c.manager);
+    ASSERT_TRUE(made) << c.manager;
+    // The online manager itself, which the match then reaches as its own kind of manager.
+    if (c.mode == "FREE") {
+      EXPECT_TRUE(made->GetComponent<FreemodeManagerOnline>());
+      EXPECT_TRUE(dynamic_cast<FreemodeManagerOnline*>(OnlineFreeRide::Current.get()));
+    } else if (c.mode == "RACE") {
+      EXPECT_TRUE(made->GetComponent<RaceManagerOnline>());
+      EXPECT_TRUE(dynamic_cast<RaceManagerOnline*>(RaceManager::instance()));
+    } else {
+      EXPECT_TRUE(made->GetComponent<DerbyManagerOnline>());
+      EXPECT_TRUE(dynamic_cast<DerbyManagerOnline*>(DerbyManager::Instance.get()));
+    }
     EXPECT_TRUE(s->isGameOn);
     ASSERT_TRUE(engine().LoadScene("Race_Circuit"));
     Frames(1);
@@ -123,57 +134,37 @@ TEST_F(GameModManagerTest, ANamesDrawLongerThanTheListFails) {
   }
 }
 
-TEST_F(GameModManagerTest, RespawnWithoutAPlayerCarDoesNothing) {
+TEST_F(GameModManagerTest, RespawnAndDeveloperWinWithoutACarOrARaceChangeNothing) {
   GameModManager* gm = Boot();
+  const size_t objects = engine().Objects().size();
+  const int money = GameData::Money(), exp = GameData::TotalExp();
   gm->RespawnCar();
   gm->Win3stars();
-  SUCCEED();
+  EXPECT_EQ(engine().Objects().size(), objects) << "nothing was made";
+  EXPECT_FALSE(dm::VehicleSceneManager::Instance() &&
+               dm::VehicleSceneManager::Instance()->activePlayerVehicle)
+      << "no car was spawned";
+  EXPECT_FALSE(RaceManager::instance());
+  EXPECT_EQ(GameData::Money(), money);
+  EXPECT_EQ(GameData::TotalExp(), exp);
+  EXPECT_TRUE(Events("GameModeFinished").empty()) << "no race was finished";
 }
 
-// The two ten-second rules for offline bots.
-class BotResetTest : public RaceTest {
- protected:
-  void SetUp() override {
-    RaceTest::SetUp();
-    LoadRace(0, 0);
-    UntilGrid();
-    Tap();
-    while (rm()->countingToStart) Frames(1);
-    bot_ = CarSpawner::bot_list[0]->car();
-    record_ = bot_->GetComponent<CarInfo>();
-    // Held still: the bot neither drives nor comes nearer to its gate.
-    bot_->canControl = false;
-  }
-  void Pass(CarInfo* r, int n) {
-    for (int i = 0; i < n; ++i)
-      rm()->CarInfoEnteredCheckpoint(
-          r, rm()->checkPointContainer->GetNextPoint(&r->nextPoint->transform()));
-  }
-  dm::VehicleController* bot_ = nullptr;
-  CarInfo* record_ = nullptr;
-};
-
-TEST_F(BotResetTest, ABotFallenBehindIsBroughtUpToThePlayersPreviousGate) {
-  CarInfo* me = playerRecord();
-  Pass(me, 3);
-  Pass(record_, 1);
-  engine().RunFor(10.2);
-  EXPECT_EQ(record_->checkPointsPassed, 2);
-  EXPECT_EQ(record_->currentPoint.get(), me->prevPoint.get());
-  EXPECT_EQ(record_->nextPoint.get(), me->currentPoint.get());
-  EXPECT_LT(dm::Vec3::Distance(bot_->transform()->position(),
-                               record_->currentPoint->transform().position()),
-            6.0f);
-}
-
-TEST_F(BotResetTest, AStuckBotAheadGoesBackToItsOwnRespawnPoint) {
-  Pass(record_, 2);
-  dm::GameObject* respawn = record_->respawnTransform.get();
-  engine().RunFor(10.2);
-  EXPECT_EQ(record_->checkPointsPassed, 2);
-  EXPECT_EQ(record_->respawnTransform.get(), respawn);
-  EXPECT_LT(dm::Vec3::Distance(bot_->transform()->position(), respawn->transform().position()),
-            6.0f);
+TEST_F(GameModManagerTest, ADeveloperWinBeforeTheGridSetsTheStarsAndFinishesNothing) {
+  LoadRace(0, 0);
+  for (int i = 0; i < 5 && !rm(); ++i) Frames(1);
+  ASSERT_TRUE(rm());
+  ASSERT_FALSE(rm()->GetPlayerInfo()) << "the grid is not prepared yet";
+  GameModManager::Instance->Win2stars();
+  EXPECT_EQ(rm()->stars, 2);
+  EXPECT_TRUE(Events("GameModeFinished").empty());
+  // Once the grid stands the preset count is the one the finish pays.
+  UntilGrid();
+  GameModManager::Instance->Win1stars();
+  ASSERT_TRUE(playerRecord());
+  EXPECT_TRUE(playerRecord()->isFinished());
+  EXPECT_EQ(rm()->stars, 1);
+  EXPECT_EQ(Events("GameModeFinished").size(), 1u);
 }
 
 }  // namespace

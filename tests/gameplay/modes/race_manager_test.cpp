@@ -1,9 +1,17 @@
 // The race manager on the circuit and the sprint: the grid, the countdown's phases, gates and
-// laps, places, the wrong-way check, and the stars, rewards and best time at the finish.
+// laps, places, the wrong-way check, the stars, rewards and best time at the finish, and whole
+// races to the finish.
 #include <cmath>
 
 #include "gameplay/car/CarHealth.h"
+#include "gameplay/modes/MatchHud.h"
+#include "gameplay/modes/MatchNotices.h"
+#include "gameplay/scoring/Listener.h"
+#include "gameplay/scoring/ScoreCounter.h"
+#include "gameplay/world/CameraManager.h"
 #include "state/CurrencyManager.h"
+#include "state/GameHooks.h"
+#include "state/RoomState.h"
 #include "tests/gameplay/race_fixture.h"
 
 namespace dmtest {
@@ -36,13 +44,14 @@ class RaceManagerTest : public RaceTest {
 TEST_F(RaceManagerTest, GridPutsThePlayerOnSlotZeroAndTheBotsBehind) {
   LoadRace(0, 0);
   UntilGrid();
-  auto& slots = rm()->checkPointContainer->startPoints;
-  ASSERT_GE(slots.size(), 6u);
+  CheckPointsContainer* track = rm()->checkPointContainer.get();
+  ASSERT_GE(track->startPoints.size(), 6u);
   auto cars = dm::VehicleSceneManager::Get().allVehicles();
   ASSERT_EQ(cars.size(), 4u);  // three bots and the player
   EXPECT_EQ(cars[0], player());
   for (size_t i = 0; i < cars.size(); ++i) {
-    EXPECT_LT(Vec3::Distance(cars[i]->transform()->position(), slots[i]->position()), 0.5f) << i;
+    dm::Transform* slot = track->StartPoint(static_cast<int>(i));
+    EXPECT_LT(Vec3::Distance(cars[i]->transform()->position(), slot->position()), 0.5f) << i;
     EXPECT_FALSE(cars[i]->canControl);
     EXPECT_FLOAT_EQ(cars[i]->RearLeftWheelCollider->mass, 1);
     ASSERT_TRUE(cars[i]->GetComponent<CarInfo>());
@@ -329,6 +338,31 @@ TEST_F(RaceManagerTest, TheFinishStopsThePlayersCar) {
   EXPECT_EQ(Events("GameModeFinished").size(), 1u);
 }
 
+// Whole races on the real maps, the player on autopilot among the bots.
+TEST_F(RaceManagerTest, CircuitRunsThreeLapsToTheFinish) {
+  LoadRace(0, 0);
+  UntilGrid();
+  Autopilot();
+  Tap();
+  ASSERT_TRUE(RunUntilFinished(400));
+  CarInfo* me = playerRecord();
+  EXPECT_EQ(me->lapsPassed, 3);
+  EXPECT_EQ(me->checkPointsPassed, 3 * rm()->checkPointContainer->GateCount());
+  std::printf("circuit: %.2f s, stars %d\n", me->timerSinceStartRace, rm()->stars);
+}
+
+TEST_F(RaceManagerTest, SprintFinishesAtItsLastGate) {
+  LoadRace(0, 1);
+  UntilGrid();
+  Autopilot();
+  Tap();
+  ASSERT_TRUE(RunUntilFinished(300));
+  CarInfo* me = playerRecord();
+  EXPECT_EQ(me->lapsPassed, 1);
+  EXPECT_EQ(me->checkPointsPassed, rm()->checkPointContainer->GateCount() - 1);
+  std::printf("sprint: %.2f s, stars %d\n", me->timerSinceStartRace, rm()->stars);
+}
+
 TEST_F(RaceManagerTest, AMapWithoutItsRaceSettingsIsToldToThePlayer) {
   // One catalogue entry names a template that does not exist, another one without a track.
   engine().RegisterTemplate("MapSettings/NoTrack", [] { return dm::CreateObject("NoTrack"); });
@@ -350,6 +384,60 @@ TEST_F(RaceManagerTest, AMapWithoutItsRaceSettingsIsToldToThePlayer) {
     Frames(1);
     s->currentModeData = nullptr;
   }
+}
+
+// A new engine in the same process starts as a fresh process does: nothing of the last race is
+// left (its handles, the listeners of the match's events, the bots, the room, the hooks, the
+// catalogue's car templates), and the same race runs again.
+TEST_F(RaceManagerTest, ANewEngineStartsWithNothingOfTheLastRace) {
+  LoadRace(0, 0);
+  UntilGrid();
+  ASSERT_TRUE(GameData::LoadCarPrefab(0));
+  int heard = 0;
+  auto hear = [&heard] { ++heard; };
+  RaceManager::OnLapLeader.Add(hear);
+  RaceManager::OnFirst.Add(hear);
+  RaceManager::OnRaceComplete.Add(hear);
+  CarHealth::OnWrecked.Add(hear);
+  CarHealth::OnDamageTaken.Add(
+      [&heard](float, dm::VehicleController*, dm::VehicleController*) { ++heard; });
+  for (auto* e : {&ScoreCounter::OnDestroyObject, &ScoreCounter::OnCrash, &ScoreCounter::OnDrift,
+                  &ScoreCounter::OnAir})
+    e->Add([&heard](float) { ++heard; });
+  Listener::OnValueAdded.Add([&heard](Listener*, float) { ++heard; });
+  RoomState::Current().properties = {{"Mode", std::string("RACE")}};
+  ASSERT_TRUE(GameHooks::isMatchRunning && GameHooks::isMatchRunning());
+  ASSERT_EQ(CarSpawner::bot_list.size(), 3u);
+
+  engine_.reset();
+  engine_ = std::make_unique<dm::Engine>(dm::MakeVirtualClock());
+
+  EXPECT_EQ(RaceManager::OnLapLeader.Count() + RaceManager::OnFirst.Count() +
+                RaceManager::OnRaceComplete.Count(),
+            0u);
+  EXPECT_EQ(CarHealth::OnWrecked.Count() + CarHealth::OnDamageTaken.Count(), 0u);
+  EXPECT_EQ(ScoreCounter::OnDestroyObject.Count() + ScoreCounter::OnCrash.Count() +
+                ScoreCounter::OnDrift.Count() + ScoreCounter::OnAir.Count(),
+            0u);
+  EXPECT_EQ(Listener::OnValueAdded.Count(), 0u);
+  EXPECT_TRUE(CarSpawner::bot_list.empty());
+  EXPECT_FALSE(CarSpawner::currentPlayerSpawnPoint);
+  EXPECT_TRUE(RoomState::Current().properties.empty());
+  EXPECT_FALSE(GameHooks::isMatchRunning);
+  EXPECT_FALSE(SessionData::Exists());
+  EXPECT_FALSE(CurrencyManager::Exists());
+  EXPECT_FALSE(RaceManager::instance());
+  EXPECT_FALSE(GameModManager::Instance || CameraManager::Instance);
+  EXPECT_FALSE(MatchHud::Current || MatchNotices::Current || InGameGUI::Instance);
+  ASSERT_FALSE(GameData::carInfos().empty());
+  EXPECT_FALSE(GameData::carInfos()[0].prefab) << "the last engine's template was forgotten";
+
+  RegisterContent(engine());
+  LoadRace(0, 0);
+  UntilGrid();
+  EXPECT_EQ(CarSpawner::bot_list.size(), 3u);
+  EXPECT_EQ(playerRecord(), player()->GetComponent<CarInfo>());
+  EXPECT_EQ(heard, 0);
 }
 
 }  // namespace

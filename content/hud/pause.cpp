@@ -1,0 +1,100 @@
+// The pause popup with photo mode.
+#include <string>
+
+#include "content/hud/match_ui_parts.h"
+#include "content/screen_parts.h"
+#include "frontend/hud/InGameGUI.h"
+#include "frontend/hud/MatchButtons.h"
+#include "frontend/hud/PhotoModePanel.h"
+#include "frontend/widgets/CustomButton.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+using namespace dm;
+
+namespace match_ui {
+
+using screen::Node;
+using screen::Picture;
+using screen::Text;
+
+void BuildPause(GameObject* root, InGameGUI* gui) {
+  GameObject* pause = Node("Pause", root);
+  gui->popupPause = pause;
+  Picture(pause, 1600, 700, 20)->color = Color{0, 0, 0, 0.6f};
+  pause->AddComponent<ui::HitArea>();  // nothing under the pause takes a touch
+  auto call = [](void (InGameGUI::*fn)()) {
+    return [fn] {
+      if (InGameGUI::Instance) (InGameGUI::Instance.get()->*fn)();
+    };
+  };
+  Button(pause, "BtnResume", {0, 120, 0}, call(&InGameGUI::PauseClose), 200, 60, 21);
+  gui->buttonRestartPause =
+      Button(pause, "BtnRestart", {0, 40, 0}, call(&InGameGUI::ButtonRestart), 200, 60, 21)
+          ->gameObject();
+  {
+    CustomButton* menu = Button(pause, "BtnMenu", {0, -40, 0}, nullptr, 200, 60, 21);
+    auto* exit = menu->gameObject()->AddComponent<ButtonExitForAnalytics>();
+    exit->exitPoint = "pause";
+    Ref<ButtonExitForAnalytics> e(exit);
+    menu->myClickEvent.Add([e] {
+      if (e) e->SendAnalytics();
+    });
+    menu->myClickEvent.Add(call(&InGameGUI::ButtonMenu));
+  }
+  Button(pause, "BtnNext", {0, -120, 0}, call(&InGameGUI::ButtonNext), 200, 60, 21);
+  Button(
+      pause, "BtnPhoto", {0, -200, 0},
+      [] {
+        if (PhotoModePanel::Instance) PhotoModePanel::Instance->OpenPhotoMode();
+      },
+      200, 60, 21);
+  gui->pauseTargetContainer = Node("BonusTargets", pause, {-400, 0, 0});
+  gui->pauseTargetParent = Grid(Node("Grid", gui->pauseTargetContainer.get()), 44);
+  gui->pauseTargetItemPrefab = Engine::Get().LoadTemplate(kPauseRow);
+  pause->SetActive(false);
+
+  GameObject* photo = Node("PhotoMode", root);
+  auto* pm = photo->AddComponent<PhotoModePanel>();
+  GameObject* panel = Node("Panel", photo);
+  pm->panel = panel;
+  using Handler = void (PhotoModePanel::*)(ui::Slider*);
+  Ref<PhotoModePanel> self(pm);
+  auto slider = [&](const std::string& name, float y, Ref<ui::Slider>& s, Ref<ui::Label>& t,
+                    Handler h) {
+    GameObject* go = Node(name, panel, {-400, y, 0});
+    auto* sl = go->AddComponent<ui::Slider>();
+    sl->width = 300;
+    sl->height = 30;
+    sl->depth = 16;  // above the drag lock
+    go->AddComponent<ui::HitArea>();
+    sl->onChange.Add([self, h](ui::ProgressBar* bar) {
+      if (self) (self.get()->*h)(dynamic_cast<ui::Slider*>(bar));
+    });
+    s = sl;
+    t = Text(go, "Value", "", {200, 0, 0});
+  };
+  slider("Fov", 100, pm->FovSlider, pm->FovText, &PhotoModePanel::SetFovBySlider);
+  slider("Tilt", 40, pm->TiltSlider, pm->TiltText, &PhotoModePanel::SetTiltBySlider);
+  slider("Distance", -20, pm->DistanceSlider, pm->DistanceText,
+         &PhotoModePanel::SetDistanceBySlider);
+  Button(
+      panel, "BtnClose", {500, 300, 0},
+      [] {
+        if (PhotoModePanel::Instance) PhotoModePanel::Instance->ClosePhotoMode();
+      },
+      160, 60, 17);
+  Button(
+      panel, "BtnShoot", {500, -300, 0},
+      [] {
+        if (PhotoModePanel::Instance) PhotoModePanel::Instance->TakePhoto();
+      },
+      160, 60, 17);
+  panel->SetActive(false);
+
+  gui->dragLock = Node("DragLock", root, {}, false);
+  Picture(gui->dragLock.get(), 1600, 700, 15)->SetAlpha(0);
+  gui->dragLock->AddComponent<ui::HitArea>();
+}
+
+}  // namespace match_ui

@@ -1,0 +1,274 @@
+#include "content/map_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "content/hud_content.h"
+#include "content/state_content.h"
+#include "gameplay/modes/CheckPointsContainer.h"
+#include "gameplay/modes/GameModManager.h"
+#include "gameplay/modes/RaceSettings.h"
+#include "gameplay/world/CameraManager.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "platform/vehicle.h"
+
+using namespace dm;
+
+namespace content {
+
+namespace {
+
+GameObject* Box(const std::string& name, Transform* parent, Vec3 pos, Quat rot, Vec3 size,
+                bool trigger = false, float friction = 0.6f) {
+  GameObject* g = CreateObject(name, parent);
+  g->transform().SetPositionAndRotation(pos, rot);
+  auto* b = g->AddComponent<BoxCollider>();
+  b->SetSize(size);
+  b->SetTrigger(trigger);
+  b->SetFriction(friction);
+  return g;
+}
+
+GameObject* Marker(const std::string& name, Transform* parent, Vec3 pos, Quat rot,
+                   bool active = true) {
+  GameObject* g = CreateObject(name, parent);
+  g->transform().SetPositionAndRotation(pos, rot);
+  if (!active) g->SetActive(false);
+  return g;
+}
+
+// Sets an object's pose: in world space for a road placement and a top-level object, relative to
+// the parent for a child's position.
+void SetPose(GameObject* g, Vec3 pos, Quat rot, bool local) {
+  if (local) {
+    g->transform().SetLocalPosition(pos);
+    g->transform().SetLocalRotation(rot);
+  } else {
+    g->transform().SetPositionAndRotation(pos, rot);
+  }
+}
+
+GameObject* Place(const std::string& name, Transform* parent, const Placement& at,
+                  const Road* road) {
+  Vec3 pos;
+  Quat rot;
+  at.Resolve(road, pos, rot);
+  GameObject* g = CreateObject(name, parent);
+  SetPose(g, pos, rot, false);
+  return g;
+}
+
+void BuildObject(const MapObject& o, Transform* parent, const Road* road, bool child) {
+  Vec3 pos;
+  Quat rot;
+  o.at.Resolve(road, pos, rot);
+  if (o.ramp) {
+    // Tilted up and raised so that its top starts at the placement's height.
+    const RampShape& r = *o.ramp;
+    float a = r.angle * kDeg2Rad;
+    pos = pos + Vec3(0, r.length / 2 * std::sin(a) - r.thickness / 2 * std::cos(a), 0);
+    rot = rot * Quat::Euler(-r.angle, 0, 0);
+  }
+  GameObject* g = CreateObject(o.name, parent);
+  SetPose(g, pos, rot, child && !o.at.onRoad);
+  if (o.ramp) {
+    auto* b = g->AddComponent<BoxCollider>();
+    b->SetSize(
+        {o.ramp->width > 0 ? o.ramp->width : road->width, o.ramp->thickness, o.ramp->length});
+    b->SetTrigger(false);
+    b->SetFriction(o.ramp->friction);
+  }
+  if (o.box) {
+    auto* b = g->AddComponent<BoxCollider>();
+    b->SetSize(o.box->size);
+    if (o.box->center != Vec3::Zero()) b->SetCenter(o.box->center);
+    b->SetTrigger(o.box->trigger);
+    b->SetFriction(o.box->friction);
+  }
+  for (const MapObject& c : o.children) BuildObject(c, &g->transform(), road, true);
+  if (!o.active) g->SetActive(false);
+}
+
+void BuildGround(const Road& road, const RoadGround& ground, Transform* parent) {
+  Vec3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
+  for (Vec3 p : road.line) {
+    lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+  }
+  float margin = ground.margin;
+  Vec3 size{hi.x - lo.x + 2 * margin, ground.thickness, hi.z - lo.z + 2 * margin};
+  Box("Ground", parent, {(lo.x + hi.x) / 2, -ground.thickness / 2, (lo.z + hi.z) / 2},
+      Quat::Identity(), size, false, ground.friction);
+}
+
+void BuildWalls(const Road& road, const RoadWalls& w, Transform* parent) {
+  GameObject* walls = CreateObject("Walls", parent);
+  const float h = w.height, th = w.thickness, piece = w.pieceLength;
+  float L = road.Length();
+  int pieces = static_cast<int>(std::ceil(L / piece));
+  for (int i = 0; i < pieces; ++i) {
+    float s0 = piece * static_cast<float>(i), s1 = std::min(s0 + piece, L);
+    Vec3 a = road.PointAt(s0), b = road.PointAt(s1);
+    Vec3 d = b - a;
+    float len = d.Length();
+    if (len < 0.1f) continue;
+    Vec3 dir = d / len;
+    Vec3 right = Vec3::Cross(Vec3::Up(), dir).Normalized();
+    Quat rot = Quat::LookRotation(dir);
+    for (float side : {-1.0f, 1.0f})
+      Box(side < 0 ? "WallLeft" : "WallRight", &walls->transform(),
+          (a + b) * 0.5f + right * (side * (road.width / 2 + th / 2)) + Vec3(0, h / 2, 0), rot,
+          {th, h, len + 0.4f}, false, w.friction);
+  }
+  if (!road.closed) {
+    for (float s : {0.0f, L}) {
+      Vec3 dir = road.TangentAt(s);
+      Box("WallEnd", &walls->transform(),
+          road.PointAt(s) + dir * (s == 0 ? -1.0f : 1.0f) + Vec3(0, h / 2, 0),
+          Quat::LookRotation(dir), {road.width + 2 * th, h, th}, false, w.friction);
+    }
+  }
+}
+
+void BuildCameras(const MapFile& m) {
+  const Road* road = m.road ? &*m.road : nullptr;
+  // The kit's player camera, the fly-over with its waypoints, the results rig.
+  VehicleSceneManager::Get();
+  GameObject* camGo = CreateObject("MainCamera");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<Camera>();
+  auto* kitCam = camGo->AddComponent<VehicleCamera>();
+  kitCam->actualCamera = camGo->GetComponent<Camera>();
+
+  GameObject* cams = CreateObject("CameraManager");
+  auto* manager = cams->AddComponent<CameraManager>();
+  GameObject* flyGo = CreateObject("CameraFly", &cams->transform());
+  auto* fly = flyGo->AddComponent<CameraFly>();
+  GameObject* flyCam = CreateObject("FlyCam", &flyGo->transform());
+  fly->cam = flyCam->AddComponent<ui::TweenTransform>();
+  fly->speed = m.cameras.flyoverSpeed;
+  GameObject* overGo = CreateObject("CameraGameOver", &cams->transform());
+  auto* over = overGo->AddComponent<CameraGameOver>();
+  over->camParent = Place("CamParent", &overGo->transform(), m.cameras.resultsCamera, road);
+  over->newParent = Place("RaceAnchor", &overGo->transform(), m.cameras.raceResultsCamera, road);
+  manager->cameraFly = fly;
+  manager->cameraGameOver = over;
+
+  GameObject* wpsGo = CreateObject("CameraWaypoints");
+  auto* cw = wpsGo->AddComponent<CameraWaypoints>();
+  for (size_t i = 0; i < m.cameras.flyover.size(); ++i)
+    cw->wps.push_back(
+        Place("CamWP" + std::to_string(i), &wpsGo->transform(), m.cameras.flyover[i], road));
+  fly->wps = cw->wps;
+}
+
+void BuildRaceSettings(const RaceLayout& race, const Road* road, GameObject* root) {
+  Transform* rt = &root->transform();
+  auto* settings = root->AddComponent<RaceSettings>();
+
+  // The track: gates only under the container, slots and the first respawn point under gate 0.
+  GameObject* track = CreateObject("CheckPoints", rt);
+  for (size_t i = 0; i < race.gates.size(); ++i) {
+    const RaceLayout::Gate& g = race.gates[i];
+    GameObject* gate = Place("Gate" + std::to_string(i), &track->transform(), g.at, road);
+    auto* box = gate->AddComponent<BoxCollider>();
+    box->SetSize(race.gateSize);
+    box->SetTrigger(true);
+    box->SetFriction(0.6f);
+    gate->AddComponent<CheckPointTrigger>();
+    if (i == 0) {
+      GameObject* slots = CreateObject("StartPoints", &gate->transform());
+      slots->AddComponent<StartPoints>();
+      for (size_t k = 0; k < race.startSlots.size(); ++k)
+        Place("Slot" + std::to_string(k), &slots->transform(), race.startSlots[k], road);
+    }
+    GameObject* respawn = Place("Respawn", &gate->transform(), g.respawn, road);
+    auto* rbox = respawn->AddComponent<BoxCollider>();
+    rbox->SetSize(race.gateSize);
+    rbox->SetTrigger(true);
+    rbox->SetFriction(0.6f);
+    respawn->AddComponent<ChangeRespawnPointTrigger>();
+  }
+  settings->checkPointContainer = track->AddComponent<CheckPointsContainer>();
+
+  // The start/finish arch.
+  GameObject* arch = Place("StartFinish", rt, race.startFinish, road);
+  auto* sf = arch->AddComponent<StartFinObject>();
+  Vec3 at = arch->transform().position();
+  sf->start = Marker("Start", &arch->transform(), at, Quat::Identity());
+  sf->speed = Marker("Speed", &arch->transform(), at, Quat::Identity(), false);
+  sf->finish = Marker("Finish", &arch->transform(), at, Quat::Identity(), false);
+
+  GameObject* wps = CreateObject("Waypoints", rt);
+  for (size_t i = 0; i < race.waypoints.size(); ++i)
+    Place("WP" + std::to_string(i), &wps->transform(), race.waypoints[i], road);
+  settings->waypointsContainer = wps->AddComponent<WaypointsContainer>();
+
+  GameObject* zones = CreateObject("BrakeZones", rt);
+  for (size_t i = 0; i < race.brakeZones.size(); ++i) {
+    const RaceLayout::Zone& z = race.brakeZones[i];
+    GameObject* go = Place("BrakeZone" + std::to_string(i), &zones->transform(), z.at, road);
+    auto* bz = go->AddComponent<BrakeZone>();
+    bz->size = z.size;
+    bz->targetSpeed = z.targetSpeed;
+  }
+}
+
+}  // namespace
+
+GameObject* BuildMapSettings(const MapFile& m) {
+  GameObject* root = CreateObject(m.name + "Settings");
+  if (m.race) BuildRaceSettings(*m.race, m.road ? &*m.road : nullptr, root);
+  return root;
+}
+
+void BuildMapWorld(const MapFile& m) {
+  GameObject* world = CreateObject(m.name);
+  Transform* wt = &world->transform();
+  if (m.road && m.ground) BuildGround(*m.road, *m.ground, wt);
+  if (m.road && m.walls) BuildWalls(*m.road, *m.walls, wt);
+  const Road* road = m.road ? &*m.road : nullptr;
+  for (const MapObject& o : m.objects) BuildObject(o, wt, road, false);
+  BuildCameras(m);
+}
+
+void BuildMapScene(const MapFile& m) {
+  BuildBatch batch;
+  BuildMapWorld(m);
+  CreateObject("GameModManager")->AddComponent<GameModManager>();
+  BuildMatchScreens();
+  BuildLoadingScreen();
+}
+
+void RegisterMaps(Engine& engine) {
+  for (const std::string& path : Resources::ListFolder("Maps")) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    std::shared_ptr<const MapFile> map;
+    try {
+      map = std::make_shared<const MapFile>(ReadMapFile(name));
+    } catch (const ContentError& e) {
+      Log::Alert(e.what());
+      continue;
+    }
+    if (engine.HasScene(name)) {
+      Log::Alert("content file '" + map->file + "': the scene '" + name +
+                 "' is already registered; the map is left out");
+      continue;
+    }
+    engine.RegisterScene({name, [map] { BuildMapScene(*map); }, map->fixedStep});
+    for (const std::string& path : map->settingsTemplates) {
+      if (engine.HasTemplate(path)) {
+        Log::Alert("content file '" + map->file + "', field 'settingsTemplates': '" + path +
+                   "' is already registered by another map; this one is left out");
+        continue;
+      }
+      engine.RegisterTemplate(path, [map] { return BuildMapSettings(*map); });
+    }
+  }
+}
+
+}  // namespace content

@@ -1,0 +1,264 @@
+#include "content/map_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "content/data_fields.h"
+#include "platform/engine.h"
+
+using namespace dm;
+
+namespace content {
+
+void Placement::Resolve(const Road* road, Vec3& pos, Quat& rot) const {
+  if (!onRoad || !road) {
+    pos = position;
+    rot = rotation ? Quat::Euler(*rotation) : Quat::Identity();
+    return;
+  }
+  // Each offset is added only when given, so a placement without one lands exactly where the
+  // road's point is (the races' times depend on the last bit of these positions).
+  pos = road->PointAt(along);
+  if (side != 0) pos = pos + Vec3::Cross(Vec3::Up(), road->TangentAt(along)).Normalized() * side;
+  if (up != 0) pos = pos + Vec3(0, up, 0);
+  if (ahead != 0) pos = pos + road->TangentAt(along) * ahead;
+  rot = road->RotationAt(facing.value_or(along));
+  if (rotation) rot = rot * Quat::Euler(*rotation);
+}
+
+namespace {
+
+std::string Metres(float m) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f m", m);
+  return buf;
+}
+
+const std::initializer_list<std::string_view> kPlacementFields = {
+    "along", "side", "up", "ahead", "facing", "position", "rotation"};
+
+// A distance along the road: any number on a closed road (it wraps), within the road otherwise.
+float Along(const DataReader& r, const std::string& key, const Road* road) {
+  if (!road) r.Fail(key, "places on the road, but the map has no road");
+  float s = r.Float(key);
+  if (!road->closed && (s < 0 || s > road->Length()))
+    r.Fail(key, "must lie on the road, from 0 to its end at " + Metres(road->Length()));
+  return s;
+}
+
+// The placement fields of r (the caller checks r's other fields).
+Placement ReadPlacement(const DataReader& r, const Road* road) {
+  Placement p;
+  if (r.Has("along")) {
+    if (r.Has("position")) r.Fail("position", "can't be given with 'along' (one or the other)");
+    p.onRoad = true;
+    p.along = Along(r, "along", road);
+    p.side = r.Float("side", 0);
+    p.up = r.Float("up", 0);
+    p.ahead = r.Float("ahead", 0);
+    if (r.Has("facing")) p.facing = Along(r, "facing", road);
+  } else {
+    for (const char* key : {"side", "up", "ahead", "facing"})
+      if (r.Has(key)) r.Fail(key, "is a distance from the road and needs 'along'");
+    p.position = r.Vector("position", Vec3::Zero());
+  }
+  if (r.Has("rotation")) p.rotation = r.Vector("rotation");
+  return p;
+}
+
+Placement ReadPlacementOnly(const DataReader& r, const Road* road) {
+  CheckFields(r, kPlacementFields);
+  return ReadPlacement(r, road);
+}
+
+Vec3 PositiveSize(const DataReader& r, const std::string& key) {
+  Vec3 v = r.Vector(key);
+  if (!(v.x > 0 && v.y > 0 && v.z > 0)) r.Fail(key, "must be more than 0 in each of x, y and z");
+  return v;
+}
+
+Road ReadRoad(const DataReader& r) {
+  CheckFields(r, {"closed", "width", "sampleSpacing", "pieces", "walls", "ground"});
+  std::vector<RoadPiece> pieces;
+  r.Each("pieces", [&](DataReader& p) {
+    CheckFields(p, {"straight", "bend", "turn"});
+    RoadPiece piece;
+    if (p.Has("straight")) {
+      if (p.Has("bend") || p.Has("turn")) p.Fail("", "is either a straight or a bend, not both");
+      piece.straight = Positive(p, "straight");
+    } else if (p.Has("bend")) {
+      piece.radius = Positive(p, "bend");
+      piece.turn = p.Float("turn");
+      if (piece.turn == 0 || std::fabs(piece.turn) > 360)
+        p.Fail("turn", "must be between -360 and 360 degrees, and not 0");
+    } else {
+      p.Fail("", "needs 'straight' (metres) or 'bend' (radius) with 'turn' (degrees)");
+    }
+    pieces.push_back(piece);
+  });
+  if (pieces.empty()) r.Fail("pieces", "must hold at least one piece");
+  bool closed = r.Bool("closed");
+  float spacing = Positive(r, "sampleSpacing", 2);
+  float gap = 0;
+  Road road = Road::FromPieces(pieces, spacing, closed, Positive(r, "width"), &gap);
+  if (closed && (road.line.size() < 3 || gap > 0.5f))
+    r.Fail("pieces", "must end where they start on a closed road (the end is " + Metres(gap) +
+                         " from the start)");
+  return road;
+}
+
+MapObject ReadObject(const DataReader& r, const Road* road) {
+  CheckFields(r, kPlacementFields, {"name", "active", "box", "ramp", "children"});
+  MapObject o;
+  o.name = r.String("name");
+  if (o.name.empty()) r.Fail("name", "must not be empty");
+  o.at = ReadPlacement(r, road);
+  o.active = r.Bool("active", true);
+  if (r.Has("box") && r.Has("ramp")) r.Fail("ramp", "can't be given with 'box' (one shape each)");
+  if (r.Has("box")) {
+    DataReader b = r.Child("box");
+    CheckFields(b, {"size", "center", "friction", "trigger"});
+    BoxShape s;
+    s.size = PositiveSize(b, "size");
+    s.center = b.Vector("center", Vec3::Zero());
+    s.friction = NotNegative(b, "friction", 0.6f);
+    s.trigger = b.Bool("trigger", false);
+    o.box = s;
+  }
+  if (r.Has("ramp")) {
+    DataReader b = r.Child("ramp");
+    CheckFields(b, {"length", "thickness", "angle", "width", "friction"});
+    RampShape s;
+    s.length = Positive(b, "length");
+    s.thickness = Positive(b, "thickness");
+    s.angle = b.Float("angle");
+    if (s.angle <= -90 || s.angle >= 90) b.Fail("angle", "must be between -90 and 90 degrees");
+    if (b.Has("width"))
+      s.width = Positive(b, "width");
+    else if (!road)
+      b.Fail("width", "is missing (only a ramp on a map with a road spans the road)");
+    s.friction = NotNegative(b, "friction", 0.6f);
+    o.ramp = s;
+  }
+  r.Each(
+      "children", [&](DataReader& c) { o.children.push_back(ReadObject(c, road)); }, true);
+  return o;
+}
+
+std::vector<Placement> ReadPlacements(const DataReader& r, const std::string& key,
+                                      const Road* road) {
+  std::vector<Placement> out;
+  r.Each(key, [&](DataReader& p) { out.push_back(ReadPlacementOnly(p, road)); });
+  return out;
+}
+
+RaceLayout ReadRace(const DataReader& r, const Road* road) {
+  CheckFields(r, {"gateSize", "gates", "startSlots", "startFinish", "waypoints", "brakeZones"});
+  RaceLayout race;
+  race.gateSize = PositiveSize(r, "gateSize");
+  r.Each("gates", [&](DataReader& g) {
+    CheckFields(g, kPlacementFields, {"respawn"});
+    RaceLayout::Gate gate;
+    gate.at = ReadPlacement(g, road);
+    gate.respawn = ReadPlacementOnly(g.Child("respawn"), road);
+    race.gates.push_back(gate);
+  });
+  // A lap runs from gate 0 through the next one: a track needs two.
+  if (race.gates.size() < 2) r.Fail("gates", "must hold at least 2 gates");
+  race.startSlots = ReadPlacements(r, "startSlots", road);
+  if (race.startSlots.empty()) r.Fail("startSlots", "must hold at least one slot");
+  race.startFinish = ReadPlacementOnly(r.Child("startFinish"), road);
+
+  if (r.Has("waypoints") && r.json()["waypoints"].is_object()) {
+    // Every `spacing` metres along the road from `from` to its end.
+    DataReader w = r.Child("waypoints");
+    CheckFields(w, {"from", "spacing", "up"});
+    float from = Along(w, "from", road);
+    float spacing = Positive(w, "spacing");
+    float up = w.Float("up", 0);
+    float L = road->Length();
+    int count = static_cast<int>((road->closed ? L : L - from) / spacing);
+    for (int i = 0; i < count; ++i) {
+      Placement p;
+      p.onRoad = true;
+      p.along = from + spacing * static_cast<float>(i);
+      p.up = up;
+      race.waypoints.push_back(p);
+    }
+  } else {
+    race.waypoints = ReadPlacements(r, "waypoints", road);
+  }
+  if (race.waypoints.size() < 2) r.Fail("waypoints", "must give the bots at least 2 waypoints");
+
+  r.Each(
+      "brakeZones",
+      [&](DataReader& z) {
+        CheckFields(z, kPlacementFields, {"size", "targetSpeed"});
+        RaceLayout::Zone zone;
+        zone.at = ReadPlacement(z, road);
+        zone.size = PositiveSize(z, "size");
+        zone.targetSpeed = Positive(z, "targetSpeed");
+        race.brakeZones.push_back(zone);
+      },
+      true);
+  return race;
+}
+
+MapCameras ReadCameras(const DataReader& r, const Road* road) {
+  CheckFields(r, {"flyoverSpeed", "flyover", "resultsCamera", "raceResultsCamera"});
+  MapCameras c;
+  c.flyoverSpeed = Positive(r, "flyoverSpeed");
+  c.flyover = ReadPlacements(r, "flyover", road);
+  // The fly-over runs from one waypoint to the next: it needs two.
+  if (c.flyover.size() < 2) r.Fail("flyover", "must hold at least 2 waypoints");
+  c.resultsCamera = ReadPlacementOnly(r.Child("resultsCamera"), road);
+  c.raceResultsCamera = ReadPlacementOnly(r.Child("raceResultsCamera"), road);
+  return c;
+}
+
+}  // namespace
+
+MapFile ReadMapFile(const std::string& name) {
+  const std::string path = "Maps/" + name;
+  DataReader r = DataReader::FromResource(path);
+  CheckFields(r, {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race"});
+  MapFile m;
+  m.name = name;
+  m.file = Resources::Resolve(path);
+  m.fixedStep = Positive(r, "fixedStep", 0.02f);
+  if (r.Has("settingsTemplates")) m.settingsTemplates = r.StringArray("settingsTemplates");
+  std::set<std::string> seen;
+  for (size_t i = 0; i < m.settingsTemplates.size(); ++i) {
+    const std::string key = "settingsTemplates[" + std::to_string(i) + "]";
+    if (m.settingsTemplates[i].empty()) r.Fail(key, "must not be empty");
+    if (!seen.insert(m.settingsTemplates[i]).second) r.Fail(key, "is listed twice");
+  }
+  if (r.Has("road")) {
+    DataReader road = r.Child("road");
+    m.road = ReadRoad(road);
+    if (road.Has("walls")) {
+      DataReader w = road.Child("walls");
+      CheckFields(w, {"height", "thickness", "pieceLength", "friction"});
+      m.walls = RoadWalls{Positive(w, "height"), Positive(w, "thickness"),
+                          Positive(w, "pieceLength"), NotNegative(w, "friction")};
+    }
+    if (road.Has("ground")) {
+      DataReader g = road.Child("ground");
+      CheckFields(g, {"margin", "thickness", "friction"});
+      m.ground = RoadGround{NotNegative(g, "margin"), Positive(g, "thickness"),
+                            NotNegative(g, "friction")};
+    }
+  }
+  const Road* road = m.road ? &*m.road : nullptr;
+  r.Each(
+      "objects", [&](DataReader& o) { m.objects.push_back(ReadObject(o, road)); }, true);
+  m.cameras = ReadCameras(r.Child("cameras"), road);
+  if (r.Has("race")) m.race = ReadRace(r.Child("race"), road);
+  // Settings templates hold the mode's layout: without one they would build an empty object.
+  if (!m.settingsTemplates.empty() && !m.race)
+    r.Fail("settingsTemplates", "needs the map's 'race' section, which its templates build");
+  return m;
+}
+
+}  // namespace content

@@ -1,0 +1,106 @@
+// A map file ("Maps/<scene>.json"): everything a map scene and its settings templates are built
+// from, read and checked in one go. The format is described in content/README.md; a bad value
+// is a dm::ContentError naming the file and the field.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/road.h"
+#include "platform/math.h"
+
+namespace content {
+
+// Where a thing stands: on the road (the centre line at `along` metres, then `side` metres to the
+// right, `up` metres up and `ahead` metres along the road's direction there; facing along the
+// road at `facing`, turned further by `rotation`), or at `position` turned by `rotation`
+// (Euler degrees; relative to the parent for a child object, else in the world).
+struct Placement {
+  bool onRoad = false;
+  float along = 0, side = 0, up = 0, ahead = 0;
+  std::optional<float> facing;
+  dm::Vec3 position;
+  std::optional<dm::Vec3> rotation;
+
+  // Pose on `road` (which a road placement needs; the reader made sure there is one).
+  void Resolve(const Road* road, dm::Vec3& pos, dm::Quat& rot) const;
+};
+
+struct BoxShape {
+  dm::Vec3 size{1, 1, 1};
+  dm::Vec3 center;
+  float friction = 0.6f;
+  bool trigger = false;
+};
+
+// A box tilted up by `angle` degrees so its top rises from the placement's height to
+// length × sin(angle) at its far end; `width` 0 spans the road.
+struct RampShape {
+  float length = 10, thickness = 0.5f, angle = 5, width = 0;
+  float friction = 0.6f;
+};
+
+// A prop, wall, ramp or any other placed object of the map's world, with its children.
+struct MapObject {
+  std::string name;
+  Placement at;
+  bool active = true;
+  std::optional<BoxShape> box;
+  std::optional<RampShape> ramp;
+  std::vector<MapObject> children;
+};
+
+// Walls both sides of the road in straight pieces (and across both ends of an open road).
+struct RoadWalls {
+  float height = 1.2f, thickness = 1, pieceLength = 4, friction = 0.15f;
+};
+
+// A ground box under the whole road with `margin` metres to spare around it.
+struct RoadGround {
+  float margin = 60, thickness = 1, friction = 0.6f;
+};
+
+struct MapCameras {
+  float flyoverSpeed = 8;
+  std::vector<Placement> flyover;  // the fly-over's waypoints, in order
+  Placement resultsCamera;         // where the results camera hangs after a derby or free ride
+  Placement raceResultsCamera;     // where it hangs after a race (the race moves it onto slot 5)
+};
+
+// The race settings template: gates (gate 0 the start and finish), start slots, the start/finish
+// arch, the bots' waypoints and the brake zones.
+struct RaceLayout {
+  struct Gate {
+    Placement at, respawn;
+  };
+  struct Zone {
+    Placement at;
+    dm::Vec3 size{10, 5, 10};
+    float targetSpeed = 60;  // km/h
+  };
+  dm::Vec3 gateSize;
+  std::vector<Gate> gates;
+  std::vector<Placement> startSlots;
+  Placement startFinish;
+  std::vector<Placement> waypoints;
+  std::vector<Zone> brakeZones;
+};
+
+struct MapFile {
+  std::string name;  // the scene's name: the file's name in "Maps/"
+  std::string file;  // the file read, for messages
+  float fixedStep = 0.02f;
+  std::vector<std::string> settingsTemplates;  // template paths that build this map's settings
+  std::optional<Road> road;
+  std::optional<RoadWalls> walls;
+  std::optional<RoadGround> ground;
+  std::vector<MapObject> objects;
+  MapCameras cameras;
+  std::optional<RaceLayout> race;
+};
+
+// Reads "Maps/<name>" from the content root. Throws dm::ContentError naming file and field.
+MapFile ReadMapFile(const std::string& name);
+
+}  // namespace content

@@ -1,0 +1,15 @@
+#include "frontend/garage/GarageManager.h"
+
+dm::Ref<GarageManager> GarageManager::Instance;
+
+namespace {
+void ForgetGarage() {
+  GarageManager::Instance.reset();
+}
+// A new engine starts without the last run's garage.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetGarage), true);
+}  // namespace
+
+void GarageManager::OnCreate() {
+  Instance = this;
+}

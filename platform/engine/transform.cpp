@@ -1,0 +1,131 @@
+// Transform: parent and children, local and world pose.
+#include <algorithm>
+
+#include "platform/engine.h"
+
+namespace dm {
+
+void Transform::SetParent(Transform* p, bool worldPositionStays) {
+  if (p == parent_ || p == this) return;
+  if (p && p->IsChildOf(this)) return;  // would make a loop
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = p;
+  if (p) p->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vec3 ps = p ? p->lossyScale() : Vec3::One();
+    auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+    localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+  }
+  if (Engine::Exists()) Engine::Get().OnActiveChanged(owner_);
+}
+
+Transform* Transform::GetChild(int i) const {
+  if (i < 0 || i >= static_cast<int>(children_.size())) return nullptr;
+  return children_[static_cast<size_t>(i)];
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& s = parent_->children_;
+  return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& s = parent_->children_;
+  std::erase(s, this);
+  index = std::clamp(index, 0, static_cast<int>(s.size()));
+  s.insert(s.begin() + index, const_cast<Transform*>(this));
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* c : cur->children_)
+      if (!c->owner_->IsDestroying() && c->owner_->name == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path = path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+Vec3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  return parent_->TransformPoint(localPosition_);
+}
+
+Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  return (parent_->rotation() * localRotation_).Normalized();
+}
+
+Vec3 Transform::lossyScale() const {
+  if (!parent_) return localScale_;
+  return Vec3::Scale(parent_->lossyScale(), localScale_);
+}
+
+void Transform::SetPosition(Vec3 p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+void Transform::SetRotation(Quat q) {
+  q = q.Normalized();
+  localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  Vec3 p = rotation() * Vec3::Scale(lossyScale(), local) + Vec3{};
+  return position() + p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  Vec3 d = rotation().Inverse() * (world - position());
+  Vec3 s = lossyScale();
+  auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {div(d.x, s.x), div(d.y, s.y), div(d.z, s.z)};
+}
+
+void Transform::Translate(Vec3 delta, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? delta : rotation() * delta));
+}
+
+void Transform::Rotate(Vec3 e, bool worldSpace) {
+  Quat r = Quat::Euler(e);
+  if (worldSpace)
+    SetRotation(r * rotation());
+  else
+    localRotation_ = (localRotation_ * r).Normalized();
+}
+
+void Transform::LookAt(Vec3 p, Vec3 up) {
+  Vec3 d = p - position();
+  if (d.SqrLength() < 1e-12f) return;
+  SetRotation(Quat::LookRotation(d, up));
+}
+
+}  // namespace dm

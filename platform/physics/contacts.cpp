@@ -1,0 +1,175 @@
+// Contacts and triggers: which pairs may touch, the pairs of each step and their delivery as
+// enter, stay and exit to the components.
+#include <functional>
+#include <map>
+
+#include "platform/physics/world_impl.h"
+
+namespace dm {
+
+using namespace physics_detail;
+
+namespace {
+
+// A contact counts while its points are this close (Bullet keeps points a little apart too).
+constexpr float kContactDistance = 0.01f;
+
+}  // namespace
+
+bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                 btBroadphaseProxy* p1) const {
+  auto* a = static_cast<btCollisionObject*>(p0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(p1->m_clientObject);
+  if (a->getUserIndex() == kQueryObject || b->getUserIndex() == kQueryObject) return true;
+  BodyState* ba = BodyOf(a);
+  BodyState* bb = BodyOf(b);
+  if (ba == bb) return false;  // static with static, or two pieces of one body
+  if (IsTriggerObject(a) && IsTriggerObject(b)) return false;
+  return LayersCollide(LayerOf(a), LayerOf(b));
+}
+
+void PhysicsWorld::Impl::CleanPairs(btCollisionObject* o) {
+  if (o && o->getBroadphaseHandle())
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(),
+                                                              &dispatcher);
+}
+
+// Drops every pair a collider is in, with no exit on either side.
+void PhysicsWorld::Impl::ForgetPairs(const Collider* c) {
+  for (auto it = pairs.begin(); it != pairs.end();)
+    if (it->second.a == c || it->second.b == c)
+      it = pairs.erase(it);
+    else
+      ++it;
+}
+
+void PhysicsWorld::Impl::Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& now) {
+  int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int np = m->getNumContacts();
+    if (np == 0) continue;
+    const btCollisionObject* A = m->getBody0();
+    const btCollisionObject* B = m->getBody1();
+    if (A->getUserIndex() == kQueryObject || B->getUserIndex() == kQueryObject) continue;
+    bool asleep = !A->isActive() && !B->isActive();
+    for (int k = 0; k < np; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      ColliderState* ca = ColliderOf(A, pt.m_index0);
+      ColliderState* cb = ColliderOf(B, pt.m_index1);
+      if (!ca || !cb || ca == cb) continue;
+      bool trigger = ca->owner->isTrigger() || cb->owner->isTrigger();
+      if (pt.getDistance() > (trigger ? 0.0f : kContactDistance)) continue;
+      if (!Live(*ca) || !Live(*cb)) continue;
+      bool aFirst = ca->order < cb->order;
+      auto key =
+          aFirst ? std::make_pair(ca->order, cb->order) : std::make_pair(cb->order, ca->order);
+      Pair& p = now[key];
+      p.a = aFirst ? ca->owner : cb->owner;
+      p.b = aFirst ? cb->owner : ca->owner;
+      p.trigger = trigger;
+      if (trigger) continue;
+      // Bullet's normal points from B to A: it is the push A receives.
+      Vec3 n = FromBt(pt.m_normalWorldOnB);
+      float imp = asleep ? 0.0f : pt.getAppliedImpulse();
+      Vec3 pos = FromBt(pt.getPositionWorldOnB());
+      Side& sideA = aFirst ? p.sa : p.sb;
+      Side& sideB = aFirst ? p.sb : p.sa;
+      sideA.impulse += n * imp;
+      sideB.impulse -= n * imp;
+      sideA.points.push_back({pos, n, pt.getDistance(), imp, ca->owner, cb->owner});
+      sideB.points.push_back({pos, -n, pt.getDistance(), imp, cb->owner, ca->owner});
+    }
+  }
+}
+
+bool PhysicsWorld::Impl::StillHere(const Collider* c) const {
+  ColliderState* s = c->state();
+  return s && s->world == self && Live(*s);
+}
+
+void PhysicsWorld::Impl::ForReceivers(Collider* c, const std::function<void(Component*)>& f) {
+  GameObject* own = c->gameObject();
+  Rigidbody* rb = c->attachedRigidbody();
+  GameObject* bodyObj = rb ? rb->gameObject() : nullptr;
+  auto run = [&](GameObject* g) {
+    if (!g || g->IsDestroying() || !g->activeInHierarchy()) return;
+    auto& comps = g->components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+      Component* comp = comps[i].get();
+      if (comp->IsDestroying() || !comp->isActiveAndEnabled()) continue;
+      f(comp);
+    }
+  };
+  run(own);
+  if (bodyObj != own) run(bodyObj);
+}
+
+Collision PhysicsWorld::Impl::MakeCollision(Collider* self, Collider* other, const Side& side) {
+  Collision col;
+  col.collider = other;
+  col.rigidbody = other->attachedRigidbody();
+  col.gameObject = col.rigidbody ? col.rigidbody->gameObject() : other->gameObject();
+  col.transform = &col.gameObject->transform();
+  col.thisCollider = self;
+  col.thisRigidbody = self->attachedRigidbody();
+  col.impulse = side.impulse;
+  Vec3 va = col.thisRigidbody ? col.thisRigidbody->state()->preVelocity : Vec3{};
+  Vec3 vb = col.rigidbody ? col.rigidbody->state()->preVelocity : Vec3{};
+  col.relativeVelocity = va - vb;
+  col.contacts = side.points;
+  return col;
+}
+
+void PhysicsWorld::Impl::Deliver(Pair& p, Phase phase) {
+  if (p.trigger) {
+    auto fire = [&](Collider* self, Collider* other) {
+      ForReceivers(self, [&](Component* c) {
+        if (phase == Phase::Enter)
+          c->OnTriggerEnter(other);
+        else if (phase == Phase::Stay)
+          c->OnTriggerStay(other);
+        else
+          c->OnTriggerExit(other);
+      });
+    };
+    fire(p.a, p.b);
+    if (StillHere(p.a) && StillHere(p.b)) fire(p.b, p.a);
+    return;
+  }
+  Collision ca = MakeCollision(p.a, p.b, p.sa);
+  Collision cb = MakeCollision(p.b, p.a, p.sb);
+  auto fire = [&](Collider* self, const Collision& col) {
+    ForReceivers(self, [&](Component* c) {
+      if (phase == Phase::Enter)
+        c->OnCollisionEnter(col);
+      else if (phase == Phase::Stay)
+        c->OnCollisionStay(col);
+      else
+        c->OnCollisionExit(col);
+    });
+  };
+  fire(p.a, ca);
+  if (StillHere(p.a) && StillHere(p.b)) fire(p.b, cb);
+}
+
+void PhysicsWorld::Impl::DeliverContacts() {
+  std::map<std::pair<uint64_t, uint64_t>, Pair> now;
+  Gather(now);
+  // Exits first for pairs that parted, then enters and stays in a stable order.
+  std::vector<Pair> exits;
+  for (auto& [key, p] : pairs)
+    if (!now.count(key) && StillHere(p.a) && StillHere(p.b)) exits.push_back(p);
+  std::vector<std::pair<Pair, bool>> current;
+  for (auto& [key, p] : now) current.push_back({p, pairs.count(key) > 0});
+  pairs = std::move(now);
+  for (Pair& p : exits) {
+    p.sa = {};
+    p.sb = {};
+    if (StillHere(p.a) && StillHere(p.b)) Deliver(p, Phase::Exit);
+  }
+  for (auto& [p, stay] : current)
+    if (StillHere(p.a) && StillHere(p.b)) Deliver(p, stay ? Phase::Stay : Phase::Enter);
+}
+
+}  // namespace dm

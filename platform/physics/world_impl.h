@@ -1,0 +1,185 @@
+// Inside the physics kind: the Bullet world behind PhysicsWorld and what it keeps. Each part of
+// its work lives in the file of the same name: shapes.cpp, bodies.cpp, colliders.cpp, sync.cpp,
+// contacts.cpp, joints.cpp and queries.cpp; world.cpp holds the step and the world's lifetime.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/physics.h"
+#include "platform/physics/state.h"
+
+namespace dm {
+
+namespace physics_detail {
+
+inline bool SamePose(Vec3 a, Vec3 b, Quat qa, Quat qb) {
+  return (a - b).SqrLength() < 1e-10f && std::fabs(std::fabs(Quat::Dot(qa, qb)) - 1.0f) < 1e-7f;
+}
+
+inline btTransform MakeTransform(Vec3 p, Quat q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+
+// The current engine's world, or null before anything asked for one (never makes one).
+PhysicsWorld* CurrentWorld();
+
+}  // namespace physics_detail
+
+struct PhysicsWorld::Impl : btOverlapFilterCallback {
+  using BodyState = physics_detail::BodyState;
+  using ColliderState = physics_detail::ColliderState;
+  using JointState = physics_detail::JointState;
+
+  PhysicsWorld* self = nullptr;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+  std::vector<BodyState*> bodies;
+  std::vector<ColliderState*> colliders;
+  std::vector<JointState*> joints;
+  bool structureDirty = true;
+  bool pending = true;  // something was added, removed or reshaped since the last sync
+  uint64_t nextOrder = 0;
+  float lastStep = 0.02f;
+  std::array<uint32_t, 32> matrix;
+
+  // Contact and trigger pairs of the last step, keyed by the two colliders' creation order.
+  struct Side {
+    Vec3 impulse;
+    std::vector<ContactPoint> points;
+  };
+  struct Pair {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool trigger = false;
+    Side sa, sb;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, Pair> pairs;
+
+  Impl() {
+    matrix.fill(0xffffffffu);
+    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
+    world.setGravity(btVector3(0, -9.81f, 0));
+  }
+
+  // -- identity of Bullet objects ---------------------------------------------------------------
+
+  static ColliderState* ColliderOf(const btCollisionObject* o, int index) {
+    using physics_detail::kBodyObject;
+    using physics_detail::kColliderObject;
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<ColliderState*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+      auto* b = static_cast<BodyState*>(o->getUserPointer());
+      if (b->children.empty()) return nullptr;
+      if (index < 0 || index >= static_cast<int>(b->children.size())) index = 0;
+      return b->children[static_cast<size_t>(index)];
+    }
+    return nullptr;
+  }
+  static BodyState* BodyOf(const btCollisionObject* o) {
+    using physics_detail::kBodyObject;
+    using physics_detail::kColliderObject;
+    if (!o) return nullptr;
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodyState*>(o->getUserPointer());
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<ColliderState*>(o->getUserPointer())->body;
+    return nullptr;
+  }
+  static int LayerOf(const btCollisionObject* o) {
+    using physics_detail::kBodyObject;
+    using physics_detail::kColliderObject;
+    if (o->getUserIndex() == kBodyObject)
+      return static_cast<BodyState*>(o->getUserPointer())->layer;
+    if (o->getUserIndex() == kColliderObject)
+      return static_cast<ColliderState*>(o->getUserPointer())->layer;
+    return 0;
+  }
+  static bool IsTriggerObject(const btCollisionObject* o) {
+    return o->getUserIndex() == physics_detail::kColliderObject &&
+           static_cast<ColliderState*>(o->getUserPointer())->owner->isTrigger();
+  }
+  // A collider that is being destroyed, disabled or rides on a body going away takes no part.
+  static bool Live(const ColliderState& c) {
+    GameObject* g = c.owner->gameObject();
+    if (c.owner->IsDestroying() || g->IsDestroying() || !c.owner->isActiveAndEnabled())
+      return false;
+    if (c.body && (c.body->owner->IsDestroying() || c.body->owner->gameObject()->IsDestroying()))
+      return false;
+    return true;
+  }
+
+  bool LayersCollide(int a, int b) const { return (matrix[a & 31] >> (b & 31)) & 1u; }
+
+  // -- shapes (shapes.cpp) ----------------------------------------------------------------------
+
+  static std::unique_ptr<btCollisionShape> MakeShape(ColliderState& s, Vec3 scale, bool moving);
+  static Vec3 ShapeCenter(const Collider* c);
+  static float ShapeVolume(const Collider* c, Vec3 scale);
+  static btTransform ColliderWorldPose(const ColliderState& s);
+
+  // -- bodies (bodies.cpp) ----------------------------------------------------------------------
+
+  static btTransform BodyWorld(const BodyState& b, Vec3 p, Quat q);
+  void RemoveFromDynamics(BodyState& b);
+  void AddToDynamics(BodyState& b);
+  void ApplyMassProps(BodyState& b);
+  void ApplyCcd(BodyState& b);
+  void RebuildBody(BodyState& b);
+
+  // -- colliders (colliders.cpp) ----------------------------------------------------------------
+
+  void RemoveOwnObject(ColliderState& c);
+  void Detach(ColliderState& c);
+  static BodyState* FindBody(const Collider* c, std::vector<ColliderState::Link>* chain);
+  void Resolve(ColliderState& c);
+  void MakeOwnObject(ColliderState& c);
+
+  // -- the sync before a step and on demand (sync.cpp) ------------------------------------------
+
+  enum class ChainChange { None, Moved, Reparented };
+  ChainChange CheckChain(ColliderState& c);
+  // Queries between steps pick up added, removed and reshaped colliders, nothing more.
+  void SyncForQuery() {
+    if (pending) Sync(false);
+  }
+  void Sync(bool poses);
+  void SyncBodyIn(BodyState& b);
+  void SyncColliderIn(ColliderState& c);
+  void SyncBodyOut(BodyState& b);
+
+  // -- contacts (contacts.cpp) ------------------------------------------------------------------
+
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  void CleanPairs(btCollisionObject* o);
+  void ForgetPairs(const Collider* c);
+  void Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& now);
+  bool StillHere(const Collider* c) const;
+  enum class Phase { Enter, Stay, Exit };
+  static void ForReceivers(Collider* c, const std::function<void(Component*)>& f);
+  static Collision MakeCollision(Collider* self, Collider* other, const Side& side);
+  void Deliver(Pair& p, Phase phase);
+  void DeliverContacts();
+
+  // -- joints (joints.cpp) ----------------------------------------------------------------------
+
+  void BuildJoint(JointState& j);
+  void SyncJoints();
+  void CheckBrokenJoints();
+};
+
+}  // namespace dm

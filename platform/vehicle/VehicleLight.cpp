@@ -1,0 +1,57 @@
+// The car's lights: what each type shows of the car's state, and how it breaks.
+#include "platform/vehicle/VehicleLight.h"
+
+#include <cmath>
+
+#include "platform/vehicle/VehicleController.h"
+
+namespace dm {
+
+void VehicleLight::OnCreate() {
+  car_ = GetComponentInParent<VehicleController>();
+}
+
+void VehicleLight::OnCollision(float impulse) {
+  if (broken) return;
+  strength -= 10 * impulse;
+  if (strength <= breakPoint) broken = true;
+}
+
+void VehicleLight::OnRepair() {
+  strength = 100;
+  broken = false;
+}
+
+void VehicleLight::OnUpdate() {
+  VehicleController* c = car_.get();
+  bool on = false;
+  if (c && !broken) {
+    bool blink = std::fmod(Engine::Get().time(), 1.0) < 0.5;
+    switch (lightType) {
+      case LightType::HeadLight:
+        on = c->lowBeamHeadLightsOn || c->highBeamHeadLightsOn;
+        break;
+      case LightType::HighBeamHeadLight:
+        on = c->highBeamHeadLightsOn;
+        break;
+      case LightType::BrakeLight:
+        on = c->brakeInput > 0.1f && c->direction == 1;
+        break;
+      case LightType::TailLight:
+        on = c->lowBeamHeadLightsOn;
+        break;
+      case LightType::ReverseLight:
+        on = c->direction == -1;
+        break;
+      case LightType::IndicatorLeft:
+        on = blink && (c->indicatorsOn == 1 || c->indicatorsOn == 3);
+        break;
+      case LightType::IndicatorRight:
+        on = blink && (c->indicatorsOn == 2 || c->indicatorsOn == 3);
+        break;
+    }
+  }
+  intensity = on ? 1.0f : 0.0f;
+}
+
+}  // namespace dm

@@ -1,0 +1,24 @@
+#include "state/GameHooks.h"
+
+std::function<bool(const std::string& textKey)> GameHooks::openFailurePopup;
+std::function<bool()> GameHooks::openNoInternetPopup;
+std::function<bool()> GameHooks::isMatchRunning;
+std::function<void(int total)> GameHooks::showDoubledReward;
+std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> GameHooks::carPrefabLoaded;
+std::function<void(const std::string& name, const dm::TemplateRef&)>
+    GameHooks::registerNetworkTemplate;
+
+namespace {
+// A new engine starts with no screen or match piece hooked in; each sets its hook again when it
+// is made.
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&GameHooks::Clear), true);
+}  // namespace
+
+void GameHooks::Clear() {
+  openFailurePopup = nullptr;
+  openNoInternetPopup = nullptr;
+  isMatchRunning = nullptr;
+  showDoubledReward = nullptr;
+  carPrefabLoaded = nullptr;
+  registerNetworkTemplate = nullptr;
+}

@@ -1,0 +1,76 @@
+// A scene or template path a catalogue names that no content registers is told at start-up, one
+// line naming the catalogue file and the field, and nothing stands in for it.
+#include "content/catalogue_check.h"
+
+#include "content/content.h"
+#include "tests/content/content_copy.h"
+#include "tests/state/state_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+class CatalogueCheck : public dmtest::StateTest {
+ protected:
+  dmtest::ContentCopy content;
+  int LinesWith(const dmtest::LogCapture& log, const std::string& needle) const {
+    int n = 0;
+    for (const std::string& l : log.lines()) n += l.find(needle) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
+  dmtest::LogCapture log;
+  RegisterContent(engine());
+  struct Case {
+    std::string path;
+    bool scene;
+    std::string file, field;
+  } cases[] = {
+      {"Derby_Arena", true, "Infos/ScenesData", "scenesInfos[4].name"},
+      {"Freeride_City", true, "Infos/ScenesData", "scenesInfos[2].name"},
+      {"MapSettings/Derby_Pit", false, "Infos/ModesData",
+       "modes[2].stages[0].modesDatas[1].settingsPrefab"},
+      {"Listeners/DriftListener", false, "Infos/ModesData",
+       "modes[0].stages[0].modesDatas[0].targetsInfos[0].listener"},
+      {"Characters/Maneken", false, "Infos/GameSettings", "manekenPrefab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(LinesWith(log, "'" + c.path + "'"), 1);
+    EXPECT_EQ(
+        LinesWith(log, "content file '" + content.File(c.file) + "', field '" + c.field +
+                           "': names " + (c.scene ? "scene" : "template") + " '" + c.path + "'"),
+        1);
+    if (c.scene) {
+      EXPECT_FALSE(engine().HasScene(c.path));
+    } else {
+      EXPECT_FALSE(engine().HasTemplate(c.path));
+    }
+  }
+  // Paths with content are not told: the maps, their settings, the cars, the gate effect.
+  for (const char* path : {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'",
+                           "'Race/Checkpoint'"})
+    EXPECT_EQ(LinesWith(log, path), 0) << path;
+  // The count it gives is the lines it told.
+  dmtest::LogCapture again;
+  int told = content::ReportUnregisteredCataloguePaths(engine());
+  EXPECT_EQ(static_cast<size_t>(told), again.lines().size());
+  EXPECT_GT(told, 0);
+}
+
+TEST_F(CatalogueCheck, AMissingCarSheetOrAMisspeltPathIsNamedWhereTheCatalogueSaysIt) {
+  content.Remove("ReadyCars/Tarn");
+  content.Patch("Infos/GameSettings", [](json& j) { j["checkpointPrefab"] = "Race/Checkpiont"; });
+  dmtest::LogCapture log;
+  RegisterContent(engine());
+  EXPECT_EQ(LinesWith(log, "content file '" + content.File("Infos/Cars/Car07_Tarn") +
+                               "', field 'prefabName': names template 'ReadyCars/Tarn', which no "
+                               "content registers (no car sheet 'ReadyCars/Tarn.json')"),
+            1);
+  EXPECT_EQ(engine().LoadTemplate("ReadyCars/Tarn"), nullptr);
+  EXPECT_EQ(LinesWith(log, "field 'checkpointPrefab': names template 'Race/Checkpiont'"), 1);
+}
+
+}  // namespace
