@@ -297,15 +297,27 @@ class Transform {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
-  void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Changed();
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    Changed();
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Changed();
+  }
+  void SetLocalEulerAngles(Vec3 e) {
+    localRotation_ = Quat::Euler(e);
+    Changed();
+  }
 
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return World().position; }
+  Quat rotation() const { return World().rotation; }
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return World().scale; }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
@@ -329,12 +341,34 @@ class Transform {
  private:
   friend class Engine;
   friend class GameObject;
+  // The world pose, kept from its last working out until this transform or one above it
+  // changes: static things (waypoints, zones, the track) are read every step and never move.
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const WorldPose& World() const {
+    if (stale_) Refresh();
+    return world_;
+  }
+  void Refresh() const;
+  // This transform and everything below it must be worked out again at the next read. The
+  // children of a stale transform are stale too, so the walk stops at one.
+  void Changed() {
+    if (stale_) return;
+    stale_ = true;
+    for (Transform* c : children_) c->Changed();
+  }
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
+  mutable WorldPose world_;
+  mutable bool stale_ = true;
 };
 
 class GameObject final : public Object {

@@ -298,6 +298,7 @@ void Engine::DestroyNow(GameObject* go) {
     }
   if (Transform* p = go->transform_.parent_) std::erase(p->children_, &go->transform_);
   go->transform_.parent_ = nullptr;
+  go->transform_.Changed();
   for (GameObject* g : tree) {
     g->destroying_ = true;
     for (auto& c : g->components_) c->life_->alive = false;

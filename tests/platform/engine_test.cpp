@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -548,6 +549,92 @@ TEST_F(EngineTest, TransformsComposeWithTheirParents) {
   EXPECT_NEAR(c->transform().localPosition().y, -5, 1e-4);
   EXPECT_EQ(p->transform().Find("c"), &c->transform());
   EXPECT_EQ(c->transform().InverseTransformPoint(c->transform().position()), Vec3{});
+}
+
+// The world pose worked out from the local poses up the chain, without the transforms' own
+// reading of it.
+struct ChainPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+};
+ChainPose PoseUpTheChain(const Transform* t) {
+  if (!t->parent()) return {t->localPosition(), t->localRotation(), t->localScale()};
+  ChainPose p = PoseUpTheChain(t->parent());
+  return {p.position + p.rotation * Vec3::Scale(p.scale, t->localPosition()),
+          (p.rotation * t->localRotation()).Normalized(), Vec3::Scale(p.scale, t->localScale())};
+}
+
+TEST_F(EngineTest, AWorldPoseReadOnceFollowsEveryLaterChangeAboveIt) {
+  GameObject* a = CreateObject("a");
+  GameObject* b = CreateObject("b", &a->transform());
+  GameObject* c = CreateObject("c", &b->transform());
+  GameObject* elsewhere = CreateObject("elsewhere");
+  elsewhere->transform().SetPosition({0, 0, -30});
+  b->transform().SetLocalPosition({0, 2, 0});
+  c->transform().SetLocalPosition({1, 0, 3});
+  Transform& at = a->transform();
+  Transform& bt = b->transform();
+  Transform& ct = c->transform();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"SetLocalPosition on the root",
+       [&] {
+         at.SetLocalPosition({4, 0, 0});
+       }},
+      {"SetLocalRotation on the root", [&] { at.SetLocalRotation(Quat::Euler(0, 90, 0)); }},
+      {"SetLocalScale on the root",
+       [&] {
+         at.SetLocalScale({2, 1, 2});
+       }},
+      {"SetLocalEulerAngles in the middle",
+       [&] {
+         bt.SetLocalEulerAngles({10, 20, 30});
+       }},
+      {"SetPosition in the middle",
+       [&] {
+         bt.SetPosition({-3, 1, 7});
+       }},
+      {"SetRotation on the root", [&] { at.SetRotation(Quat::Euler(0, -45, 5)); }},
+      {"Rotate locally in the middle",
+       [&] {
+         bt.Rotate({0, 15, 0});
+       }},
+      {"Rotate in world space on the root",
+       [&] {
+         at.Rotate({0, 15, 0}, true);
+       }},
+      {"Translate the root",
+       [&] {
+         at.Translate({1, 1, 1});
+       }},
+      {"LookAt from the middle",
+       [&] {
+         bt.LookAt({50, 0, 50});
+       }},
+      {"a new parent for the middle, world pose kept",
+       [&] { bt.SetParent(&elsewhere->transform()); }},
+      {"a new parent's own move",
+       [&] {
+         elsewhere->transform().SetLocalPosition({9, 9, 9});
+       }},
+      {"the middle back under the root, local pose kept", [&] { bt.SetParent(&at, false); }},
+      {"the leaf itself",
+       [&] {
+         ct.SetLocalPosition({0, -1, 0});
+       }},
+  };
+  for (const Change& ch : changes) {
+    (void)ct.position();  // read before the change, so any kept pose is the old one
+    ch.apply();
+    ChainPose want = PoseUpTheChain(&ct);
+    EXPECT_LT(Vec3::Distance(ct.position(), want.position), 1e-4f) << ch.what;
+    EXPECT_GT(std::fabs(Quat::Dot(ct.rotation(), want.rotation)), 1 - 1e-5f) << ch.what;
+    EXPECT_LT(Vec3::Distance(ct.lossyScale(), want.scale), 1e-5f) << ch.what;
+  }
 }
 
 TEST_F(EngineTest, FindByNameTagAndType) {
