@@ -576,65 +576,29 @@ TEST_F(EngineTest, AWorldPoseReadOnceFollowsEveryLaterChangeAboveIt) {
   Transform& at = a->transform();
   Transform& bt = b->transform();
   Transform& ct = c->transform();
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
-  const Change changes[] = {
-      {"SetLocalPosition on the root",
-       [&] {
-         at.SetLocalPosition({4, 0, 0});
-       }},
-      {"SetLocalRotation on the root", [&] { at.SetLocalRotation(Quat::Euler(0, 90, 0)); }},
-      {"SetLocalScale on the root",
-       [&] {
-         at.SetLocalScale({2, 1, 2});
-       }},
-      {"SetLocalEulerAngles in the middle",
-       [&] {
-         bt.SetLocalEulerAngles({10, 20, 30});
-       }},
-      {"SetPosition in the middle",
-       [&] {
-         bt.SetPosition({-3, 1, 7});
-       }},
-      {"SetRotation on the root", [&] { at.SetRotation(Quat::Euler(0, -45, 5)); }},
-      {"Rotate locally in the middle",
-       [&] {
-         bt.Rotate({0, 15, 0});
-       }},
-      {"Rotate in world space on the root",
-       [&] {
-         at.Rotate({0, 15, 0}, true);
-       }},
-      {"Translate the root",
-       [&] {
-         at.Translate({1, 1, 1});
-       }},
-      {"LookAt from the middle",
-       [&] {
-         bt.LookAt({50, 0, 50});
-       }},
-      {"a new parent for the middle, world pose kept",
-       [&] { bt.SetParent(&elsewhere->transform()); }},
-      {"a new parent's own move",
-       [&] {
-         elsewhere->transform().SetLocalPosition({9, 9, 9});
-       }},
-      {"the middle back under the root, local pose kept", [&] { bt.SetParent(&at, false); }},
-      {"the leaf itself",
-       [&] {
-         ct.SetLocalPosition({0, -1, 0});
-       }},
-  };
-  for (const Change& ch : changes) {
-    (void)ct.position();  // read before the change, so any kept pose is the old one
-    ch.apply();
+  // Reads the leaf (so any kept pose is the old one), makes the change, reads again.
+  auto after = [&](const char* what, const std::function<void()>& change) {
+    (void)ct.position();
+    change();
     ChainPose want = PoseUpTheChain(&ct);
-    EXPECT_LT(Vec3::Distance(ct.position(), want.position), 1e-4f) << ch.what;
-    EXPECT_GT(std::fabs(Quat::Dot(ct.rotation(), want.rotation)), 1 - 1e-5f) << ch.what;
-    EXPECT_LT(Vec3::Distance(ct.lossyScale(), want.scale), 1e-5f) << ch.what;
-  }
+    EXPECT_LT(Vec3::Distance(ct.position(), want.position), 1e-4f) << what;
+    EXPECT_GT(std::fabs(Quat::Dot(ct.rotation(), want.rotation)), 1 - 1e-5f) << what;
+    EXPECT_LT(Vec3::Distance(ct.lossyScale(), want.scale), 1e-5f) << what;
+  };
+  after("SetLocalPosition on the root", [&] { at.SetLocalPosition({4, 0, 0}); });
+  after("SetLocalRotation on the root", [&] { at.SetLocalRotation(Quat::Euler(0, 90, 0)); });
+  after("SetLocalScale on the root", [&] { at.SetLocalScale({2, 1, 2}); });
+  after("SetLocalEulerAngles in the middle", [&] { bt.SetLocalEulerAngles({10, 20, 30}); });
+  after("SetPosition in the middle", [&] { bt.SetPosition({-3, 1, 7}); });
+  after("SetRotation on the root", [&] { at.SetRotation(Quat::Euler(0, -45, 5)); });
+  after("Rotate in the middle", [&] { bt.Rotate({0, 15, 0}); });
+  after("Rotate in world space on the root", [&] { at.Rotate({0, 15, 0}, true); });
+  after("Translate the root", [&] { at.Translate({1, 1, 1}); });
+  after("LookAt from the middle", [&] { bt.LookAt({50, 0, 50}); });
+  after("the middle under a new parent", [&] { bt.SetParent(&elsewhere->transform()); });
+  after("the new parent moved", [&] { elsewhere->transform().SetLocalPosition({9, 9, 9}); });
+  after("the middle back, local pose kept", [&] { bt.SetParent(&at, false); });
+  after("the leaf itself", [&] { ct.SetLocalPosition({0, -1, 0}); });
 }
 
 TEST_F(EngineTest, FindByNameTagAndType) {
