@@ -90,6 +90,24 @@ struct Collision;
 class Template;
 
 namespace detail {
+// The per-step callbacks a component type overrides: the frame walks call only those.
+enum : uint8_t { kFixedStepHandler = 1, kUpdateHandler = 2, kLateUpdateHandler = 4 };
+constexpr uint8_t kEveryStepHandler = kFixedStepHandler | kUpdateHandler | kLateUpdateHandler;
+template <class T>
+constexpr uint8_t HandlersOf() {
+  // &T::OnUpdate has the type of the class that last declared it: Component itself unless T
+  // or a class between them overrides it.
+  uint8_t h = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>)
+    h |= kFixedStepHandler;
+  if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) h |= kUpdateHandler;
+  if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+    h |= kLateUpdateHandler;
+  return h;
+}
+}  // namespace detail
+
+namespace detail {
 // Shared by an object and every Ref to it; cleared when the object is really gone.
 struct Life {
   bool alive = true;
@@ -394,7 +412,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    Attach(std::move(c), detail::HandlersOf<T>());
     return raw;
   }
   template <class T>
@@ -422,7 +440,7 @@ class GameObject final : public Object {
  private:
   friend class Engine;
   friend class Transform;
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, uint8_t handlers);
   // f returns false to stop.
   void VisitTree(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
   bool VisitTreeImpl(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
@@ -507,8 +525,9 @@ class Component : public Object {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
-  int64_t enableFrame_ = 0;     // frame in which OnEnable last ran
+  bool enabledCalled_ = false;                    // OnEnable ran and OnDisable has not
+  int64_t enableFrame_ = 0;                       // frame in which OnEnable last ran
+  uint8_t handlers_ = detail::kEveryStepHandler;  // the per-step callbacks it overrides
 };
 
 template <class T>
@@ -817,6 +836,15 @@ class Engine {
 
   void FrameBody(double realDt);
   void RunStarts();
+  // The objects holding a component that overrides each per-step callback (fixed step, update,
+  // late update), in creation order; made again before a walk once objects or components came
+  // or went.
+  template <class F>
+  void Walk(int phase, F f);
+  void RebuildWalks();
+  std::vector<GameObject*> walks_[3];
+  bool walksStale_ = true;
+  bool startsPending_ = true;  // a component was enabled and may not have started yet
   void ResumeRoutines(detail::WaitKind kind);
   void RunInvokes();
   void ProcessDestroys();

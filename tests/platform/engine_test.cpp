@@ -154,6 +154,51 @@ TEST_F(EngineCore, DisabledComponentGetsNoFrameCallbacks) {
   EXPECT_EQ(journal, (std::vector<std::string>{"a:enable"}));
 }
 
+// Overrides only the update, and one that inherits that override without declaring its own.
+class UpdateOnly : public Component {
+ public:
+  explicit UpdateOnly(std::string tag) : tag_(std::move(tag)) {}
+  void OnUpdate() override {
+    if (g_journal) g_journal->push_back(tag_ + ":update");
+  }
+
+ private:
+  std::string tag_;
+};
+class InheritsUpdate : public UpdateOnly {
+ public:
+  using UpdateOnly::UpdateOnly;
+};
+class Quiet : public Component {};
+
+TEST_F(EngineCore, FrameCallbacksReachInheritedOverridesInCreationOrderAsComponentsComeAndGo) {
+  GameObject* a = CreateObject("a");
+  a->AddComponent<InheritsUpdate>("a");
+  GameObject* b = CreateObject("b");
+  b->AddComponent<Quiet>();
+  GameObject* c = CreateObject("c");
+  c->AddComponent<UpdateOnly>("c");
+  Frames(2);
+  journal.clear();
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:update", "c:update"}));
+  // b gets its first frame component late: it still comes between a and c, from its first
+  // frame on; a Probe gets every kind of callback.
+  b->AddComponent<Probe>("b");
+  GameObject* d = CreateObject("d");
+  d->AddComponent<UpdateOnly>("d");
+  journal.clear();
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"b:start", "b:fixed", "a:update", "b:update",
+                                               "c:update", "d:update", "b:late"}));
+  Destroy(a);
+  Frames(1);
+  journal.clear();
+  Frames(1);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"b:fixed", "b:update", "c:update", "d:update", "b:late"}));
+}
+
 TEST_F(EngineCore, DestructionIsDeferredAndHandlesReadEmptyAfterwards) {
   GameObject* parent = CreateObject("parent");
   parent->AddComponent<Probe>("p")->quietFrames = true;
