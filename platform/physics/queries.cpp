@@ -38,7 +38,18 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 normal;
     ColliderState* c;
   };
-  std::vector<Hit> hits;
+  std::vector<Hit> hits;  // every hit when asked for all; else only the nearest, in `best`
+  Hit best{};
+  bool any = false;
+  void Add(const Hit& h) {
+    if (all) {
+      hits.push_back(h);
+    } else if (!any || h.fraction < best.fraction) {
+      // The first of equally near hits stays, as the nearest of a list would.
+      best = h;
+      any = true;
+    }
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -83,7 +94,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
       n[axis] = sign;
       auto* self = const_cast<RayCallback*>(this);
       if (!all && tmin >= self->m_closestHitFraction) return false;
-      self->hits.push_back({tmin, t.getBasis() * n, c});
+      self->Add({tmin, t.getBasis() * n, c});
       if (!all) self->m_closestHitFraction = tmin;
       return false;
     }
@@ -96,7 +107,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hits.push_back({static_cast<float>(r.m_hitFraction), n, c});
+    Add({static_cast<float>(r.m_hitFraction), n, c});
     m_collisionObject = r.m_collisionObject;
     if (all) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
@@ -133,11 +144,8 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
   cb.from = ToBt(origin);
   cb.to = ToBt(origin + dir * length);
   impl_->world.rayTest(cb.from, cb.to, cb);
-  if (cb.hits.empty()) return false;
-  auto best = std::min_element(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
-    return a.fraction < b.fraction;
-  });
-  if (hit) *hit = MakeHit(*best, origin, dir, length);
+  if (!cb.any) return false;
+  if (hit) *hit = MakeHit(cb.best, origin, dir, length);
   return true;
 }
 
