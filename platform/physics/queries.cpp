@@ -1,5 +1,8 @@
 // Queries: rays and overlaps against the world as it stands after the last sync.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -30,9 +33,9 @@ struct QueryFilter {
 };
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  QueryFilter filter;
+  QueryFilter filter{};
   bool all = false;
-  btVector3 from, to;
+  btVector3 from{0, 0, 0}, to{0, 0, 0};
   struct Hit {
     float fraction;
     btVector3 normal;
@@ -147,6 +150,158 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
   if (!cb.any) return false;
   if (hit) *hit = MakeHit(cb.best, origin, dir, length);
   return true;
+}
+
+namespace {
+
+// The objects whose bounds touch a box, from the broadphase.
+struct Gather : btBroadphaseAabbCallback {
+  std::vector<btCollisionObject*> objects;
+  bool process(const btBroadphaseProxy* proxy) override {
+    objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+// A triangle mesh's triangles whose bounds touch a box, as its own ray walk reads them.
+struct MeshTriangles : btNodeOverlapCallback {
+  btStridingMeshInterface* mesh = nullptr;
+  std::vector<std::array<btVector3, 3>> triangles;
+  std::vector<int> parts, indices;
+  void processNode(int part, int index) override {
+    const unsigned char* vertices;
+    int count, stride, indexStride, faces;
+    PHY_ScalarType type, indexType;
+    const unsigned char* indexBase;
+    mesh->getLockedReadOnlyVertexIndexBase(&vertices, count, type, stride, &indexBase, indexStride,
+                                           faces, indexType, part);
+    const auto* face = reinterpret_cast<const unsigned int*>(indexBase + index * indexStride);
+    const btVector3& scaling = mesh->getScaling();
+    std::array<btVector3, 3> t;
+    for (int j = 2; j >= 0; j--) {
+      int v = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
+              : indexType == PHY_INTEGER ? static_cast<int>(face[j])
+                                         : reinterpret_cast<const unsigned char*>(face)[j];
+      if (type == PHY_FLOAT) {
+        const auto* p = reinterpret_cast<const float*>(vertices + v * stride);
+        t[j] = btVector3(p[0] * scaling.getX(), p[1] * scaling.getY(), p[2] * scaling.getZ());
+      } else {
+        const auto* p = reinterpret_cast<const double*>(vertices + v * stride);
+        t[j] = btVector3(static_cast<btScalar>(p[0]) * scaling.getX(),
+                         static_cast<btScalar>(p[1]) * scaling.getY(),
+                         static_cast<btScalar>(p[2]) * scaling.getZ());
+      }
+    }
+    mesh->unLockReadOnlyVertexBase(part);
+    triangles.push_back(t);
+    parts.push_back(part);
+    indices.push_back(index);
+  }
+};
+
+// One ray against triangles, with Bullet's own triangle test.
+struct TriangleRay : btTriangleRaycastCallback {
+  using btTriangleRaycastCallback::btTriangleRaycastCallback;
+  btScalar reportHit(const btVector3&, btScalar fraction, int, int) override { return fraction; }
+};
+
+}  // namespace
+
+void PhysicsWorld::RaycastDistances(Vec3 origin, const Vec3* directions, float* distances,
+                                    int count, float maxDistance, int layerMask,
+                                    QueryTriggerInteraction q, const Rigidbody* ignore) {
+  for (int i = 0; i < count; ++i) distances[i] = -1;
+  if (count <= 0 || !origin.IsFinite() || std::isnan(maxDistance) || maxDistance <= 0) return;
+  float length = std::min(maxDistance, 1e5f);
+  impl_->SyncForQuery();
+  // Each ray as Raycast makes it; the box around them all finds what they may hit.
+  const QueryFilter filter{layerMask, TriggersFor(q, queriesHitTriggers), ignore};
+  // Kept between calls (a car's look ahead runs every step): no allocation once warm.
+  static thread_local std::vector<RayCallback> rays;
+  static thread_local std::vector<char> live;
+  static thread_local Gather found;
+  static thread_local MeshTriangles tris;
+  if (rays.size() < static_cast<size_t>(count)) rays.resize(static_cast<size_t>(count));
+  live.assign(static_cast<size_t>(count), 0);
+  btVector3 lo(0, 0, 0), hi(0, 0, 0);
+  bool anyRay = false;
+  for (int i = 0; i < count; ++i) {
+    if (!directions[i].IsFinite()) continue;
+    Vec3 dir = directions[i].Normalized();
+    if (dir.SqrLength() == 0) continue;
+    RayCallback& cb = rays[static_cast<size_t>(i)];
+    cb.m_closestHitFraction = 1;
+    cb.m_collisionObject = nullptr;
+    cb.any = false;
+    cb.filter = filter;
+    cb.from = ToBt(origin);
+    cb.to = ToBt(origin + dir * length);
+    live[static_cast<size_t>(i)] = 1;
+    if (!anyRay) lo = hi = cb.from;
+    anyRay = true;
+    lo.setMin(cb.from);
+    lo.setMin(cb.to);
+    hi.setMax(cb.from);
+    hi.setMax(cb.to);
+  }
+  if (!anyRay) return;
+  found.objects.clear();
+  impl_->broadphase.aabbTest(lo, hi, found);
+  for (btCollisionObject* o : found.objects) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    // Static triangle meshes: their triangles near the rays once, then each ray against each
+    // of them with Bullet's triangle test, as each ray's own walk of the mesh would.
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+        o->getUserIndex() == kColliderObject) {
+      auto* c = static_cast<ColliderState*>(o->getUserPointer());
+      if (!filter.Accept(c)) continue;
+      auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
+      btTransform toLocal = o->getWorldTransform().inverse();
+      // The rays' box in the mesh's own space: around its eight corners moved there.
+      btVector3 llo = toLocal * lo, lhi = llo;
+      for (int k = 1; k < 8; ++k) {
+        btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
+                                               k & 4 ? hi.z() : lo.z());
+        llo.setMin(corner);
+        lhi.setMax(corner);
+      }
+      tris.mesh = const_cast<btBvhTriangleMeshShape*>(mesh)->getMeshInterface();
+      tris.triangles.clear();
+      tris.parts.clear();
+      tris.indices.clear();
+      const_cast<btBvhTriangleMeshShape*>(mesh)->getOptimizedBvh()->reportAabbOverlappingNodex(
+          &tris, llo, lhi);
+      if (tris.triangles.empty()) continue;
+      for (int i = 0; i < count; ++i) {
+        if (!live[static_cast<size_t>(i)]) continue;
+        RayCallback& cb = rays[static_cast<size_t>(i)];
+        TriangleRay tr(toLocal * cb.from, toLocal * cb.to, cb.m_flags);
+        tr.m_hitFraction = cb.m_closestHitFraction;
+        for (size_t k = 0; k < tris.triangles.size(); ++k)
+          tr.processTriangle(tris.triangles[k].data(), tris.parts[k], tris.indices[k]);
+        if (tr.m_hitFraction < cb.m_closestHitFraction) {
+          cb.Add({static_cast<float>(tr.m_hitFraction), btVector3(0, 1, 0), c});
+          cb.m_closestHitFraction = tr.m_hitFraction;
+        }
+      }
+      continue;
+    }
+    for (int i = 0; i < count; ++i) {
+      if (!live[static_cast<size_t>(i)]) continue;
+      RayCallback& cb = rays[static_cast<size_t>(i)];
+      if (cb.m_closestHitFraction == 0 || !cb.needsCollision(o->getBroadphaseHandle())) continue;
+      // As the world's own ray test hands each object on.
+      btTransform from, to;
+      from.setIdentity();
+      from.setOrigin(cb.from);
+      to.setIdentity();
+      to.setOrigin(cb.to);
+      btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), cb);
+    }
+  }
+  for (int i = 0; i < count; ++i)
+    if (live[static_cast<size_t>(i)] && rays[static_cast<size_t>(i)].any)
+      distances[i] = rays[static_cast<size_t>(i)].best.fraction * length;
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,

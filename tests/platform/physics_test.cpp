@@ -235,6 +235,83 @@ TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
   EXPECT_FALSE(Physics::Raycast({NAN, 1, 0}, {0, 0, 1}, &hit));
 }
 
+TEST_F(PhysicsTest, RayFansGoAsFarAsSingleRaysBeforeTheirNearestHit) {
+  LayerMask::SetLayerName(8, "Walls");
+  // A bumpy mesh on a turned and lifted object, boxes, a trigger, two bodies of two boxes each.
+  GameObject* hills = CreateObject("Hills");
+  hills->transform().SetPositionAndRotation({3, 0.5f, -2}, Quat::Euler(4, 30, -3));
+  std::vector<Vec3> v;
+  std::vector<int> tri;
+  const int n = 16;
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x)
+      v.push_back({x * 2.0f - n, std::sin(x * 0.7f) * std::cos(z * 0.5f) * 0.8f, z * 2.0f - n});
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      tri.insert(tri.end(), {a, c, d, a, d, b});
+    }
+  hills->AddComponent<MeshCollider>()->SetMesh(v, tri);
+  GameObject* wall = CreateObject("Wall");
+  wall->layer = 8;
+  wall->transform().SetPositionAndRotation({0, 1, 6}, Quat::Euler(0, 20, 0));
+  wall->AddComponent<BoxCollider>()->SetSize({6, 2, 1});
+  GameObject* zone = CreateObject("Zone");
+  zone->transform().SetPosition({-3, 1, 0});
+  zone->AddComponent<BoxCollider>()->SetTrigger(true);
+  std::vector<Rigidbody*> bodies;
+  for (Vec3 at : {Vec3{2, 1.5f, 2}, Vec3{-4, 1.5f, 5}}) {
+    GameObject* car = CreateObject("Car");
+    car->transform().SetPositionAndRotation(at, Quat::Euler(0, 35, 0));
+    bodies.push_back(car->AddComponent<Rigidbody>());
+    GameObject* body = CreateObject("Body", &car->transform());
+    body->AddComponent<BoxCollider>()->SetSize({1.8f, 0.7f, 4});
+    GameObject* roof = CreateObject("Roof", &car->transform());
+    roof->transform().SetLocalPosition({0, 0.6f, -0.3f});
+    roof->AddComponent<BoxCollider>()->SetSize({1.4f, 0.5f, 2});
+  }
+  Steps(1);
+
+  struct Case {
+    const char* what;
+    int mask;
+    QueryTriggerInteraction q;
+    const Rigidbody* ignore;
+  };
+  const Case cases[] = {
+      {"every layer, triggers too", Physics::kAllLayers, QueryTriggerInteraction::Collide, nullptr},
+      {"no triggers", Physics::kAllLayers, QueryTriggerInteraction::Ignore, nullptr},
+      {"no walls", ~LayerMask::GetMask({"Walls"}), QueryTriggerInteraction::Ignore, nullptr},
+      {"one body left out", Physics::kAllLayers, QueryTriggerInteraction::Ignore, bodies[0]},
+  };
+  int hits = 0, misses = 0;
+  for (const Case& c : cases)
+    for (int ox = -6; ox <= 6; ox += 3)
+      for (int oz = -6; oz <= 6; oz += 3)
+        for (float oy : {0.3f, 1.0f, 2.5f}) {
+          Vec3 origin{static_cast<float>(ox) + 0.37f, oy, static_cast<float>(oz) - 0.21f};
+          Vec3 dirs[6];
+          for (int k = 0; k < 5; ++k)
+            dirs[k] = Quat::Euler(10.0f * k - 15, 72.0f * k + ox * 7.0f, 0) * Vec3::Forward();
+          dirs[5] = Vec3::Zero();
+          float fan[6];
+          PhysicsWorld::Get().RaycastDistances(origin, dirs, fan, 6, 9, c.mask, c.q, c.ignore);
+          for (int k = 0; k < 6; ++k) {
+            RaycastHit h;
+            bool hit = PhysicsWorld::Get().Raycast(origin, dirs[k], &h, 9, c.mask, c.q, c.ignore);
+            ASSERT_EQ(fan[k], hit ? h.distance : -1.0f) << c.what << ", ray " << k;
+            ++(hit ? hits : misses);
+          }
+        }
+  // The rays met every kind of thing and missed too.
+  EXPECT_GT(hits, 200);
+  EXPECT_GT(misses, 200);
+  float bad[1];
+  Vec3 ahead = Vec3::Forward();
+  PhysicsWorld::Get().RaycastDistances({NAN, 1, 0}, &ahead, bad, 1, 9);
+  EXPECT_EQ(bad[0], -1);
+}
+
 TEST_F(PhysicsTest, OverlapSphereListsInCreationOrder) {
   std::vector<GameObject*> made;
   for (int i = 0; i < 5; ++i) {
