@@ -379,13 +379,17 @@ class PhysicsWorld final : public PhysicsStepper {
                int layerMask = Physics::kDefaultRaycastLayers,
                QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                const Rigidbody* ignore = nullptr);
-  // How far each of `count` rays from one origin goes before its nearest hit (the distance
-  // Raycast gives), or -1 where nothing is hit: a car's look ahead, where only how far counts.
-  // One look-up of the world serves all of them.
-  void RaycastDistances(Vec3 origin, const Vec3* directions, float* distances, int count,
-                        float maxDistance, int layerMask = Physics::kDefaultRaycastLayers,
-                        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
-                        const Rigidbody* ignore = nullptr);
+  // The nearest hit of each of `count` rays, as Raycast gives it (hits[i] set where hit[i]),
+  // with one look-up of the world for them all: for rays near one another, as a car's wheels or
+  // its look ahead. Where two colliders are hit equally near, either may be the one given.
+  struct Ray {
+    Vec3 origin, direction;
+    float maxDistance = Physics::kInfinity;
+  };
+  void RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
+                   int layerMask = Physics::kDefaultRaycastLayers,
+                   QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+                   const Rigidbody* ignore = nullptr);
   // Every hit along the ray, nearest first.
   std::vector<RaycastHit> RaycastAll(
       Vec3 origin, Vec3 direction, float maxDistance = Physics::kInfinity,

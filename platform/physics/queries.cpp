@@ -199,63 +199,95 @@ struct MeshTriangles : btNodeOverlapCallback {
   }
 };
 
-// One ray against triangles, with Bullet's own triangle test.
+// One ray against a mesh's triangles with Bullet's own triangle test, handing each hit on as the
+// world's ray test does.
 struct TriangleRay : btTriangleRaycastCallback {
-  using btTriangleRaycastCallback::btTriangleRaycastCallback;
-  btScalar reportHit(const btVector3&, btScalar fraction, int, int) override { return fraction; }
+  RayCallback* result;
+  const btCollisionObject* object;
+  TriangleRay(const btVector3& from, const btVector3& to, RayCallback* r,
+              const btCollisionObject* o)
+      : btTriangleRaycastCallback(from, to, r->m_flags), result(r), object(o) {}
+  btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part,
+                     int triangle) override {
+    btCollisionWorld::LocalShapeInfo shape;
+    shape.m_shapePart = part;
+    shape.m_triangleIndex = triangle;
+    btVector3 normal = object->getWorldTransform().getBasis() * normalLocal;
+    btCollisionWorld::LocalRayResult hit(object, &shape, normal, fraction);
+    return result->addSingleResult(hit, true);
+  }
 };
+
+bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
+             const btVector3& bhi) {
+  return alo.x() <= bhi.x() && blo.x() <= ahi.x() && alo.y() <= bhi.y() && blo.y() <= ahi.y() &&
+         alo.z() <= bhi.z() && blo.z() <= ahi.z();
+}
 
 }  // namespace
 
-void PhysicsWorld::RaycastDistances(Vec3 origin, const Vec3* directions, float* distances,
-                                    int count, float maxDistance, int layerMask,
-                                    QueryTriggerInteraction q, const Rigidbody* ignore) {
-  for (int i = 0; i < count; ++i) distances[i] = -1;
-  if (count <= 0 || !origin.IsFinite() || std::isnan(maxDistance) || maxDistance <= 0) return;
-  float length = std::min(maxDistance, 1e5f);
+void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
+                               int layerMask, QueryTriggerInteraction q, const Rigidbody* ignore) {
+  for (int i = 0; i < count; ++i) hit[i] = false;
+  if (count <= 0) return;
   impl_->SyncForQuery();
-  // Each ray as Raycast makes it; the box around them all finds what they may hit.
   const QueryFilter filter{layerMask, TriggersFor(q, queriesHitTriggers), ignore};
-  // Kept between calls (a car's look ahead runs every step): no allocation once warm.
-  static thread_local std::vector<RayCallback> rays;
-  static thread_local std::vector<char> live;
+  // Kept between calls (wheels and look-aheads ask every step): no allocation once warm.
+  struct Cast {
+    RayCallback cb;
+    btVector3 lo, hi;  // the ray's box
+    Vec3 origin, dir;
+    float length = 0;
+    bool live = false;
+  };
+  static thread_local std::vector<Cast> casts;
   static thread_local Gather found;
   static thread_local MeshTriangles tris;
-  if (rays.size() < static_cast<size_t>(count)) rays.resize(static_cast<size_t>(count));
-  live.assign(static_cast<size_t>(count), 0);
+  if (casts.size() < static_cast<size_t>(count)) casts.resize(static_cast<size_t>(count));
+  // Each ray as Raycast makes it; the box around them all finds what they may hit.
   btVector3 lo(0, 0, 0), hi(0, 0, 0);
-  bool anyRay = false;
+  bool any = false;
   for (int i = 0; i < count; ++i) {
-    if (!directions[i].IsFinite()) continue;
-    Vec3 dir = directions[i].Normalized();
-    if (dir.SqrLength() == 0) continue;
-    RayCallback& cb = rays[static_cast<size_t>(i)];
-    cb.m_closestHitFraction = 1;
-    cb.m_collisionObject = nullptr;
-    cb.any = false;
-    cb.filter = filter;
-    cb.from = ToBt(origin);
-    cb.to = ToBt(origin + dir * length);
-    live[static_cast<size_t>(i)] = 1;
-    if (!anyRay) lo = hi = cb.from;
-    anyRay = true;
-    lo.setMin(cb.from);
-    lo.setMin(cb.to);
-    hi.setMax(cb.from);
-    hi.setMax(cb.to);
+    Cast& c = casts[static_cast<size_t>(i)];
+    c.live = false;
+    const Ray& r = rays[i];
+    if (!r.origin.IsFinite() || !r.direction.IsFinite() || std::isnan(r.maxDistance)) continue;
+    Vec3 dir = r.direction.Normalized();
+    if (dir.SqrLength() == 0 || r.maxDistance <= 0) continue;
+    c.live = true;
+    c.origin = r.origin;
+    c.dir = dir;
+    c.length = std::min(r.maxDistance, 1e5f);
+    c.cb.m_closestHitFraction = 1;
+    c.cb.m_collisionObject = nullptr;
+    c.cb.any = false;
+    c.cb.filter = filter;
+    c.cb.from = ToBt(r.origin);
+    c.cb.to = ToBt(r.origin + dir * c.length);
+    c.lo = c.cb.from;
+    c.hi = c.cb.from;
+    c.lo.setMin(c.cb.to);
+    c.hi.setMax(c.cb.to);
+    if (!any) {
+      lo = c.lo;
+      hi = c.hi;
+    }
+    any = true;
+    lo.setMin(c.lo);
+    hi.setMax(c.hi);
   }
-  if (!anyRay) return;
+  if (!any) return;
   found.objects.clear();
   impl_->broadphase.aabbTest(lo, hi, found);
   for (btCollisionObject* o : found.objects) {
     const btCollisionShape* shape = o->getCollisionShape();
-    // Static triangle meshes: their triangles near the rays once, then each ray against each
-    // of them with Bullet's triangle test, as each ray's own walk of the mesh would.
+    // Static triangle meshes: their triangles near the rays once, then each ray against each of
+    // them in the mesh's order, as each ray's own walk of the mesh would meet them.
     if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
         o->getUserIndex() == kColliderObject) {
-      auto* c = static_cast<ColliderState*>(o->getUserPointer());
-      if (!filter.Accept(c)) continue;
-      auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
+      if (!filter.Accept(static_cast<ColliderState*>(o->getUserPointer()))) continue;
+      auto* mesh =
+          const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
       btTransform toLocal = o->getWorldTransform().inverse();
       // The rays' box in the mesh's own space: around its eight corners moved there.
       btVector3 llo = toLocal * lo, lhi = llo;
@@ -265,43 +297,44 @@ void PhysicsWorld::RaycastDistances(Vec3 origin, const Vec3* directions, float* 
         llo.setMin(corner);
         lhi.setMax(corner);
       }
-      tris.mesh = const_cast<btBvhTriangleMeshShape*>(mesh)->getMeshInterface();
+      tris.mesh = mesh->getMeshInterface();
       tris.triangles.clear();
       tris.parts.clear();
       tris.indices.clear();
-      const_cast<btBvhTriangleMeshShape*>(mesh)->getOptimizedBvh()->reportAabbOverlappingNodex(
-          &tris, llo, lhi);
+      mesh->getOptimizedBvh()->reportAabbOverlappingNodex(&tris, llo, lhi);
       if (tris.triangles.empty()) continue;
       for (int i = 0; i < count; ++i) {
-        if (!live[static_cast<size_t>(i)]) continue;
-        RayCallback& cb = rays[static_cast<size_t>(i)];
-        TriangleRay tr(toLocal * cb.from, toLocal * cb.to, cb.m_flags);
-        tr.m_hitFraction = cb.m_closestHitFraction;
+        Cast& c = casts[static_cast<size_t>(i)];
+        if (!c.live || c.cb.m_closestHitFraction == 0) continue;
+        TriangleRay tr(toLocal * c.cb.from, toLocal * c.cb.to, &c.cb, o);
+        tr.m_hitFraction = c.cb.m_closestHitFraction;
         for (size_t k = 0; k < tris.triangles.size(); ++k)
           tr.processTriangle(tris.triangles[k].data(), tris.parts[k], tris.indices[k]);
-        if (tr.m_hitFraction < cb.m_closestHitFraction) {
-          cb.Add({static_cast<float>(tr.m_hitFraction), btVector3(0, 1, 0), c});
-          cb.m_closestHitFraction = tr.m_hitFraction;
-        }
       }
       continue;
     }
+    // Anything else as the world's ray test hands it on, to the rays whose box reaches it.
+    const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
     for (int i = 0; i < count; ++i) {
-      if (!live[static_cast<size_t>(i)]) continue;
-      RayCallback& cb = rays[static_cast<size_t>(i)];
-      if (cb.m_closestHitFraction == 0 || !cb.needsCollision(o->getBroadphaseHandle())) continue;
-      // As the world's own ray test hands each object on.
+      Cast& c = casts[static_cast<size_t>(i)];
+      if (!c.live || c.cb.m_closestHitFraction == 0 ||
+          !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
+          !c.cb.needsCollision(o->getBroadphaseHandle()))
+        continue;
       btTransform from, to;
       from.setIdentity();
-      from.setOrigin(cb.from);
+      from.setOrigin(c.cb.from);
       to.setIdentity();
-      to.setOrigin(cb.to);
-      btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), cb);
+      to.setOrigin(c.cb.to);
+      btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), c.cb);
     }
   }
-  for (int i = 0; i < count; ++i)
-    if (live[static_cast<size_t>(i)] && rays[static_cast<size_t>(i)].any)
-      distances[i] = rays[static_cast<size_t>(i)].best.fraction * length;
+  for (int i = 0; i < count; ++i) {
+    const Cast& c = casts[static_cast<size_t>(i)];
+    if (!c.live || !c.cb.any) continue;
+    hit[i] = true;
+    hits[i] = MakeHit(c.cb.best, c.origin, c.dir, c.length);
+  }
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,

@@ -173,15 +173,18 @@ void VehicleAiController::Feed(float dt) {
     Rigidbody* rb = c->rigid();
     Vec3 from = pos + t->up() * 0.6f + t->forward() * 2.2f;
     // Ahead, then to the left and to the right, in one look-up.
-    const Vec3 dirs[3] = {t->forward(), Quat::AngleAxis(-raycastAngle, t->up()) * t->forward(),
-                          Quat::AngleAxis(raycastAngle, t->up()) * t->forward()};
-    float dist[3];
-    PhysicsWorld::Get().RaycastDistances(from, dirs, dist, 3, raycastLength, obstacleLayers,
-                                         QueryTriggerInteraction::Ignore, rb);
-    if (dist[0] >= 0) obstacleAhead_ = true;
+    const PhysicsWorld::Ray rays[3] = {
+        {from, t->forward(), raycastLength},
+        {from, Quat::AngleAxis(-raycastAngle, t->up()) * t->forward(), raycastLength},
+        {from, Quat::AngleAxis(raycastAngle, t->up()) * t->forward(), raycastLength}};
+    RaycastHit hits[3];
+    bool hit[3];
+    PhysicsWorld::Get().RaycastEach(rays, 3, hits, hit, obstacleLayers,
+                                    QueryTriggerInteraction::Ignore, rb);
+    if (hit[0]) obstacleAhead_ = true;
     for (int k = 1; k < 3; ++k) {
       float side = k == 1 ? -1.0f : 1.0f;
-      if (dist[k] >= 0) obstacleSteer_ -= side * (1 - dist[k] / raycastLength);
+      if (hit[k]) obstacleSteer_ -= side * (1 - hits[k].distance / raycastLength);
     }
     steer = std::clamp(steer + obstacleSteer_, -1.0f, 1.0f);
     if (obstacleAhead_) target = std::min(target, 30.0f);

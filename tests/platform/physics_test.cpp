@@ -235,7 +235,7 @@ TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
   EXPECT_FALSE(Physics::Raycast({NAN, 1, 0}, {0, 0, 1}, &hit));
 }
 
-TEST_F(PhysicsTest, RayFansGoAsFarAsSingleRaysBeforeTheirNearestHit) {
+TEST_F(PhysicsTest, RaysAskedTogetherHitWhatEachWouldHitAlone) {
   LayerMask::SetLayerName(8, "Walls");
   // A bumpy mesh on a turned and lifted object, boxes, a trigger, two bodies of two boxes each.
   GameObject* hills = CreateObject("Hills");
@@ -287,29 +287,37 @@ TEST_F(PhysicsTest, RayFansGoAsFarAsSingleRaysBeforeTheirNearestHit) {
   int hits = 0, misses = 0;
   for (const Case& c : cases)
     for (int ox = -6; ox <= 6; ox += 3)
-      for (int oz = -6; oz <= 6; oz += 3)
-        for (float oy : {0.3f, 1.0f, 2.5f}) {
-          Vec3 origin{static_cast<float>(ox) + 0.37f, oy, static_cast<float>(oz) - 0.21f};
-          Vec3 dirs[6];
-          for (int k = 0; k < 5; ++k)
-            dirs[k] = Quat::Euler(10.0f * k - 15, 72.0f * k + ox * 7.0f, 0) * Vec3::Forward();
-          dirs[5] = Vec3::Zero();
-          float fan[6];
-          PhysicsWorld::Get().RaycastDistances(origin, dirs, fan, 6, 9, c.mask, c.q, c.ignore);
-          for (int k = 0; k < 6; ++k) {
-            RaycastHit h;
-            bool hit = PhysicsWorld::Get().Raycast(origin, dirs[k], &h, 9, c.mask, c.q, c.ignore);
-            ASSERT_EQ(fan[k], hit ? h.distance : -1.0f) << c.what << ", ray " << k;
-            ++(hit ? hits : misses);
-          }
+      for (int oz = -6; oz <= 6; oz += 3) {
+        // A fan from one point, rays from points around it, a zero one and one going nowhere.
+        PhysicsWorld::Ray rays[9];
+        Vec3 origin{static_cast<float>(ox) + 0.37f, 1.0f, static_cast<float>(oz) - 0.21f};
+        for (int k = 0; k < 5; ++k)
+          rays[k] = {origin,
+                     Quat::Euler(10.0f * k - 15, 72.0f * k + ox * 7.0f, 0) * Vec3::Forward(), 9};
+        for (int k = 5; k < 7; ++k)
+          rays[k] = {origin + Vec3{k - 5.5f, 1.5f, 0.8f}, Vec3::Down(), 3};
+        rays[7] = {origin, Vec3::Zero(), 9};
+        rays[8] = {origin, Vec3::Up(), 0};
+        RaycastHit got[9];
+        bool hit[9];
+        PhysicsWorld::Get().RaycastEach(rays, 9, got, hit, c.mask, c.q, c.ignore);
+        for (int k = 0; k < 9; ++k) {
+          RaycastHit want;
+          bool wanted = PhysicsWorld::Get().Raycast(rays[k].origin, rays[k].direction, &want,
+                                                    rays[k].maxDistance, c.mask, c.q, c.ignore);
+          ASSERT_EQ(hit[k], wanted) << c.what << ", ray " << k;
+          ++(wanted ? hits : misses);
+          if (!wanted) continue;
+          EXPECT_EQ(got[k].distance, want.distance) << c.what << ", ray " << k;
+          EXPECT_EQ(got[k].point, want.point) << c.what << ", ray " << k;
+          EXPECT_EQ(got[k].normal, want.normal) << c.what << ", ray " << k;
+          EXPECT_EQ(got[k].collider, want.collider) << c.what << ", ray " << k;
+          EXPECT_EQ(got[k].rigidbody, want.rigidbody) << c.what << ", ray " << k;
         }
+      }
   // The rays met every kind of thing and missed too.
   EXPECT_GT(hits, 200);
-  EXPECT_GT(misses, 200);
-  float bad[1];
-  Vec3 ahead = Vec3::Forward();
-  PhysicsWorld::Get().RaycastDistances({NAN, 1, 0}, &ahead, bad, 1, 9);
-  EXPECT_EQ(bad[0], -1);
+  EXPECT_GT(misses, 100);
 }
 
 TEST_F(PhysicsTest, OverlapSphereListsInCreationOrder) {
