@@ -789,6 +789,9 @@ class Engine {
   double realtimeSinceStartup() const { return unscaledTime_; }
   int64_t frameCount() const { return frame_; }
   int64_t fixedStepCount() const { return fixedSteps_; }
+  // Calls the frame walks made so far (fixed step, update, late update): two calls whose counts
+  // follow one another had nothing else of the walks run between them.
+  uint64_t callbackCount() const { return callbacks_; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   bool inFixedStep() const { return inFixed_; }
@@ -868,6 +871,7 @@ class Engine {
   float timeScale_ = 1;
   float fixedDelta_ = 0.02f;
   int64_t frame_ = 0, fixedSteps_ = 0;
+  uint64_t callbacks_ = 0;
   int targetFrameRate_ = 60;
   bool inFixed_ = false;
   bool quit_ = false;

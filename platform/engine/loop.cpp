@@ -74,6 +74,7 @@ void Engine::Walk(int phase, F f) {
       Component* c = comps[j].get();
       if (!(c->handlers_ & bit) || c->destroying_ || !c->isActiveAndEnabled() || !c->started_)
         continue;
+      ++callbacks_;
       f(c);
       if (g->destroying_ || !g->activeInHierarchy_) break;
     }

@@ -2,7 +2,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <set>
 
@@ -163,40 +162,11 @@ struct Gather : btBroadphaseAabbCallback {
   }
 };
 
-// A triangle mesh's triangles whose bounds touch a box, as its own ray walk reads them.
-struct MeshTriangles : btNodeOverlapCallback {
-  btStridingMeshInterface* mesh = nullptr;
-  std::vector<std::array<btVector3, 3>> triangles;
-  std::vector<int> parts, indices;
-  void processNode(int part, int index) override {
-    const unsigned char* vertices;
-    int count, stride, indexStride, faces;
-    PHY_ScalarType type, indexType;
-    const unsigned char* indexBase;
-    mesh->getLockedReadOnlyVertexIndexBase(&vertices, count, type, stride, &indexBase, indexStride,
-                                           faces, indexType, part);
-    const auto* face = reinterpret_cast<const unsigned int*>(indexBase + index * indexStride);
-    const btVector3& scaling = mesh->getScaling();
-    std::array<btVector3, 3> t;
-    for (int j = 2; j >= 0; j--) {
-      int v = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
-              : indexType == PHY_INTEGER ? static_cast<int>(face[j])
-                                         : reinterpret_cast<const unsigned char*>(face)[j];
-      if (type == PHY_FLOAT) {
-        const auto* p = reinterpret_cast<const float*>(vertices + v * stride);
-        t[j] = btVector3(p[0] * scaling.getX(), p[1] * scaling.getY(), p[2] * scaling.getZ());
-      } else {
-        const auto* p = reinterpret_cast<const double*>(vertices + v * stride);
-        t[j] = btVector3(static_cast<btScalar>(p[0]) * scaling.getX(),
-                         static_cast<btScalar>(p[1]) * scaling.getY(),
-                         static_cast<btScalar>(p[2]) * scaling.getZ());
-      }
-    }
-    mesh->unLockReadOnlyVertexBase(part);
-    triangles.push_back(t);
-    parts.push_back(part);
-    indices.push_back(index);
-  }
+// A quantized mesh tree's own walk of one ray, run over a single node at a time, and how many
+// nodes the tree has: protected in Bullet, reached through a class of ours.
+struct BvhAccess : btQuantizedBvh {
+  static constexpr auto walkRay = &BvhAccess::walkStacklessQuantizedTreeAgainstRay;
+  static constexpr auto nodeCount = &BvhAccess::m_curNodeIndex;
 };
 
 // One ray against a mesh's triangles with Bullet's own triangle test, handing each hit on as the
@@ -217,6 +187,64 @@ struct TriangleRay : btTriangleRaycastCallback {
     return result->addSingleResult(hit, true);
   }
 };
+
+// A tree node's triangle read from the mesh and handed to the ray, as the mesh's ray test does.
+struct NodeTriangle : btNodeOverlapCallback {
+  btStridingMeshInterface* mesh;
+  btTriangleCallback* ray;
+  NodeTriangle(btStridingMeshInterface* m, btTriangleCallback* r) : mesh(m), ray(r) {}
+  void processNode(int part, int index) override {
+    const unsigned char* vertices;
+    int count, stride, indexStride, faces;
+    PHY_ScalarType type, indexType;
+    const unsigned char* indexBase;
+    mesh->getLockedReadOnlyVertexIndexBase(&vertices, count, type, stride, &indexBase, indexStride,
+                                           faces, indexType, part);
+    const auto* face = reinterpret_cast<const unsigned int*>(indexBase + index * indexStride);
+    const btVector3& scaling = mesh->getScaling();
+    btVector3 t[3];
+    for (int j = 2; j >= 0; j--) {
+      int v = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
+              : indexType == PHY_INTEGER ? static_cast<int>(face[j])
+                                         : reinterpret_cast<const unsigned char*>(face)[j];
+      if (type == PHY_FLOAT) {
+        const auto* p = reinterpret_cast<const float*>(vertices + v * stride);
+        t[j] = btVector3(p[0] * scaling.getX(), p[1] * scaling.getY(), p[2] * scaling.getZ());
+      } else {
+        const auto* p = reinterpret_cast<const double*>(vertices + v * stride);
+        t[j] = btVector3(static_cast<btScalar>(p[0]) * scaling.getX(),
+                         static_cast<btScalar>(p[1]) * scaling.getY(),
+                         static_cast<btScalar>(p[2]) * scaling.getZ());
+      }
+    }
+    ray->processTriangle(t, part, index);
+    mesh->unLockReadOnlyVertexBase(part);
+  }
+};
+
+// The leaves of a quantized tree whose boxes touch a box, in the tree's order: every leaf that
+// the walk of any ray inside that box can reach.
+void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3& hi,
+                std::vector<int>& out) {
+  out.clear();
+  unsigned short qlo[3], qhi[3];
+  bvh.quantizeWithClamp(qlo, lo, 0);
+  bvh.quantizeWithClamp(qhi, hi, 1);
+  auto& nodes = const_cast<btQuantizedBvh&>(bvh).getQuantizedNodeArray();
+  const int end = bvh.*BvhAccess::nodeCount;
+  int i = 0;
+  while (i < end) {
+    const btQuantizedBvhNode& n = nodes[i];
+    bool overlap =
+        testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+    if (n.isLeafNode()) {
+      if (overlap) out.push_back(i);
+      ++i;
+    } else {
+      i += overlap ? 1 : n.getEscapeIndex();
+    }
+  }
+}
 
 bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
              const btVector3& bhi) {
@@ -242,7 +270,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
   };
   static thread_local std::vector<Cast> casts;
   static thread_local Gather found;
-  static thread_local MeshTriangles tris;
+  static thread_local std::vector<int> leaves;
   if (casts.size() < static_cast<size_t>(count)) casts.resize(static_cast<size_t>(count));
   // Each ray as Raycast makes it; the box around them all finds what they may hit.
   btVector3 lo(0, 0, 0), hi(0, 0, 0);
@@ -281,39 +309,44 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
   impl_->broadphase.aabbTest(lo, hi, found);
   for (btCollisionObject* o : found.objects) {
     const btCollisionShape* shape = o->getCollisionShape();
-    // Static triangle meshes: their triangles near the rays once, then each ray against each of
-    // them in the mesh's order, as each ray's own walk of the mesh would meet them.
+    // A quantized triangle mesh with few triangles near the rays (a car's wheels over a road):
+    // its tree is searched once for them, and each ray then meets those leaves one by one with
+    // the tree's own walk and the mesh's own triangle test, so it meets exactly the triangles,
+    // in the order, that its walk of the whole tree would.
     if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
         o->getUserIndex() == kColliderObject) {
-      if (!filter.Accept(static_cast<ColliderState*>(o->getUserPointer()))) continue;
       auto* mesh =
           const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
-      btTransform toLocal = o->getWorldTransform().inverse();
-      // The rays' box in the mesh's own space: around its eight corners moved there.
-      btVector3 llo = toLocal * lo, lhi = llo;
-      for (int k = 1; k < 8; ++k) {
-        btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
-                                               k & 4 ? hi.z() : lo.z());
-        llo.setMin(corner);
-        lhi.setMax(corner);
+      btOptimizedBvh* bvh = mesh->getOptimizedBvh();
+      if (bvh && bvh->isQuantized()) {
+        btTransform toLocal = o->getWorldTransform().inverse();
+        btVector3 llo = toLocal * lo, lhi = llo;
+        for (int k = 1; k < 8; ++k) {
+          btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
+                                                 k & 4 ? hi.z() : lo.z());
+          llo.setMin(corner);
+          lhi.setMax(corner);
+        }
+        LeavesNear(*bvh, llo, lhi, leaves);
+        if (leaves.size() <= 32) {
+          const btVector3 none(0, 0, 0);
+          for (int i = 0; i < count; ++i) {
+            Cast& c = casts[static_cast<size_t>(i)];
+            if (!c.live || c.cb.m_closestHitFraction == 0 ||
+                !c.cb.needsCollision(o->getBroadphaseHandle()))
+              continue;
+            btVector3 from = toLocal * c.cb.from, to = toLocal * c.cb.to;
+            TriangleRay ray(from, to, &c.cb, o);
+            ray.m_hitFraction = c.cb.m_closestHitFraction;
+            NodeTriangle node(mesh->getMeshInterface(), &ray);
+            for (int leaf : leaves)
+              (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf, leaf + 1);
+          }
+          continue;
+        }
       }
-      tris.mesh = mesh->getMeshInterface();
-      tris.triangles.clear();
-      tris.parts.clear();
-      tris.indices.clear();
-      mesh->getOptimizedBvh()->reportAabbOverlappingNodex(&tris, llo, lhi);
-      if (tris.triangles.empty()) continue;
-      for (int i = 0; i < count; ++i) {
-        Cast& c = casts[static_cast<size_t>(i)];
-        if (!c.live || c.cb.m_closestHitFraction == 0) continue;
-        TriangleRay tr(toLocal * c.cb.from, toLocal * c.cb.to, &c.cb, o);
-        tr.m_hitFraction = c.cb.m_closestHitFraction;
-        for (size_t k = 0; k < tris.triangles.size(); ++k)
-          tr.processTriangle(tris.triangles[k].data(), tris.parts[k], tris.indices[k]);
-      }
-      continue;
     }
-    // Anything else as the world's ray test hands it on, to the rays whose box reaches it.
+    // Each object as the world's own ray test hands it on, to the rays whose box reaches it.
     const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
     for (int i = 0; i < count; ++i) {
       Cast& c = casts[static_cast<size_t>(i)];

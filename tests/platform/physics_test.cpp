@@ -285,6 +285,24 @@ TEST_F(PhysicsTest, RaysAskedTogetherHitWhatEachWouldHitAlone) {
       {"one body left out", Physics::kAllLayers, QueryTriggerInteraction::Ignore, bodies[0]},
   };
   int hits = 0, misses = 0;
+  auto compare = [&](const Case& c, const PhysicsWorld::Ray* rays, int n) {
+    RaycastHit got[9];
+    bool hit[9];
+    PhysicsWorld::Get().RaycastEach(rays, n, got, hit, c.mask, c.q, c.ignore);
+    for (int k = 0; k < n; ++k) {
+      RaycastHit want;
+      bool wanted = PhysicsWorld::Get().Raycast(rays[k].origin, rays[k].direction, &want,
+                                                rays[k].maxDistance, c.mask, c.q, c.ignore);
+      ASSERT_EQ(hit[k], wanted) << c.what << ", ray " << k << " of " << n;
+      ++(wanted ? hits : misses);
+      if (!wanted) continue;
+      EXPECT_EQ(got[k].distance, want.distance) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].point, want.point) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].normal, want.normal) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].collider, want.collider) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].rigidbody, want.rigidbody) << c.what << ", ray " << k << " of " << n;
+    }
+  };
   for (const Case& c : cases)
     for (int ox = -6; ox <= 6; ox += 3)
       for (int oz = -6; oz <= 6; oz += 3) {
@@ -298,25 +316,21 @@ TEST_F(PhysicsTest, RaysAskedTogetherHitWhatEachWouldHitAlone) {
           rays[k] = {origin + Vec3{k - 5.5f, 1.5f, 0.8f}, Vec3::Down(), 3};
         rays[7] = {origin, Vec3::Zero(), 9};
         rays[8] = {origin, Vec3::Up(), 0};
-        RaycastHit got[9];
-        bool hit[9];
-        PhysicsWorld::Get().RaycastEach(rays, 9, got, hit, c.mask, c.q, c.ignore);
-        for (int k = 0; k < 9; ++k) {
-          RaycastHit want;
-          bool wanted = PhysicsWorld::Get().Raycast(rays[k].origin, rays[k].direction, &want,
-                                                    rays[k].maxDistance, c.mask, c.q, c.ignore);
-          ASSERT_EQ(hit[k], wanted) << c.what << ", ray " << k;
-          ++(wanted ? hits : misses);
-          if (!wanted) continue;
-          EXPECT_EQ(got[k].distance, want.distance) << c.what << ", ray " << k;
-          EXPECT_EQ(got[k].point, want.point) << c.what << ", ray " << k;
-          EXPECT_EQ(got[k].normal, want.normal) << c.what << ", ray " << k;
-          EXPECT_EQ(got[k].collider, want.collider) << c.what << ", ray " << k;
-          EXPECT_EQ(got[k].rigidbody, want.rigidbody) << c.what << ", ray " << k;
-        }
+        compare(c, rays, 9);
+      }
+  // Four short rays close together, as a car's wheels, over the bumps and the cars.
+  for (const Case& c : cases)
+    for (float ox = -7; ox <= 7; ox += 0.9f)
+      for (float oz = -7; oz <= 7; oz += 1.1f) {
+        PhysicsWorld::Ray wheels[4];
+        for (int k = 0; k < 4; ++k)
+          wheels[k] = {{ox + (k % 2 ? 0.8f : -0.8f), 1.6f, oz + (k < 2 ? 1.3f : -1.3f)},
+                       Quat::Euler(3, 20, 2) * Vec3::Down(),
+                       2.5f};
+        compare(c, wheels, 4);
       }
   // The rays met every kind of thing and missed too.
-  EXPECT_GT(hits, 200);
+  EXPECT_GT(hits, 1000);
   EXPECT_GT(misses, 100);
 }
 
