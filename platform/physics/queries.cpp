@@ -254,8 +254,18 @@ bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
 
 }  // namespace
 
+namespace {
+// A mesh with at most this many leaves near the rays has them met leaf by leaf; more, and each
+// ray walks the whole tree.
+constexpr size_t kFewLeaves = 48;
+// How much wider than the rays a kept area is, in metres across and up: a car moves less than
+// that in a step.
+constexpr float kCacheMargin = 1.5f, kCacheMarginUp = 0.3f;
+}  // namespace
+
 void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
-                               int layerMask, QueryTriggerInteraction q, const Rigidbody* ignore) {
+                               int layerMask, QueryTriggerInteraction q, const Rigidbody* ignore,
+                               RayCache* cache) {
   for (int i = 0; i < count; ++i) hit[i] = false;
   if (count <= 0) return;
   impl_->SyncForQuery();
@@ -327,20 +337,61 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
           llo.setMin(corner);
           lhi.setMax(corner);
         }
-        LeavesNear(*bvh, llo, lhi, leaves);
-        if (leaves.size() <= 32) {
+        // The leaves near the rays: those the cache keeps for an area around earlier rays
+        // that holds these too, else found now for an area a little wider than the rays.
+        const std::vector<int>* near = &leaves;
+        RayCache::Area* area = nullptr;
+        if (cache) {
+          for (RayCache::Area& a : cache->areas)
+            if (a.object == o) area = &a;
+          if (area && area->generation == impl_->objectGeneration && area->lo.x <= llo.x() &&
+              area->lo.y <= llo.y() && area->lo.z <= llo.z() && area->hi.x >= lhi.x() &&
+              area->hi.y >= lhi.y() && area->hi.z >= lhi.z()) {
+            near = &area->leaves;
+          } else {
+            if (!area) area = &cache->areas.emplace_back();
+            const btVector3 margin(kCacheMargin, kCacheMarginUp, kCacheMargin);
+            area->object = o;
+            area->generation = impl_->objectGeneration;
+            area->lo = FromBt(llo - margin);
+            area->hi = FromBt(lhi + margin);
+            LeavesNear(*bvh, ToBt(area->lo), ToBt(area->hi), area->leaves);
+            near = &area->leaves;
+          }
+        } else {
+          LeavesNear(*bvh, llo, lhi, leaves);
+        }
+        if (near->size() <= kFewLeaves) {
           const btVector3 none(0, 0, 0);
+          auto& nodes = bvh->getQuantizedNodeArray();
           for (int i = 0; i < count; ++i) {
             Cast& c = casts[static_cast<size_t>(i)];
             if (!c.live || c.cb.m_closestHitFraction == 0 ||
                 !c.cb.needsCollision(o->getBroadphaseHandle()))
               continue;
             btVector3 from = toLocal * c.cb.from, to = toLocal * c.cb.to;
+            // The ray's own box, one step of the tree's grid wider each way than the box its
+            // walk tests leaves with: a leaf outside it is one the walk would pass over.
+            btVector3 rlo = from, rhi = from;
+            rlo.setMin(to);
+            rhi.setMax(to);
+            unsigned short qlo[3], qhi[3];
+            bvh->quantizeWithClamp(qlo, rlo, 0);
+            bvh->quantizeWithClamp(qhi, rhi, 1);
+            for (int k = 0; k < 3; ++k) {
+              qlo[k] = qlo[k] > 0 ? static_cast<unsigned short>(qlo[k] - 1) : qlo[k];
+              qhi[k] = qhi[k] < 0xffff ? static_cast<unsigned short>(qhi[k] + 1) : qhi[k];
+            }
             TriangleRay ray(from, to, &c.cb, o);
             ray.m_hitFraction = c.cb.m_closestHitFraction;
             NodeTriangle node(mesh->getMeshInterface(), &ray);
-            for (int leaf : leaves)
+            for (int leaf : *near) {
+              const btQuantizedBvhNode& n = nodes[leaf];
+              if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin,
+                                                         n.m_quantizedAabbMax))
+                continue;
               (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf, leaf + 1);
+            }
           }
           continue;
         }

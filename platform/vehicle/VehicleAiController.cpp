@@ -180,7 +180,7 @@ void VehicleAiController::Feed(float dt) {
     RaycastHit hits[3];
     bool hit[3];
     PhysicsWorld::Get().RaycastEach(rays, 3, hits, hit, obstacleLayers,
-                                    QueryTriggerInteraction::Ignore, rb);
+                                    QueryTriggerInteraction::Ignore, rb, &lookCache_);
     if (hit[0]) obstacleAhead_ = true;
     for (int k = 1; k < 3; ++k) {
       float side = k == 1 ? -1.0f : 1.0f;

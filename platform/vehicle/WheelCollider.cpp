@@ -50,7 +50,7 @@ bool WheelCollider::LookDown(Rigidbody* rb, Vec3 top, Vec3 down, float reach, Ra
     RaycastHit hits[kMax];
     bool hit[kMax];
     PhysicsWorld::Get().RaycastEach(rays, n, hits, hit, layerMask, QueryTriggerInteraction::Ignore,
-                                    rb);
+                                    rb, &first->rayCache_);
     ++first->lookBatch_;
     for (int i = 0; i < n; ++i) {
       Look& l = of[i]->look_;

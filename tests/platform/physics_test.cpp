@@ -285,10 +285,11 @@ TEST_F(PhysicsTest, RaysAskedTogetherHitWhatEachWouldHitAlone) {
       {"one body left out", Physics::kAllLayers, QueryTriggerInteraction::Ignore, bodies[0]},
   };
   int hits = 0, misses = 0;
-  auto compare = [&](const Case& c, const PhysicsWorld::Ray* rays, int n) {
+  auto compare = [&](const Case& c, const PhysicsWorld::Ray* rays, int n,
+                     PhysicsWorld::RayCache* cache = nullptr) {
     RaycastHit got[9];
     bool hit[9];
-    PhysicsWorld::Get().RaycastEach(rays, n, got, hit, c.mask, c.q, c.ignore);
+    PhysicsWorld::Get().RaycastEach(rays, n, got, hit, c.mask, c.q, c.ignore, cache);
     for (int k = 0; k < n; ++k) {
       RaycastHit want;
       bool wanted = PhysicsWorld::Get().Raycast(rays[k].origin, rays[k].direction, &want,
@@ -318,17 +319,27 @@ TEST_F(PhysicsTest, RaysAskedTogetherHitWhatEachWouldHitAlone) {
         rays[8] = {origin, Vec3::Up(), 0};
         compare(c, rays, 9);
       }
-  // Four short rays close together, as a car's wheels, over the bumps and the cars.
-  for (const Case& c : cases)
-    for (float ox = -7; ox <= 7; ox += 0.9f)
-      for (float oz = -7; oz <= 7; oz += 1.1f) {
-        PhysicsWorld::Ray wheels[4];
-        for (int k = 0; k < 4; ++k)
-          wheels[k] = {{ox + (k % 2 ? 0.8f : -0.8f), 1.6f, oz + (k < 2 ? 1.3f : -1.3f)},
-                       Quat::Euler(3, 20, 2) * Vec3::Down(),
-                       2.5f};
-        compare(c, wheels, 4);
-      }
+  // Four short rays close together, as a car's wheels, over the bumps and the cars, moving on
+  // with what the look-ups keep; then again once the hills have a new mesh.
+  PhysicsWorld::RayCache cache;
+  auto sweep = [&] {
+    for (const Case& c : cases)
+      for (float ox = -7; ox <= 7; ox += 0.9f)
+        for (float oz = -7; oz <= 7; oz += 1.1f) {
+          PhysicsWorld::Ray wheels[4];
+          for (int k = 0; k < 4; ++k)
+            wheels[k] = {{ox + (k % 2 ? 0.8f : -0.8f), 1.6f, oz + (k < 2 ? 1.3f : -1.3f)},
+                         Quat::Euler(3, 20, 2) * Vec3::Down(),
+                         2.5f};
+          compare(c, wheels, 4);
+          compare(c, wheels, 4, &cache);
+        }
+  };
+  sweep();
+  for (Vec3& p : v) p.y = -p.y + 0.3f;
+  hills->GetComponent<MeshCollider>()->SetMesh(v, tri);
+  Steps(1);
+  sweep();
   // The rays met every kind of thing and missed too.
   EXPECT_GT(hits, 1000);
   EXPECT_GT(misses, 100);
