@@ -1,11 +1,10 @@
-// Per-frame cost of the engine's loop with a busy scene, each as a ratio against an empty frame
-// measured in the same run (the ratios, not the nanoseconds, are what to compare between
-// machines). Run the Release build: build/bench/engine_bench
+// Per-frame cost of the engine's loop with a busy scene, given per thing in it: nanoseconds per
+// object (of three light components), per waiting routine and per active tween, each the
+// frame's time less an empty frame's (measured first, in the same run) over the thousand
+// things. Run: build/bench/engine_bench
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +16,11 @@ namespace {
 
 constexpr int kCount = 1000;
 
-// Nanoseconds per frame of each case, from the last (longest) run of each.
-std::map<std::string, double>& Results() {
-  static std::map<std::string, double> r;
-  return r;
+// Nanoseconds of an empty frame, from its last (longest) run.
+double& EmptyFrameNs() {
+  static double ns = 0;
+  return ns;
 }
-const char* const kEmpty = "empty frame";
 
 // Light per-frame work of the kind gameplay components do.
 struct Spinner : dm::Component {
@@ -52,18 +50,21 @@ struct Gauge : dm::Component {
   std::vector<float> values = std::vector<float>(kCount);
 };
 
-// Steps the engine once per benchmark iteration and records the time per frame.
-void Measure(benchmark::State& state, dm::Engine& engine, const char* name) {
+// Steps the engine once per benchmark iteration; returns the time per frame.
+double Measure(benchmark::State& state, dm::Engine& engine) {
   for (int i = 0; i < 10; ++i) engine.Step();  // first frames (OnStart) out of the way
   auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) engine.Step();
   auto t1 = std::chrono::steady_clock::now();
   double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() /
               static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  Results()[name] = ns;
-  auto empty = Results().find(kEmpty);
-  if (empty != Results().end() && empty->second > 0)
-    state.counters["x_empty_frame"] = ns / empty->second;
+  state.counters["ns_per_frame"] = ns;
+  return ns;
+}
+
+// The cost of each of the case's kCount things: its frame less an empty one.
+void PerThing(benchmark::State& state, double frameNs, const char* counter) {
+  state.counters[counter] = (frameNs - EmptyFrameNs()) / kCount;
 }
 
 std::unique_ptr<dm::Engine> NewEngine() {
@@ -74,7 +75,7 @@ std::unique_ptr<dm::Engine> NewEngine() {
 
 void BM_EmptyFrame(benchmark::State& state) {
   auto engine = NewEngine();
-  Measure(state, *engine, kEmpty);
+  EmptyFrameNs() = Measure(state, *engine);
 }
 
 void BM_ObjectsWithThreeComponents(benchmark::State& state) {
@@ -85,14 +86,14 @@ void BM_ObjectsWithThreeComponents(benchmark::State& state) {
     go->AddComponent<Drifter>();
     go->AddComponent<Counter>();
   }
-  Measure(state, *engine, "1,000 objects x 3 components");
+  PerThing(state, Measure(state, *engine), "ns_per_object");
 }
 
 void BM_WaitingRoutines(benchmark::State& state) {
   auto engine = NewEngine();
   auto* sleeper = engine->CreateObject("Sleepers")->AddComponent<Sleeper>();
   for (int i = 0; i < kCount; ++i) sleeper->StartRoutine(sleeper->Sleep());
-  Measure(state, *engine, "1,000 waiting routines");
+  PerThing(state, Measure(state, *engine), "ns_per_routine");
 }
 
 void BM_ActiveTweens(benchmark::State& state) {
@@ -103,7 +104,7 @@ void BM_ActiveTweens(benchmark::State& state) {
                      [gauge, i](float v) { gauge->values[static_cast<size_t>(i)] = v; })
         .SetLoops(-1, dm::Loop::Yoyo)
         .SetEase(dm::Ease::InOutSine);
-  Measure(state, *engine, "1,000 active tweens");
+  PerThing(state, Measure(state, *engine), "ns_per_tween");
   dm::Tween::KillAll();
 }
 
@@ -114,17 +115,4 @@ BENCHMARK(BM_ActiveTweens);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto& r = Results();
-  auto empty = r.find(kEmpty);
-  if (empty == r.end() || empty->second <= 0) return 0;
-  std::printf("\nPer-frame cost against an empty frame (%.0f ns):\n", empty->second);
-  for (auto& [name, ns] : r)
-    if (name != kEmpty)
-      std::printf("  %-30s %10.0f ns  %6.1fx\n", name.c_str(), ns, ns / empty->second);
-  return 0;
-}
+BENCHMARK_MAIN();

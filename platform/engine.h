@@ -90,6 +90,24 @@ struct Collision;
 class Template;
 
 namespace detail {
+// The per-step callbacks a component type overrides: the frame walks call only those.
+enum : uint8_t { kFixedStepHandler = 1, kUpdateHandler = 2, kLateUpdateHandler = 4 };
+constexpr uint8_t kEveryStepHandler = kFixedStepHandler | kUpdateHandler | kLateUpdateHandler;
+template <class T>
+constexpr uint8_t HandlersOf() {
+  // &T::OnUpdate has the type of the class that last declared it: Component itself unless T
+  // or a class between them overrides it.
+  uint8_t h = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), void (Component::*)()>)
+    h |= kFixedStepHandler;
+  if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) h |= kUpdateHandler;
+  if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+    h |= kLateUpdateHandler;
+  return h;
+}
+}  // namespace detail
+
+namespace detail {
 // Shared by an object and every Ref to it; cleared when the object is really gone.
 struct Life {
   bool alive = true;
@@ -297,15 +315,27 @@ class Transform {
   Quat localRotation() const { return localRotation_; }
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
-  void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    Changed();
+  }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    Changed();
+  }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    Changed();
+  }
+  void SetLocalEulerAngles(Vec3 e) {
+    localRotation_ = Quat::Euler(e);
+    Changed();
+  }
 
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return World().position; }
+  Quat rotation() const { return World().rotation; }
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return World().scale; }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
@@ -329,12 +359,34 @@ class Transform {
  private:
   friend class Engine;
   friend class GameObject;
+  // The world pose, kept from its last working out until this transform or one above it
+  // changes: static things (waypoints, zones, the track) are read every step and never move.
+  struct WorldPose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const WorldPose& World() const {
+    if (stale_) Refresh();
+    return world_;
+  }
+  void Refresh() const;
+  // This transform and everything below it must be worked out again at the next read. The
+  // children of a stale transform are stale too, so the walk stops at one.
+  void Changed() {
+    if (stale_) return;
+    stale_ = true;
+    for (Transform* c : children_) c->Changed();
+  }
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
+  mutable WorldPose world_;
+  mutable bool stale_ = true;
 };
 
 class GameObject final : public Object {
@@ -360,7 +412,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
-    Attach(std::move(c));
+    Attach(std::move(c), detail::HandlersOf<T>());
     return raw;
   }
   template <class T>
@@ -388,7 +440,7 @@ class GameObject final : public Object {
  private:
   friend class Engine;
   friend class Transform;
-  void Attach(std::unique_ptr<Component> c);
+  void Attach(std::unique_ptr<Component> c, uint8_t handlers);
   // f returns false to stop.
   void VisitTree(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
   bool VisitTreeImpl(bool includeInactive, const std::function<bool(const GameObject&)>& f) const;
@@ -473,8 +525,9 @@ class Component : public Object {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
-  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
-  int64_t enableFrame_ = 0;     // frame in which OnEnable last ran
+  bool enabledCalled_ = false;                    // OnEnable ran and OnDisable has not
+  int64_t enableFrame_ = 0;                       // frame in which OnEnable last ran
+  uint8_t handlers_ = detail::kEveryStepHandler;  // the per-step callbacks it overrides
 };
 
 template <class T>
@@ -736,6 +789,9 @@ class Engine {
   double realtimeSinceStartup() const { return unscaledTime_; }
   int64_t frameCount() const { return frame_; }
   int64_t fixedStepCount() const { return fixedSteps_; }
+  // Calls the frame walks made so far (fixed step, update, late update): two calls whose counts
+  // follow one another had nothing else of the walks run between them.
+  uint64_t callbackCount() const { return callbacks_; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   bool inFixedStep() const { return inFixed_; }
@@ -787,6 +843,15 @@ class Engine {
 
   void FrameBody(double realDt);
   void RunStarts();
+  // The objects holding a component that overrides each per-step callback (fixed step, update,
+  // late update), in creation order; made again before a walk once objects or components came
+  // or went.
+  template <class F>
+  void Walk(int phase, F f);
+  void RebuildWalks();
+  std::vector<GameObject*> walks_[3];
+  bool walksStale_ = true;
+  bool startsPending_ = true;  // a component was enabled and may not have started yet
   void ResumeRoutines(detail::WaitKind kind);
   void RunInvokes();
   void ProcessDestroys();
@@ -810,6 +875,7 @@ class Engine {
   float timeScale_ = 1;
   float fixedDelta_ = 0.02f;
   int64_t frame_ = 0, fixedSteps_ = 0;
+  uint64_t callbacks_ = 0;
   int targetFrameRate_ = 60;
   bool inFixed_ = false;
   bool quit_ = false;

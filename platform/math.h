@@ -104,12 +104,25 @@ struct Vec3 {
   static constexpr Vec3 Lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
   static Vec3 ClampedLerp(Vec3 a, Vec3 b, float t) { return Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
   static Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta);
-  static Vec3 ProjectOnPlane(Vec3 v, Vec3 normal);
-  static Vec3 Project(Vec3 v, Vec3 onNormal);
+  static Vec3 ProjectOnPlane(Vec3 v, Vec3 normal) { return v - Project(v, normal); }
+  static Vec3 Project(Vec3 v, Vec3 onNormal) {
+    float sq = onNormal.SqrLength();
+    if (sq < 1e-12f) return {};
+    return onNormal * (Dot(v, onNormal) / sq);
+  }
   // Unsigned angle between two vectors, in degrees.
-  static float Angle(Vec3 a, Vec3 b);
+  static float Angle(Vec3 a, Vec3 b) {
+    float denom = std::sqrt(a.SqrLength() * b.SqrLength());
+    if (denom < 1e-12f) return 0;
+    float c = std::clamp(Dot(a, b) / denom, -1.0f, 1.0f);
+    return std::acos(c) * kRad2Deg;
+  }
   // Angle from a to b around axis, in degrees, in (-180, 180].
-  static float SignedAngle(Vec3 a, Vec3 b, Vec3 axis);
+  static float SignedAngle(Vec3 a, Vec3 b, Vec3 axis) {
+    float angle = Angle(a, b);
+    float s = Dot(axis, Cross(a, b));
+    return s < 0 ? -angle : angle;
+  }
   static Vec3 ClampMagnitude(Vec3 v, float maxLength);
 };
 
@@ -123,7 +136,12 @@ struct Quat {
   constexpr Quat(float w_, float x_, float y_, float z_) : w(w_), x(x_), y(y_), z(z_) {}
 
   static constexpr Quat Identity() { return {}; }
-  static Quat AngleAxis(float degrees, Vec3 axis);
+  static Quat AngleAxis(float degrees, Vec3 axis) {
+    Vec3 n = axis.Normalized();
+    float h = degrees * kDeg2Rad * 0.5f;
+    float s = std::sin(h);
+    return {std::cos(h), n.x * s, n.y * s, n.z * s};
+  }
   // Degrees; see the convention at the top of this file.
   static Quat Euler(float x, float y, float z);
   static Quat Euler(Vec3 e) { return Euler(e.x, e.y, e.z); }
@@ -135,11 +153,22 @@ struct Quat {
   static float Angle(Quat a, Quat b);  // degrees
   static float Dot(Quat a, Quat b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
 
-  Quat operator*(Quat o) const;
-  Vec3 operator*(Vec3 v) const;
+  Quat operator*(Quat o) const {
+    return {w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y,
+            w * o.y - x * o.z + y * o.w + z * o.x, w * o.z + x * o.y - y * o.x + z * o.w};
+  }
+  Vec3 operator*(Vec3 v) const {
+    Vec3 q{x, y, z};
+    Vec3 t = Vec3::Cross(q, v) * 2.0f;
+    return v + t * w + Vec3::Cross(q, t);
+  }
   bool operator==(const Quat&) const = default;
   Quat Inverse() const { return {w, -x, -y, -z}; }
-  Quat Normalized() const;
+  Quat Normalized() const {
+    float l = std::sqrt(w * w + x * x + y * y + z * z);
+    if (l < 1e-9f) return {};
+    return {w / l, x / l, y / l, z / l};
+  }
   // Euler angles in degrees, each in [0, 360), such that Euler(EulerAngles()) is this rotation.
   Vec3 EulerAngles() const;
   bool IsFinite() const {

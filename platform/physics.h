@@ -379,6 +379,29 @@ class PhysicsWorld final : public PhysicsStepper {
                int layerMask = Physics::kDefaultRaycastLayers,
                QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
                const Rigidbody* ignore = nullptr);
+  // The nearest hit of each of `count` rays, as Raycast gives it (hits[i] set where hit[i]),
+  // with one look-up of the world for them all: for rays near one another, as a car's wheels or
+  // its look ahead. Where two colliders are hit equally near, either may be the one given.
+  struct Ray {
+    Vec3 origin, direction;
+    float maxDistance = Physics::kInfinity;
+  };
+  // What RaycastEach keeps for a caller that asks about the same part of the world step after
+  // step (a car's wheels, its look ahead): the triangles of each mesh around the last rays, found
+  // again only once the rays leave that area. The answers stay the same.
+  struct RayCache {
+    struct Area {
+      const void* object = nullptr;  // the mesh's collision object
+      uint64_t generation = 0;
+      Vec3 lo, hi;              // in the mesh's own space
+      std::vector<int> leaves;  // of its tree, in the tree's order
+    };
+    std::vector<Area> areas;
+  };
+  void RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
+                   int layerMask = Physics::kDefaultRaycastLayers,
+                   QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal,
+                   const Rigidbody* ignore = nullptr, RayCache* cache = nullptr);
   // Every hit along the ray, nearest first.
   std::vector<RaycastHit> RaycastAll(
       Vec3 origin, Vec3 direction, float maxDistance = Physics::kInfinity,

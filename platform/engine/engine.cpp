@@ -167,6 +167,7 @@ void Engine::Activate(Component* c) {
   if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy() && !c->destroying_) {
     c->enabledCalled_ = true;
     c->enableFrame_ = frame_;
+    startsPending_ = true;
     c->OnEnable();
   }
 }
@@ -179,6 +180,7 @@ void Engine::Deactivate(Component* c) {
 }
 
 void Engine::OnComponentAdded(Component* c) {
+  if (c->handlers_) walksStale_ = true;
   if (c->owner_->activeInHierarchy()) Flush(c);
 }
 
@@ -266,6 +268,7 @@ void Engine::ProcessDestroys() {
     }
     if (any) {
       std::vector<GameObject*> dead;
+      walksStale_ = true;
       std::erase_if(order_, [&](GameObject* g) {
         if (g->life_->alive) return false;
         dead.push_back(g);
@@ -298,6 +301,7 @@ void Engine::DestroyNow(GameObject* go) {
     }
   if (Transform* p = go->transform_.parent_) std::erase(p->children_, &go->transform_);
   go->transform_.parent_ = nullptr;
+  go->transform_.Changed();
   for (GameObject* g : tree) {
     g->destroying_ = true;
     for (auto& c : g->components_) c->life_->alive = false;

@@ -13,9 +13,10 @@ GameObject::GameObject(std::string n) : name(std::move(n)), transform_(this) {}
 
 GameObject::~GameObject() = default;
 
-void GameObject::Attach(std::unique_ptr<Component> c) {
+void GameObject::Attach(std::unique_ptr<Component> c, uint8_t handlers) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->handlers_ = handlers;
   components_.push_back(std::move(c));
   Engine::Get().OnComponentAdded(raw);
 }

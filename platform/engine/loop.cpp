@@ -24,14 +24,21 @@ void Engine::RunFor(double seconds) {
 }
 
 void Engine::RunStarts() {
+  // Only an enabling makes a component due to start: with none since a walk that left nothing
+  // waiting, there is nothing to look for.
+  if (!startsPending_) return;
+  startsPending_ = false;
   size_t n = order_.size();
   for (size_t i = 0; i < n; ++i) {
     GameObject* g = order_[i];
     if (g->destroying_ || !g->activeInHierarchy_) continue;
     for (size_t j = 0; j < g->components_.size(); ++j) {
       Component* c = g->components_[j].get();
-      if (c->started_ || c->destroying_ || !c->enabledCalled_ || c->enableFrame_ >= frame_)
+      if (c->started_ || c->destroying_ || !c->enabledCalled_) continue;
+      if (c->enableFrame_ >= frame_) {
+        startsPending_ = true;  // enabled in this frame: starts in the next
         continue;
+      }
       c->started_ = true;
       c->OnStart();
       if (g->destroying_ || !g->activeInHierarchy_) break;
@@ -39,23 +46,40 @@ void Engine::RunStarts() {
   }
 }
 
-namespace {
+void Engine::RebuildWalks() {
+  walksStale_ = false;
+  for (auto& w : walks_) w.clear();
+  for (GameObject* g : order_) {
+    uint8_t h = 0;
+    for (auto& c : g->components_) h |= c->handlers_;
+    for (int k = 0; k < 3; ++k)
+      if (h & (1 << k)) walks_[k].push_back(g);
+  }
+}
+
+// Calls f on every live, started component overriding the phase's callback, in the creation
+// order of their objects. An object made during the walk waits for the next one, as it would in
+// a walk over every object: nothing on it has started yet.
 template <class F>
-void ForEachLive(std::vector<GameObject*>& order, F f) {
-  size_t n = order.size();
+void Engine::Walk(int phase, F f) {
+  if (walksStale_) RebuildWalks();
+  const uint8_t bit = static_cast<uint8_t>(1 << phase);
+  const std::vector<GameObject*>& list = walks_[phase];
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    GameObject* g = order[i];
-    if (g->IsDestroying() || !g->activeInHierarchy()) continue;
-    auto& comps = g->components();
+    GameObject* g = list[i];
+    if (g->destroying_ || !g->activeInHierarchy_) continue;
+    auto& comps = g->components_;
     for (size_t j = 0; j < comps.size(); ++j) {
       Component* c = comps[j].get();
-      if (c->IsDestroying() || !c->isActiveAndEnabled() || !c->started()) continue;
+      if (!(c->handlers_ & bit) || c->destroying_ || !c->isActiveAndEnabled() || !c->started_)
+        continue;
+      ++callbacks_;
       f(c);
-      if (g->IsDestroying() || !g->activeInHierarchy()) break;
+      if (g->destroying_ || !g->activeInHierarchy_) break;
     }
   }
 }
-}  // namespace
 
 void Engine::FrameBody(double realDt) {
   ++frame_;
@@ -76,7 +100,7 @@ void Engine::FrameBody(double realDt) {
     ++fixedSteps_;
     fixedTime_ += fixed;
     inFixed_ = true;
-    ForEachLive(order_, [](Component* c) { c->OnFixedStep(); });
+    Walk(0, [](Component* c) { c->OnFixedStep(); });
     ResumeRoutines(detail::WaitKind::FixedStep);
     if (physics_) physics_->StepWorld(fixedDelta_);
     inFixed_ = false;
@@ -84,7 +108,7 @@ void Engine::FrameBody(double realDt) {
   if (steps == maxFixedStepsPerFrame && accumulator_ > fixed) accumulator_ = fixed * 0.999;
 
   // 2. per frame
-  ForEachLive(order_, [](Component* c) { c->OnUpdate(); });
+  Walk(1, [](Component* c) { c->OnUpdate(); });
 
   // 3. routines, delayed calls, hooks
   ResumeRoutines(detail::WaitKind::Frame);
@@ -101,7 +125,7 @@ void Engine::FrameBody(double realDt) {
       h->OnFrame(delta_, unscaledDelta_);
 
   // 4. after all per-frame calls
-  ForEachLive(order_, [](Component* c) { c->OnLateUpdate(); });
+  Walk(2, [](Component* c) { c->OnLateUpdate(); });
 
   // 5. render, end of frame
   if (renderer_) renderer_->Render();

@@ -11,61 +11,14 @@ Vec3 Vec3::MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
   return current + d / len * maxDelta;
 }
 
-Vec3 Vec3::Project(Vec3 v, Vec3 onNormal) {
-  float sq = onNormal.SqrLength();
-  if (sq < 1e-12f) return {};
-  return onNormal * (Dot(v, onNormal) / sq);
-}
-
-Vec3 Vec3::ProjectOnPlane(Vec3 v, Vec3 normal) {
-  return v - Project(v, normal);
-}
-
-float Vec3::Angle(Vec3 a, Vec3 b) {
-  float denom = std::sqrt(a.SqrLength() * b.SqrLength());
-  if (denom < 1e-12f) return 0;
-  float c = std::clamp(Dot(a, b) / denom, -1.0f, 1.0f);
-  return std::acos(c) * kRad2Deg;
-}
-
-float Vec3::SignedAngle(Vec3 a, Vec3 b, Vec3 axis) {
-  float angle = Angle(a, b);
-  float s = Dot(axis, Cross(a, b));
-  return s < 0 ? -angle : angle;
-}
-
 Vec3 Vec3::ClampMagnitude(Vec3 v, float maxLength) {
   float l = v.Length();
   if (l > maxLength && l > 0) return v * (maxLength / l);
   return v;
 }
 
-Quat Quat::AngleAxis(float degrees, Vec3 axis) {
-  Vec3 n = axis.Normalized();
-  float h = degrees * kDeg2Rad * 0.5f;
-  float s = std::sin(h);
-  return {std::cos(h), n.x * s, n.y * s, n.z * s};
-}
-
 Quat Quat::Euler(float x, float y, float z) {
   return AngleAxis(y, Vec3::Up()) * AngleAxis(x, Vec3::Right()) * AngleAxis(z, Vec3::Forward());
-}
-
-Quat Quat::operator*(Quat o) const {
-  return {w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y,
-          w * o.y - x * o.z + y * o.w + z * o.x, w * o.z + x * o.y - y * o.x + z * o.w};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-  Vec3 q{x, y, z};
-  Vec3 t = Vec3::Cross(q, v) * 2.0f;
-  return v + t * w + Vec3::Cross(q, t);
-}
-
-Quat Quat::Normalized() const {
-  float l = std::sqrt(w * w + x * x + y * y + z * z);
-  if (l < 1e-9f) return {};
-  return {w / l, x / l, y / l, z / l};
 }
 
 namespace {

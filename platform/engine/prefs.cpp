@@ -24,6 +24,13 @@ struct Store {
   std::map<std::string, Value> values;
   std::map<std::string, std::string> blobs;  // used only while in memory
   bool open = false;
+  // The connection's statements, prepared at first use and kept until it closes: preparing
+  // costs about as much as a small write.
+  struct Prepared {
+    sqlite3_stmt* st = nullptr;
+    bool busy = false;
+  };
+  std::map<std::string, Prepared, std::less<>> statements;
 };
 
 Store& S() {
@@ -46,17 +53,47 @@ bool Exec(sqlite3* db, const char* sql) {
   return true;
 }
 
+// One use of a statement on the store's connection: the kept one when it is free, else one of
+// its own. Leaving resets it (which also ends the read a SELECT holds open) and drops its
+// bindings.
 class Stmt {
  public:
   Stmt(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
+    auto& cache = S().statements;
+    auto it = db == S().db ? cache.find(std::string_view(sql)) : cache.end();
+    if (it != cache.end() && !it->second.busy) {
+      kept_ = &it->second;
+    } else {
+      if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st_);
+        st_ = nullptr;
+        return;
+      }
+      if (db == S().db && it == cache.end())
+        kept_ = &cache.emplace(sql, Store::Prepared{st_}).first->second;
+    }
+    if (kept_) {
+      kept_->busy = true;
+      st_ = kept_->st;
+    }
   }
-  ~Stmt() { sqlite3_finalize(st_); }
+  ~Stmt() {
+    if (!kept_) {
+      sqlite3_finalize(st_);
+      return;
+    }
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    kept_->busy = false;
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
   sqlite3_stmt* get() { return st_; }
   explicit operator bool() const { return st_ != nullptr; }
 
  private:
   sqlite3_stmt* st_ = nullptr;
+  Store::Prepared* kept_ = nullptr;
 };
 
 void WriteValue(const std::string& key, const Value& v) {
@@ -182,6 +219,8 @@ void OpenInMemory() {
 
 void Close() {
   auto& s = S();
+  for (auto& [sql, p] : s.statements) sqlite3_finalize(p.st);
+  s.statements.clear();
   if (s.db) sqlite3_close(s.db);
   s.db = nullptr;
   s.values.clear();

@@ -14,12 +14,14 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
   if (p) p->children_.push_back(this);
+  Changed();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vec3 ps = p ? p->lossyScale() : Vec3::One();
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    Changed();
   }
   if (Engine::Exists()) Engine::Get().OnActiveChanged(owner_);
 }
@@ -74,28 +76,28 @@ bool Transform::IsChildOf(const Transform* other) const {
   return false;
 }
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition_;
-  return parent_->TransformPoint(localPosition_);
-}
-
-Quat Transform::rotation() const {
-  if (!parent_) return localRotation_;
-  return (parent_->rotation() * localRotation_).Normalized();
-}
-
-Vec3 Transform::lossyScale() const {
-  if (!parent_) return localScale_;
-  return Vec3::Scale(parent_->lossyScale(), localScale_);
+// The same sums as reading the pose through the parents every time, each level once.
+void Transform::Refresh() const {
+  if (!parent_) {
+    world_ = {localPosition_, localRotation_, localScale_};
+  } else {
+    const WorldPose& p = parent_->World();
+    world_.scale = Vec3::Scale(p.scale, localScale_);
+    world_.rotation = (p.rotation * localRotation_).Normalized();
+    world_.position = p.position + (p.rotation * Vec3::Scale(p.scale, localPosition_) + Vec3{});
+  }
+  stale_ = false;
 }
 
 void Transform::SetPosition(Vec3 p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Changed();
 }
 
 void Transform::SetRotation(Quat q) {
   q = q.Normalized();
   localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+  Changed();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -119,7 +121,7 @@ void Transform::Rotate(Vec3 e, bool worldSpace) {
   if (worldSpace)
     SetRotation(r * rotation());
   else
-    localRotation_ = (localRotation_ * r).Normalized();
+    SetLocalRotation(localRotation_ * r);
 }
 
 void Transform::LookAt(Vec3 p, Vec3 up) {

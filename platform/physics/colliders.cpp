@@ -11,6 +11,7 @@ using namespace physics_detail;
 
 void PhysicsWorld::Impl::RemoveOwnObject(ColliderState& c) {
   if (c.object) {
+    ++objectGeneration;
     world.removeCollisionObject(c.object.get());
     c.object.reset();
   }
@@ -70,6 +71,7 @@ void PhysicsWorld::Impl::Resolve(ColliderState& c) {
 }
 
 void PhysicsWorld::Impl::MakeOwnObject(ColliderState& c) {
+  ++objectGeneration;
   const Transform* t = c.owner->transform();
   Vec3 scale = t->lossyScale();
   c.shape = MakeShape(c, scale, c.mode == ColliderMode::Follower);

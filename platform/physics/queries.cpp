@@ -1,4 +1,6 @@
 // Queries: rays and overlaps against the world as it stands after the last sync.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -30,15 +32,26 @@ struct QueryFilter {
 };
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
-  QueryFilter filter;
+  QueryFilter filter{};
   bool all = false;
-  btVector3 from, to;
+  btVector3 from{0, 0, 0}, to{0, 0, 0};
   struct Hit {
     float fraction;
     btVector3 normal;
     ColliderState* c;
   };
-  std::vector<Hit> hits;
+  std::vector<Hit> hits;  // every hit when asked for all; else only the nearest, in `best`
+  Hit best{};
+  bool any = false;
+  void Add(const Hit& h) {
+    if (all) {
+      hits.push_back(h);
+    } else if (!any || h.fraction < best.fraction) {
+      // The first of equally near hits stays, as the nearest of a list would.
+      best = h;
+      any = true;
+    }
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -83,7 +96,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
       n[axis] = sign;
       auto* self = const_cast<RayCallback*>(this);
       if (!all && tmin >= self->m_closestHitFraction) return false;
-      self->hits.push_back({tmin, t.getBasis() * n, c});
+      self->Add({tmin, t.getBasis() * n, c});
       if (!all) self->m_closestHitFraction = tmin;
       return false;
     }
@@ -96,7 +109,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    hits.push_back({static_cast<float>(r.m_hitFraction), n, c});
+    Add({static_cast<float>(r.m_hitFraction), n, c});
     m_collisionObject = r.m_collisionObject;
     if (all) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
@@ -133,12 +146,279 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float m
   cb.from = ToBt(origin);
   cb.to = ToBt(origin + dir * length);
   impl_->world.rayTest(cb.from, cb.to, cb);
-  if (cb.hits.empty()) return false;
-  auto best = std::min_element(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) {
-    return a.fraction < b.fraction;
-  });
-  if (hit) *hit = MakeHit(*best, origin, dir, length);
+  if (!cb.any) return false;
+  if (hit) *hit = MakeHit(cb.best, origin, dir, length);
   return true;
+}
+
+namespace {
+
+// The objects whose bounds touch a box, from the broadphase.
+struct Gather : btBroadphaseAabbCallback {
+  std::vector<btCollisionObject*> objects;
+  bool process(const btBroadphaseProxy* proxy) override {
+    objects.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+// A quantized mesh tree's own walk of one ray, run over a single node at a time, and how many
+// nodes the tree has: protected in Bullet, reached through a class of ours.
+struct BvhAccess : btQuantizedBvh {
+  static constexpr auto walkRay = &BvhAccess::walkStacklessQuantizedTreeAgainstRay;
+  static constexpr auto nodeCount = &BvhAccess::m_curNodeIndex;
+};
+
+// One ray against a mesh's triangles with Bullet's own triangle test, handing each hit on as the
+// world's ray test does.
+struct TriangleRay : btTriangleRaycastCallback {
+  RayCallback* result;
+  const btCollisionObject* object;
+  TriangleRay(const btVector3& from, const btVector3& to, RayCallback* r,
+              const btCollisionObject* o)
+      : btTriangleRaycastCallback(from, to, r->m_flags), result(r), object(o) {}
+  btScalar reportHit(const btVector3& normalLocal, btScalar fraction, int part,
+                     int triangle) override {
+    btCollisionWorld::LocalShapeInfo shape;
+    shape.m_shapePart = part;
+    shape.m_triangleIndex = triangle;
+    btVector3 normal = object->getWorldTransform().getBasis() * normalLocal;
+    btCollisionWorld::LocalRayResult hit(object, &shape, normal, fraction);
+    return result->addSingleResult(hit, true);
+  }
+};
+
+// A tree node's triangle read from the mesh and handed to the ray, as the mesh's ray test does.
+struct NodeTriangle : btNodeOverlapCallback {
+  btStridingMeshInterface* mesh;
+  btTriangleCallback* ray;
+  NodeTriangle(btStridingMeshInterface* m, btTriangleCallback* r) : mesh(m), ray(r) {}
+  void processNode(int part, int index) override {
+    const unsigned char* vertices;
+    int count, stride, indexStride, faces;
+    PHY_ScalarType type, indexType;
+    const unsigned char* indexBase;
+    mesh->getLockedReadOnlyVertexIndexBase(&vertices, count, type, stride, &indexBase, indexStride,
+                                           faces, indexType, part);
+    const auto* face = reinterpret_cast<const unsigned int*>(indexBase + index * indexStride);
+    const btVector3& scaling = mesh->getScaling();
+    btVector3 t[3];
+    for (int j = 2; j >= 0; j--) {
+      int v = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
+              : indexType == PHY_INTEGER ? static_cast<int>(face[j])
+                                         : reinterpret_cast<const unsigned char*>(face)[j];
+      if (type == PHY_FLOAT) {
+        const auto* p = reinterpret_cast<const float*>(vertices + v * stride);
+        t[j] = btVector3(p[0] * scaling.getX(), p[1] * scaling.getY(), p[2] * scaling.getZ());
+      } else {
+        const auto* p = reinterpret_cast<const double*>(vertices + v * stride);
+        t[j] = btVector3(static_cast<btScalar>(p[0]) * scaling.getX(),
+                         static_cast<btScalar>(p[1]) * scaling.getY(),
+                         static_cast<btScalar>(p[2]) * scaling.getZ());
+      }
+    }
+    ray->processTriangle(t, part, index);
+    mesh->unLockReadOnlyVertexBase(part);
+  }
+};
+
+// The leaves of a quantized tree whose boxes touch a box, in the tree's order: every leaf that
+// the walk of any ray inside that box can reach.
+void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3& hi,
+                std::vector<int>& out) {
+  out.clear();
+  unsigned short qlo[3], qhi[3];
+  bvh.quantizeWithClamp(qlo, lo, 0);
+  bvh.quantizeWithClamp(qhi, hi, 1);
+  auto& nodes = const_cast<btQuantizedBvh&>(bvh).getQuantizedNodeArray();
+  const int end = bvh.*BvhAccess::nodeCount;
+  int i = 0;
+  while (i < end) {
+    const btQuantizedBvhNode& n = nodes[i];
+    bool overlap =
+        testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+    if (n.isLeafNode()) {
+      if (overlap) out.push_back(i);
+      ++i;
+    } else {
+      i += overlap ? 1 : n.getEscapeIndex();
+    }
+  }
+}
+
+bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
+             const btVector3& bhi) {
+  return alo.x() <= bhi.x() && blo.x() <= ahi.x() && alo.y() <= bhi.y() && blo.y() <= ahi.y() &&
+         alo.z() <= bhi.z() && blo.z() <= ahi.z();
+}
+
+}  // namespace
+
+namespace {
+// A mesh with at most this many leaves near the rays has them met leaf by leaf; more, and each
+// ray walks the whole tree.
+constexpr size_t kFewLeaves = 48;
+// How much wider than the rays a kept area is, in metres across and up: a car moves less than
+// that in a step.
+constexpr float kCacheMargin = 1.5f, kCacheMarginUp = 0.3f;
+}  // namespace
+
+void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
+                               int layerMask, QueryTriggerInteraction q, const Rigidbody* ignore,
+                               RayCache* cache) {
+  for (int i = 0; i < count; ++i) hit[i] = false;
+  if (count <= 0) return;
+  impl_->SyncForQuery();
+  const QueryFilter filter{layerMask, TriggersFor(q, queriesHitTriggers), ignore};
+  // Kept between calls (wheels and look-aheads ask every step): no allocation once warm.
+  struct Cast {
+    RayCallback cb;
+    btVector3 lo, hi;  // the ray's box
+    Vec3 origin, dir;
+    float length = 0;
+    bool live = false;
+  };
+  static thread_local std::vector<Cast> casts;
+  static thread_local Gather found;
+  static thread_local std::vector<int> leaves;
+  if (casts.size() < static_cast<size_t>(count)) casts.resize(static_cast<size_t>(count));
+  // Each ray as Raycast makes it; the box around them all finds what they may hit.
+  btVector3 lo(0, 0, 0), hi(0, 0, 0);
+  bool any = false;
+  for (int i = 0; i < count; ++i) {
+    Cast& c = casts[static_cast<size_t>(i)];
+    c.live = false;
+    const Ray& r = rays[i];
+    if (!r.origin.IsFinite() || !r.direction.IsFinite() || std::isnan(r.maxDistance)) continue;
+    Vec3 dir = r.direction.Normalized();
+    if (dir.SqrLength() == 0 || r.maxDistance <= 0) continue;
+    c.live = true;
+    c.origin = r.origin;
+    c.dir = dir;
+    c.length = std::min(r.maxDistance, 1e5f);
+    c.cb.m_closestHitFraction = 1;
+    c.cb.m_collisionObject = nullptr;
+    c.cb.any = false;
+    c.cb.filter = filter;
+    c.cb.from = ToBt(r.origin);
+    c.cb.to = ToBt(r.origin + dir * c.length);
+    c.lo = c.cb.from;
+    c.hi = c.cb.from;
+    c.lo.setMin(c.cb.to);
+    c.hi.setMax(c.cb.to);
+    if (!any) {
+      lo = c.lo;
+      hi = c.hi;
+    }
+    any = true;
+    lo.setMin(c.lo);
+    hi.setMax(c.hi);
+  }
+  if (!any) return;
+  found.objects.clear();
+  impl_->broadphase.aabbTest(lo, hi, found);
+  for (btCollisionObject* o : found.objects) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    // A quantized triangle mesh with few triangles near the rays (a car's wheels over a road):
+    // its tree is searched once for them, and each ray then meets those leaves one by one with
+    // the tree's own walk and the mesh's own triangle test, so it meets exactly the triangles,
+    // in the order, that its walk of the whole tree would.
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+        o->getUserIndex() == kColliderObject) {
+      auto* mesh =
+          const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
+      btOptimizedBvh* bvh = mesh->getOptimizedBvh();
+      if (bvh && bvh->isQuantized()) {
+        btTransform toLocal = o->getWorldTransform().inverse();
+        btVector3 llo = toLocal * lo, lhi = llo;
+        for (int k = 1; k < 8; ++k) {
+          btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
+                                                 k & 4 ? hi.z() : lo.z());
+          llo.setMin(corner);
+          lhi.setMax(corner);
+        }
+        // The leaves near the rays: those the cache keeps for an area around earlier rays
+        // that holds these too, else found now for an area a little wider than the rays.
+        const std::vector<int>* near = &leaves;
+        RayCache::Area* area = nullptr;
+        if (cache) {
+          for (RayCache::Area& a : cache->areas)
+            if (a.object == o) area = &a;
+          if (area && area->generation == impl_->objectGeneration && area->lo.x <= llo.x() &&
+              area->lo.y <= llo.y() && area->lo.z <= llo.z() && area->hi.x >= lhi.x() &&
+              area->hi.y >= lhi.y() && area->hi.z >= lhi.z()) {
+            near = &area->leaves;
+          } else {
+            if (!area) area = &cache->areas.emplace_back();
+            const btVector3 margin(kCacheMargin, kCacheMarginUp, kCacheMargin);
+            area->object = o;
+            area->generation = impl_->objectGeneration;
+            area->lo = FromBt(llo - margin);
+            area->hi = FromBt(lhi + margin);
+            LeavesNear(*bvh, ToBt(area->lo), ToBt(area->hi), area->leaves);
+            near = &area->leaves;
+          }
+        } else {
+          LeavesNear(*bvh, llo, lhi, leaves);
+        }
+        if (near->size() <= kFewLeaves) {
+          const btVector3 none(0, 0, 0);
+          auto& nodes = bvh->getQuantizedNodeArray();
+          for (int i = 0; i < count; ++i) {
+            Cast& c = casts[static_cast<size_t>(i)];
+            if (!c.live || c.cb.m_closestHitFraction == 0 ||
+                !c.cb.needsCollision(o->getBroadphaseHandle()))
+              continue;
+            btVector3 from = toLocal * c.cb.from, to = toLocal * c.cb.to;
+            // The ray's own box, one step of the tree's grid wider each way than the box its
+            // walk tests leaves with: a leaf outside it is one the walk would pass over.
+            btVector3 rlo = from, rhi = from;
+            rlo.setMin(to);
+            rhi.setMax(to);
+            unsigned short qlo[3], qhi[3];
+            bvh->quantizeWithClamp(qlo, rlo, 0);
+            bvh->quantizeWithClamp(qhi, rhi, 1);
+            for (int k = 0; k < 3; ++k) {
+              qlo[k] = qlo[k] > 0 ? static_cast<unsigned short>(qlo[k] - 1) : qlo[k];
+              qhi[k] = qhi[k] < 0xffff ? static_cast<unsigned short>(qhi[k] + 1) : qhi[k];
+            }
+            TriangleRay ray(from, to, &c.cb, o);
+            ray.m_hitFraction = c.cb.m_closestHitFraction;
+            NodeTriangle node(mesh->getMeshInterface(), &ray);
+            for (int leaf : *near) {
+              const btQuantizedBvhNode& n = nodes[leaf];
+              if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin,
+                                                         n.m_quantizedAabbMax))
+                continue;
+              (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf, leaf + 1);
+            }
+          }
+          continue;
+        }
+      }
+    }
+    // Each object as the world's own ray test hands it on, to the rays whose box reaches it.
+    const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+    for (int i = 0; i < count; ++i) {
+      Cast& c = casts[static_cast<size_t>(i)];
+      if (!c.live || c.cb.m_closestHitFraction == 0 ||
+          !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
+          !c.cb.needsCollision(o->getBroadphaseHandle()))
+        continue;
+      btTransform from, to;
+      from.setIdentity();
+      from.setOrigin(c.cb.from);
+      to.setIdentity();
+      to.setOrigin(c.cb.to);
+      btCollisionWorld::rayTestSingle(from, to, o, shape, o->getWorldTransform(), c.cb);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const Cast& c = casts[static_cast<size_t>(i)];
+    if (!c.live || !c.cb.any) continue;
+    hit[i] = true;
+    hits[i] = MakeHit(c.cb.best, c.origin, c.dir, c.length);
+  }
 }
 
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,

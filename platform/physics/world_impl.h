@@ -53,6 +53,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   bool structureDirty = true;
   bool pending = true;  // something was added, removed or reshaped since the last sync
   uint64_t nextOrder = 0;
+  // Counts collision objects made and taken out: what a ray cache keeps of a mesh holds while it
+  // stays the same.
+  uint64_t objectGeneration = 0;
   float lastStep = 0.02f;
   std::array<uint32_t, 32> matrix;
 

@@ -172,16 +172,19 @@ void VehicleAiController::Feed(float dt) {
   if (useRaycasts && raycastLength > 0) {
     Rigidbody* rb = c->rigid();
     Vec3 from = pos + t->up() * 0.6f + t->forward() * 2.2f;
-    RaycastHit hit;
-    auto& world = PhysicsWorld::Get();
-    if (world.Raycast(from, t->forward(), &hit, raycastLength, obstacleLayers,
-                      QueryTriggerInteraction::Ignore, rb))
-      obstacleAhead_ = true;
-    for (int side : {-1, 1}) {
-      Vec3 dir = Quat::AngleAxis(raycastAngle * static_cast<float>(side), t->up()) * t->forward();
-      if (world.Raycast(from, dir, &hit, raycastLength, obstacleLayers,
-                        QueryTriggerInteraction::Ignore, rb))
-        obstacleSteer_ -= static_cast<float>(side) * (1 - hit.distance / raycastLength);
+    // Ahead, then to the left and to the right, in one look-up.
+    const PhysicsWorld::Ray rays[3] = {
+        {from, t->forward(), raycastLength},
+        {from, Quat::AngleAxis(-raycastAngle, t->up()) * t->forward(), raycastLength},
+        {from, Quat::AngleAxis(raycastAngle, t->up()) * t->forward(), raycastLength}};
+    RaycastHit hits[3];
+    bool hit[3];
+    PhysicsWorld::Get().RaycastEach(rays, 3, hits, hit, obstacleLayers,
+                                    QueryTriggerInteraction::Ignore, rb, &lookCache_);
+    if (hit[0]) obstacleAhead_ = true;
+    for (int k = 1; k < 3; ++k) {
+      float side = k == 1 ? -1.0f : 1.0f;
+      if (hit[k]) obstacleSteer_ -= side * (1 - hits[k].distance / raycastLength);
     }
     steer = std::clamp(steer + obstacleSteer_, -1.0f, 1.0f);
     if (obstacleAhead_) target = std::min(target, 30.0f);

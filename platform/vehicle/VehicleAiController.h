@@ -72,6 +72,7 @@ class VehicleAiController final : public Component {
   float stuckTimer_ = 0, reverseTimer_ = 0;
   float obstacleSteer_ = 0;
   bool obstacleAhead_ = false;
+  PhysicsWorld::RayCache lookCache_;  // the obstacle rays' part of the world
 };
 
 }  // namespace dm

@@ -19,6 +19,62 @@ void WheelCollider::OnCreate() {
   }
 }
 
+bool WheelCollider::LookDown(Rigidbody* rb, Vec3 top, Vec3 down, float reach, RaycastHit& h) {
+  // The body's wheels as they stand at the first look (all there by then, however the car was
+  // put together).
+  if (wheels_.empty())
+    for (WheelCollider* w : rb->GetComponentsInChildren<WheelCollider>()) wheels_.emplace_back(w);
+  WheelCollider* first = wheels_.empty() ? nullptr : wheels_.front().get();
+  if (!first)
+    return PhysicsWorld::Get().Raycast(top, down, &h, reach, layerMask,
+                                       QueryTriggerInteraction::Ignore, rb);
+  const Engine& engine = Engine::Get();
+  const int64_t step = engine.fixedStepCount();
+  const uint64_t call = engine.callbackCount();
+  // A new look-up unless only the body's wheels ran since the last one of this step: then the
+  // world still answers as it did.
+  if (first->lookStep_ != step || first->lookCall_ + 1 != call) {
+    constexpr int kMax = 8;
+    PhysicsWorld::Ray rays[kMax];
+    WheelCollider* of[kMax];
+    int n = 0;
+    for (const Ref<WheelCollider>& r : wheels_) {
+      WheelCollider* w = r.get();
+      if (!w || w->body_.get() != rb || w->layerMask != layerMask || n == kMax) continue;
+      const Transform* t = w->transform();
+      Quat wr = t->rotation();
+      Vec3 up = wr * Vec3::Up();
+      rays[n] = {t->position() + wr * w->center, -up, w->suspensionDistance + w->radius};
+      of[n++] = w;
+    }
+    RaycastHit hits[kMax];
+    bool hit[kMax];
+    PhysicsWorld::Get().RaycastEach(rays, n, hits, hit, layerMask, QueryTriggerInteraction::Ignore,
+                                    rb, &first->rayCache_);
+    ++first->lookBatch_;
+    for (int i = 0; i < n; ++i) {
+      Look& l = of[i]->look_;
+      l.batch = first->lookBatch_;
+      l.top = rays[i].origin;
+      l.down = rays[i].direction;
+      l.reach = rays[i].maxDistance;
+      l.mask = layerMask;
+      l.hit = hit[i];
+      if (hit[i]) l.h = hits[i];
+    }
+    first->lookStep_ = step;
+  }
+  first->lookCall_ = call;
+  const Look& l = look_;
+  if (l.batch == first->lookBatch_ && l.top == top && l.down == down && l.reach == reach &&
+      l.mask == layerMask) {
+    if (l.hit) h = l.h;
+    return l.hit;
+  }
+  return PhysicsWorld::Get().Raycast(top, down, &h, reach, layerMask,
+                                     QueryTriggerInteraction::Ignore, rb);
+}
+
 void WheelCollider::OnFixedStep() {
   Simulate(Engine::Get().fixedDeltaTime());
 }
@@ -45,9 +101,7 @@ void WheelCollider::Simulate(float dt) {
   Vec3 top = t->position() + wr * center;
   float reach = suspensionDistance + radius;
   RaycastHit h;
-  bool hit =
-      rb->isActiveAndEnabled() && PhysicsWorld::Get().Raycast(top, -up, &h, reach, layerMask,
-                                                              QueryTriggerInteraction::Ignore, rb);
+  bool hit = rb->isActiveAndEnabled() && LookDown(rb, top, -up, reach, h);
   if (!hit) {
     grounded_ = false;
     compression_ = 0;

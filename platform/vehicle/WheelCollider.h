@@ -1,6 +1,8 @@
 // Part of the vehicle kit (platform/vehicle.h says what the game may rely on).
 #pragma once
 
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/vehicle/WheelFrictionCurve.h"
@@ -48,7 +50,24 @@ class WheelCollider final : public Component {
 
  private:
   void Simulate(float dt);
+  // The ray down from the wheel's top. The first of a body's wheels to step casts the rays of
+  // all of them in one look-up; the others take theirs while only they have run since.
+  bool LookDown(Rigidbody* rb, Vec3 top, Vec3 down, float reach, RaycastHit& h);
+  struct Look {
+    uint64_t batch = 0;  // the look-up it came from (0: none yet)
+    Vec3 top, down;
+    float reach = 0;
+    int mask = 0;
+    bool hit = false;
+    RaycastHit h;
+  };
   Ref<Rigidbody> body_;
+  std::vector<Ref<WheelCollider>> wheels_;  // the body's wheels; the first keeps count
+  Look look_;
+  // Kept on the first wheel: the step and walk call of the last wheel to look, the last look-up.
+  int64_t lookStep_ = -1;
+  uint64_t lookCall_ = 0, lookBatch_ = 0;
+  PhysicsWorld::RayCache rayCache_;
   int siblings_ = 4;
   bool grounded_ = false;
   WheelHit hit_;

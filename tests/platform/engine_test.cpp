@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,51 @@ TEST_F(EngineCore, DisabledComponentGetsNoFrameCallbacks) {
   EXPECT_TRUE(journal.empty());
   p->SetEnabled(true);
   EXPECT_EQ(journal, (std::vector<std::string>{"a:enable"}));
+}
+
+// Overrides only the update, and one that inherits that override without declaring its own.
+class UpdateOnly : public Component {
+ public:
+  explicit UpdateOnly(std::string tag) : tag_(std::move(tag)) {}
+  void OnUpdate() override {
+    if (g_journal) g_journal->push_back(tag_ + ":update");
+  }
+
+ private:
+  std::string tag_;
+};
+class InheritsUpdate : public UpdateOnly {
+ public:
+  using UpdateOnly::UpdateOnly;
+};
+class Quiet : public Component {};
+
+TEST_F(EngineCore, FrameCallbacksReachInheritedOverridesInCreationOrderAsComponentsComeAndGo) {
+  GameObject* a = CreateObject("a");
+  a->AddComponent<InheritsUpdate>("a");
+  GameObject* b = CreateObject("b");
+  b->AddComponent<Quiet>();
+  GameObject* c = CreateObject("c");
+  c->AddComponent<UpdateOnly>("c");
+  Frames(2);
+  journal.clear();
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:update", "c:update"}));
+  // b gets its first frame component late: it still comes between a and c, from its first
+  // frame on; a Probe gets every kind of callback.
+  b->AddComponent<Probe>("b");
+  GameObject* d = CreateObject("d");
+  d->AddComponent<UpdateOnly>("d");
+  journal.clear();
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"b:start", "b:fixed", "a:update", "b:update",
+                                               "c:update", "d:update", "b:late"}));
+  Destroy(a);
+  Frames(1);
+  journal.clear();
+  Frames(1);
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"b:fixed", "b:update", "c:update", "d:update", "b:late"}));
 }
 
 TEST_F(EngineCore, DestructionIsDeferredAndHandlesReadEmptyAfterwards) {
@@ -548,6 +594,56 @@ TEST_F(EngineTest, TransformsComposeWithTheirParents) {
   EXPECT_NEAR(c->transform().localPosition().y, -5, 1e-4);
   EXPECT_EQ(p->transform().Find("c"), &c->transform());
   EXPECT_EQ(c->transform().InverseTransformPoint(c->transform().position()), Vec3{});
+}
+
+// The world pose worked out from the local poses up the chain, without the transforms' own
+// reading of it.
+struct ChainPose {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale{1, 1, 1};
+};
+ChainPose PoseUpTheChain(const Transform* t) {
+  if (!t->parent()) return {t->localPosition(), t->localRotation(), t->localScale()};
+  ChainPose p = PoseUpTheChain(t->parent());
+  return {p.position + p.rotation * Vec3::Scale(p.scale, t->localPosition()),
+          (p.rotation * t->localRotation()).Normalized(), Vec3::Scale(p.scale, t->localScale())};
+}
+
+TEST_F(EngineTest, AWorldPoseReadOnceFollowsEveryLaterChangeAboveIt) {
+  GameObject* a = CreateObject("a");
+  GameObject* b = CreateObject("b", &a->transform());
+  GameObject* c = CreateObject("c", &b->transform());
+  GameObject* elsewhere = CreateObject("elsewhere");
+  elsewhere->transform().SetPosition({0, 0, -30});
+  b->transform().SetLocalPosition({0, 2, 0});
+  c->transform().SetLocalPosition({1, 0, 3});
+  Transform& at = a->transform();
+  Transform& bt = b->transform();
+  Transform& ct = c->transform();
+  // Reads the leaf (so any kept pose is the old one), makes the change, reads again.
+  auto after = [&](const char* what, const std::function<void()>& change) {
+    (void)ct.position();
+    change();
+    ChainPose want = PoseUpTheChain(&ct);
+    EXPECT_LT(Vec3::Distance(ct.position(), want.position), 1e-4f) << what;
+    EXPECT_GT(std::fabs(Quat::Dot(ct.rotation(), want.rotation)), 1 - 1e-5f) << what;
+    EXPECT_LT(Vec3::Distance(ct.lossyScale(), want.scale), 1e-5f) << what;
+  };
+  after("SetLocalPosition on the root", [&] { at.SetLocalPosition({4, 0, 0}); });
+  after("SetLocalRotation on the root", [&] { at.SetLocalRotation(Quat::Euler(0, 90, 0)); });
+  after("SetLocalScale on the root", [&] { at.SetLocalScale({2, 1, 2}); });
+  after("SetLocalEulerAngles in the middle", [&] { bt.SetLocalEulerAngles({10, 20, 30}); });
+  after("SetPosition in the middle", [&] { bt.SetPosition({-3, 1, 7}); });
+  after("SetRotation on the root", [&] { at.SetRotation(Quat::Euler(0, -45, 5)); });
+  after("Rotate in the middle", [&] { bt.Rotate({0, 15, 0}); });
+  after("Rotate in world space on the root", [&] { at.Rotate({0, 15, 0}, true); });
+  after("Translate the root", [&] { at.Translate({1, 1, 1}); });
+  after("LookAt from the middle", [&] { bt.LookAt({50, 0, 50}); });
+  after("the middle under a new parent", [&] { bt.SetParent(&elsewhere->transform()); });
+  after("the new parent moved", [&] { elsewhere->transform().SetLocalPosition({9, 9, 9}); });
+  after("the middle back, local pose kept", [&] { bt.SetParent(&at, false); });
+  after("the leaf itself", [&] { ct.SetLocalPosition({0, -1, 0}); });
 }
 
 TEST_F(EngineTest, FindByNameTagAndType) {

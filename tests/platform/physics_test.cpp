@@ -235,6 +235,116 @@ TEST_F(PhysicsTest, RaycastsHonourDistanceMaskTriggersAndOrder) {
   EXPECT_FALSE(Physics::Raycast({NAN, 1, 0}, {0, 0, 1}, &hit));
 }
 
+TEST_F(PhysicsTest, RaysAskedTogetherHitWhatEachWouldHitAlone) {
+  LayerMask::SetLayerName(8, "Walls");
+  // A bumpy mesh on a turned and lifted object, boxes, a trigger, two bodies of two boxes each.
+  GameObject* hills = CreateObject("Hills");
+  hills->transform().SetPositionAndRotation({3, 0.5f, -2}, Quat::Euler(4, 30, -3));
+  std::vector<Vec3> v;
+  std::vector<int> tri;
+  const int n = 16;
+  for (int z = 0; z <= n; ++z)
+    for (int x = 0; x <= n; ++x)
+      v.push_back({x * 2.0f - n, std::sin(x * 0.7f) * std::cos(z * 0.5f) * 0.8f, z * 2.0f - n});
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+      tri.insert(tri.end(), {a, c, d, a, d, b});
+    }
+  hills->AddComponent<MeshCollider>()->SetMesh(v, tri);
+  GameObject* wall = CreateObject("Wall");
+  wall->layer = 8;
+  wall->transform().SetPositionAndRotation({0, 1, 6}, Quat::Euler(0, 20, 0));
+  wall->AddComponent<BoxCollider>()->SetSize({6, 2, 1});
+  GameObject* zone = CreateObject("Zone");
+  zone->transform().SetPosition({-3, 1, 0});
+  zone->AddComponent<BoxCollider>()->SetTrigger(true);
+  std::vector<Rigidbody*> bodies;
+  for (Vec3 at : {Vec3{2, 1.5f, 2}, Vec3{-4, 1.5f, 5}}) {
+    GameObject* car = CreateObject("Car");
+    car->transform().SetPositionAndRotation(at, Quat::Euler(0, 35, 0));
+    bodies.push_back(car->AddComponent<Rigidbody>());
+    GameObject* body = CreateObject("Body", &car->transform());
+    body->AddComponent<BoxCollider>()->SetSize({1.8f, 0.7f, 4});
+    GameObject* roof = CreateObject("Roof", &car->transform());
+    roof->transform().SetLocalPosition({0, 0.6f, -0.3f});
+    roof->AddComponent<BoxCollider>()->SetSize({1.4f, 0.5f, 2});
+  }
+  Steps(1);
+
+  struct Case {
+    const char* what;
+    int mask;
+    QueryTriggerInteraction q;
+    const Rigidbody* ignore;
+  };
+  const Case cases[] = {
+      {"every layer, triggers too", Physics::kAllLayers, QueryTriggerInteraction::Collide, nullptr},
+      {"no triggers", Physics::kAllLayers, QueryTriggerInteraction::Ignore, nullptr},
+      {"no walls", ~LayerMask::GetMask({"Walls"}), QueryTriggerInteraction::Ignore, nullptr},
+      {"one body left out", Physics::kAllLayers, QueryTriggerInteraction::Ignore, bodies[0]},
+  };
+  int hits = 0, misses = 0;
+  auto compare = [&](const Case& c, const PhysicsWorld::Ray* rays, int n,
+                     PhysicsWorld::RayCache* cache = nullptr) {
+    RaycastHit got[9];
+    bool hit[9];
+    PhysicsWorld::Get().RaycastEach(rays, n, got, hit, c.mask, c.q, c.ignore, cache);
+    for (int k = 0; k < n; ++k) {
+      RaycastHit want;
+      bool wanted = PhysicsWorld::Get().Raycast(rays[k].origin, rays[k].direction, &want,
+                                                rays[k].maxDistance, c.mask, c.q, c.ignore);
+      ASSERT_EQ(hit[k], wanted) << c.what << ", ray " << k << " of " << n;
+      ++(wanted ? hits : misses);
+      if (!wanted) continue;
+      EXPECT_EQ(got[k].distance, want.distance) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].point, want.point) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].normal, want.normal) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].collider, want.collider) << c.what << ", ray " << k << " of " << n;
+      EXPECT_EQ(got[k].rigidbody, want.rigidbody) << c.what << ", ray " << k << " of " << n;
+    }
+  };
+  for (const Case& c : cases)
+    for (int ox = -6; ox <= 6; ox += 3)
+      for (int oz = -6; oz <= 6; oz += 3) {
+        // A fan from one point, rays from points around it, a zero one and one going nowhere.
+        PhysicsWorld::Ray rays[9];
+        Vec3 origin{static_cast<float>(ox) + 0.37f, 1.0f, static_cast<float>(oz) - 0.21f};
+        for (int k = 0; k < 5; ++k)
+          rays[k] = {origin,
+                     Quat::Euler(10.0f * k - 15, 72.0f * k + ox * 7.0f, 0) * Vec3::Forward(), 9};
+        for (int k = 5; k < 7; ++k)
+          rays[k] = {origin + Vec3{k - 5.5f, 1.5f, 0.8f}, Vec3::Down(), 3};
+        rays[7] = {origin, Vec3::Zero(), 9};
+        rays[8] = {origin, Vec3::Up(), 0};
+        compare(c, rays, 9);
+      }
+  // Four short rays close together, as a car's wheels, over the bumps and the cars, moving on
+  // with what the look-ups keep; then again once the hills have a new mesh.
+  PhysicsWorld::RayCache cache;
+  auto sweep = [&] {
+    for (const Case& c : cases)
+      for (float ox = -7; ox <= 7; ox += 0.9f)
+        for (float oz = -7; oz <= 7; oz += 1.1f) {
+          PhysicsWorld::Ray wheels[4];
+          for (int k = 0; k < 4; ++k)
+            wheels[k] = {{ox + (k % 2 ? 0.8f : -0.8f), 1.6f, oz + (k < 2 ? 1.3f : -1.3f)},
+                         Quat::Euler(3, 20, 2) * Vec3::Down(),
+                         2.5f};
+          compare(c, wheels, 4);
+          compare(c, wheels, 4, &cache);
+        }
+  };
+  sweep();
+  for (Vec3& p : v) p.y = -p.y + 0.3f;
+  hills->GetComponent<MeshCollider>()->SetMesh(v, tri);
+  Steps(1);
+  sweep();
+  // The rays met every kind of thing and missed too.
+  EXPECT_GT(hits, 1000);
+  EXPECT_GT(misses, 100);
+}
+
 TEST_F(PhysicsTest, OverlapSphereListsInCreationOrder) {
   std::vector<GameObject*> made;
   for (int i = 0; i < 5; ++i) {

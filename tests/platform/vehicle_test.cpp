@@ -97,6 +97,55 @@ TEST_F(VehicleTest, CarSettlesOnItsWheelsAndDrivesStraight) {
   EXPECT_GT(c->transform()->forward().x, 0.2f);
 }
 
+// Takes a collider away in its fixed step, once armed.
+class TakesAway : public Component {
+ public:
+  Ref<Collider> target;
+  bool armed = false;
+  void OnFixedStep() override {
+    if (!armed || !target) return;
+    target->SetEnabled(false);
+    armed = false;
+  }
+};
+
+TEST_F(VehicleTest, AWheelFeelsWhatWasTakenFromUnderItEarlierInTheSameStep) {
+  // A car on four pads; between its first and second wheel sits something that takes the
+  // second wheel's pad away in a fixed step. The first wheel has looked down by then, the
+  // second has not.
+  GameObject* car = CreateObject("Car");
+  car->transform().SetPosition({0, 0.1f, 0});
+  car->AddComponent<Rigidbody>()->SetMass(1000);
+  GameObject* body = CreateObject("Body", &car->transform());
+  body->transform().SetLocalPosition({0, 0.6f, 0});
+  body->AddComponent<BoxCollider>()->SetSize({1.8f, 0.6f, 4});
+  std::vector<WheelCollider*> wheels;
+  std::vector<Collider*> pads;
+  TakesAway* taker = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    Vec3 at{i % 2 ? 0.8f : -0.8f, 0.45f, i < 2 ? 1.3f : -1.3f};
+    GameObject* w = CreateObject("W" + std::to_string(i), &car->transform());
+    w->transform().SetLocalPosition(at);
+    wheels.push_back(w->AddComponent<WheelCollider>());
+    if (i == 0) taker = CreateObject("Taker", &car->transform())->AddComponent<TakesAway>();
+    GameObject* pad = CreateObject("Pad" + std::to_string(i));
+    pad->transform().SetPosition({at.x, -0.5f, at.z});
+    auto* box = pad->AddComponent<BoxCollider>();
+    box->SetSize({0.6f, 1, 0.6f});
+    pads.push_back(box);
+  }
+  engine().RunFor(1);
+  for (WheelCollider* w : wheels) ASSERT_TRUE(w->isGrounded()) << w->gameObject()->name;
+  taker->target = pads[1];
+  taker->armed = true;
+  int64_t before = engine().fixedStepCount();
+  while (engine().fixedStepCount() == before) engine().Step();
+  EXPECT_TRUE(wheels[0]->isGrounded());
+  EXPECT_FALSE(wheels[1]->isGrounded());
+  EXPECT_TRUE(wheels[2]->isGrounded());
+  EXPECT_TRUE(wheels[3]->isGrounded());
+}
+
 TEST_F(VehicleTest, TorqueAndBrakesMoveTheFiguresTheRightWay) {
   FlatRoad();
   CarSheet base = content::ReadCarSheet("Bolt");
