@@ -107,6 +107,25 @@ float ClipLength(const std::string& clip) {
   return Settings::GetFloat("sound.default_clip_seconds", 120);
 }
 
+AudioSource* PlayOneShot(Transform* parent, const std::string& name, const std::string& clip,
+                         const AudioSource& settings) {
+  if (!Engine::Exists()) return nullptr;
+  GameObject* go = CreateObject(name, parent);
+  auto* src = go->AddComponent<AudioSource>();
+  src->clip = clip;
+  src->loop = false;
+  src->mute = settings.mute;
+  src->volume = settings.volume;
+  src->spatial = settings.spatial;
+  src->minDistance = settings.minDistance;
+  src->maxDistance = settings.maxDistance;
+  src->rolloff = settings.rolloff;
+  src->group = settings.group;
+  src->destroyWhenDone = true;
+  src->Play();
+  return src;
+}
+
 const std::vector<Played>& History() {
   return S().history;
 }
@@ -117,6 +136,40 @@ void Reset() {
   S() = SoundState{};
 }
 }  // namespace Sound
+
+void AudioSource::Play() {
+  playing_ = true;
+  played_ = 0;
+  S().history.push_back({Sound::Played::Kind::Source, clip, volume, loop});
+}
+
+void AudioSource::Stop() {
+  playing_ = false;
+}
+
+float AudioSource::GainAt(float distance) const {
+  if (mute) return 0;
+  if (!spatial) return volume;
+  float lo = std::max(minDistance, 0.0f), hi = std::max(maxDistance, lo);
+  if (!(distance > lo)) return volume;
+  if (distance >= hi) return rolloff == AudioRolloff::Linear ? 0.0f : volume * lo / hi;
+  if (rolloff == AudioRolloff::Linear) return volume * (hi - distance) / (hi - lo);
+  // Logarithmic: the inverse of the distance from the minimum on (a source of minimum 0 would
+  // be silent everywhere, so it counts from 1 m then).
+  return volume * std::max(lo, 1.0f) / std::max(distance, 1.0f);
+}
+
+void AudioSource::OnUpdate() {
+  if (!playing_ || loop) return;
+  played_ += Time::deltaTime();
+  if (!SpanElapsed(played_, Sound::ClipLength(clip))) return;
+  playing_ = false;
+  if (destroyWhenDone) Destroy(gameObject());
+}
+
+void AudioSource::OnDisable() {
+  playing_ = false;
+}
 
 namespace AudioMixer {
 void SetFloat(const std::string& name, float value) {
