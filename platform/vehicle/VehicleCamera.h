@@ -24,6 +24,8 @@ class VehicleCamera final : public Component {
   CameraMode cameraMode = CameraMode::TPS;
   Ref<VehicleController> playerCar;
   Ref<Camera> actualCamera;
+  // The first-person (hood) camera: an object on the car that may carry a joint and a body.
+  Ref<GameObject> hoodCamera;
   float targetFieldOfView = 60;
   float fieldOfView = 60;
   float tpsDistance = 6, tpsHeight = 2, topHeight = 25;

@@ -1,0 +1,3 @@
+#include "gameplay/car/BrakeCaliper.h"
+
+void BrakeCaliper::OnStart() {}

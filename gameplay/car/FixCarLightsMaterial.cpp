@@ -1,0 +1,3 @@
+#include "gameplay/car/FixCarLightsMaterial.h"
+
+void FixCarLightsMaterial::OnCreate() {}

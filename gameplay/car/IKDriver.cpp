@@ -1,0 +1,3 @@
+#include "gameplay/car/IKDriver.h"
+
+void IKDriver::OnAnimatorIK(int) {}

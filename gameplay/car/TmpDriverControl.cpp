@@ -1,0 +1,3 @@
+#include "gameplay/car/TmpDriverControl.h"
+
+void TmpDriverControl::OnUpdate() {}
