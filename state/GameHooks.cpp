@@ -4,7 +4,6 @@ std::function<bool(const std::string& textKey)> GameHooks::openFailurePopup;
 std::function<bool()> GameHooks::openNoInternetPopup;
 std::function<bool()> GameHooks::isMatchRunning;
 std::function<void(int total)> GameHooks::showDoubledReward;
-std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> GameHooks::carPrefabLoaded;
 std::function<void(const std::string& name, const dm::TemplateRef&)>
     GameHooks::registerNetworkTemplate;
 
@@ -19,6 +18,5 @@ void GameHooks::Clear() {
   openNoInternetPopup = nullptr;
   isMatchRunning = nullptr;
   showDoubledReward = nullptr;
-  carPrefabLoaded = nullptr;
   registerNetworkTemplate = nullptr;
 }

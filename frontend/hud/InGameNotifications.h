@@ -27,7 +27,7 @@ class InGameNotifications : public MatchNotices {
   void ShowKills(int amount, int reward);
   void ShowCoins(const std::string& total, int reward);
   void ShowCommon(const std::string& s) override;
-  void ShowDestroyed(const std::string& who, const std::string& by);
+  void ShowDestroyed(const std::string& who, const std::string& by) override;
 
   // Shows a notice object and replays its alpha, position and scale tweens from the start.
   static void Replay(dm::GameObject* notice);

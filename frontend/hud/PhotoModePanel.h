@@ -2,11 +2,12 @@
 // and a picture for the share sheet.
 #pragma once
 
+#include "gameplay/modes/MatchPhotoMode.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
-class PhotoModePanel : public dm::Component {
+class PhotoModePanel : public MatchPhotoMode {
  public:
   static dm::Ref<PhotoModePanel> Instance;
 
@@ -31,7 +32,7 @@ class PhotoModePanel : public dm::Component {
   void SetFovBySlider(dm::ui::Slider* slider);
   void SetTiltBySlider(dm::ui::Slider* slider);
   void SetDistanceBySlider(dm::ui::Slider* slider);
-  void HidePanelAfterDeath();
+  void HidePanelAfterDeath() override;
   // Hands the picture (the file's path) to the share sheet.
   void ShareScreenshot(const std::string& picture);
 

@@ -14,7 +14,13 @@ void DerbyManager::OnCreate() {
   Instance = this;
 }
 
-// The derby's countdown and spawns come with the derby itself.
+// The derby's countdown, spawns, end and wreck bookkeeping come with the derby itself.
 void DerbyManager::StartCountDown() {}
 
 void DerbyManager::SpawnPlayerOnline() {}
+
+void DerbyManager::GameOver(bool /*isWin*/) {}
+
+void DerbyManager::KillThis(CarHealth* /*car*/) {}
+
+void DerbyManager::CheckWin() {}

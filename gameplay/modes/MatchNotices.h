@@ -1,4 +1,5 @@
-// The match's pop-up notices as the match's own logic raises them (a gate passed, a bot finished).
+// The match's pop-up notices as the match's own logic raises them (a gate passed, a bot finished,
+// a car wrecked).
 // The notices stand on the match, so the match declares this and the HUD's notices
 // (InGameNotifications) fill it in.
 #pragma once
@@ -14,4 +15,6 @@ class MatchNotices : public dm::Component {
 
   // The common one-line notice.
   virtual void ShowCommon(const std::string& s) = 0;
+  // A car was wrecked: "who has been destroyed", "... by" the attacker when there is one.
+  virtual void ShowDestroyed(const std::string& who, const std::string& by) = 0;
 };
