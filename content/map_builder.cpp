@@ -10,6 +10,7 @@
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/world/CameraManager.h"
+#include "gameplay/world/CameraShake.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -143,6 +144,8 @@ void BuildCameras(const MapFile& m) {
   camGo->AddComponent<Camera>();
   auto* kitCam = camGo->AddComponent<VehicleCamera>();
   kitCam->actualCamera = camGo->GetComponent<Camera>();
+  // After the kit camera, so the shake goes on top of where it puts the camera.
+  camGo->AddComponent<CameraShake>();
 
   GameObject* cams = CreateObject("CameraManager");
   auto* manager = cams->AddComponent<CameraManager>();

@@ -531,7 +531,7 @@ class WorldFollow : public Component {
 // that way. Its state is what the renderer draws: position, which look, direction and colour.
 class Indicator : public Component {
  public:
-  Ref<GameObject> target;  // null: its own parent
+  Ref<GameObject> target;  // null: where its own object stands
   Vec3 worldOffset;
   Ref<Camera> camera;  // null: the main camera
   bool showOnScreen = true;   // the mark has an on-screen icon

@@ -25,13 +25,14 @@ void CarStats::OnStart() {
   const bool online = Online();
   const bool own = online && net && net->IsMine();
   carHealth = GetComponent<CarHealth>();
-  if (HasEntry()) {
-    if (SavedValues::CarInfo* saved = GameData::GetCar(myInfo.prefsName)) carData = *saved;
-    OriginalEngineValue = myInfo.stats.OriginalEngineValue;
-    OriginalNitroValue = myInfo.stats.OriginalNitroValue;
-    OriginalBrakeValue = myInfo.stats.OriginalBrakeValue;
-    OriginalDurabilityValue = myInfo.stats.OriginalDurabilityValue;
-  }
+  // A template loaded by its path alone (not through the catalogue) knows no entry: it drives on
+  // its sheet's numbers and look rather than on stats of no car.
+  if (!HasEntry()) return;
+  if (SavedValues::CarInfo* saved = GameData::GetCar(myInfo.prefsName)) carData = *saved;
+  OriginalEngineValue = myInfo.stats.OriginalEngineValue;
+  OriginalNitroValue = myInfo.stats.OriginalNitroValue;
+  OriginalBrakeValue = myInfo.stats.OriginalBrakeValue;
+  OriginalDurabilityValue = myInfo.stats.OriginalDurabilityValue;
   VehicleController* car = carControllerV3.get();
   if ((!online && CarHealth::IsPlayerCar(car)) || own) {
     GetStats();

@@ -12,8 +12,7 @@ bool Indicator::visible() const {
 
 void Indicator::Refresh() {
   Camera* cam = camera ? camera.get() : Camera::main();
-  const Transform* t = target ? &target->transform() : transform()->parent();
-  if (!t) t = transform();
+  const Transform* t = target ? &target->transform() : transform();
   placed_ = cam != nullptr;
   onScreen_ = false;
   direction_ = 0;
