@@ -1,5 +1,7 @@
 #include "content/car_builder.h"
 
+#include "content/car_body.h"
+#include "gameplay/car/BrakeCaliper.h"
 #include "gameplay/car/CarDeadVFX.h"
 #include "gameplay/car/CarStats.h"
 #include "platform/engine.h"
@@ -40,6 +42,11 @@ GameObject* BuildCar(const CarSheet& s) {
     wc->canPower = w.power;
     wc->canHandbrake = w.handbrake;
     wc->canBrake = w.brake;
+    if (w.brake) {
+      GameObject* caliper = CreateObject("Caliper", &go->transform());
+      caliper->transform().SetLocalPosition({0, 0, -s.tyres.radius * 0.6f});
+      caliper->AddComponent<BrakeCaliper>();
+    }
   }
   for (const CarSheet::Light& l : s.lights) {
     GameObject* go = CreateObject(l.name, &root->transform());
@@ -51,6 +58,9 @@ GameObject* BuildCar(const CarSheet& s) {
     exhaust->transform().SetLocalPosition(*s.exhaust);
     exhaust->AddComponent<VehicleExhaust>();
   }
+
+  BuildParts(root, s);
+  if (s.driver) BuildDriver(root, *s.driver);
 
   auto* dmg = root->AddComponent<VehicleDamage>();
   auto* vc = root->AddComponent<VehicleController>();

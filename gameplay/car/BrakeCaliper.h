@@ -1,4 +1,4 @@
-// A brake caliper: hidden at the low graphics qualities.
+// A brake caliper: hidden at graphics quality 1 or less (it is a detail only the higher ones draw).
 #pragma once
 
 #include "platform/engine.h"

@@ -6,6 +6,10 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 
+namespace dm {
+class VehicleCamera;
+}  // namespace dm
+
 class CarManeken : public dm::Component {
  public:
   // Seconds an ejected driver stays in the world once it is a free ragdoll.
@@ -34,6 +38,8 @@ class CarManeken : public dm::Component {
   void OnLateUpdate() override;
 
  private:
+  dm::VehicleCamera* KitCamera();
   bool ejected_ = false;
   dm::RoutineHandle ragRoutine_;
+  dm::Ref<dm::VehicleCamera> camera_;
 };
