@@ -15,7 +15,11 @@ using namespace dm;
 VehicleDamageMembers* VehicleDamageMembers::Of(VehicleDamage* damage) {
   if (!damage) return nullptr;
   if (auto* m = damage->GetComponent<VehicleDamageMembers>()) return m;
-  return damage->gameObject()->AddComponent<VehicleDamageMembers>();
+  auto* m = damage->gameObject()->AddComponent<VehicleDamageMembers>();
+  // Made on the car's first frame: ready for a contact before its own first frame comes.
+  if (auto* car = damage->GetComponent<VehicleController>(); car && car->started())
+    m->Initialize(car);
+  return m;
 }
 
 void VehicleDamageMembers::OnCreate() {

@@ -14,7 +14,8 @@ class PaintScratches;
 
 class VehicleDamageMembers : public dm::Component {
  public:
-  // The members of this damage component (added, and plugged in, on first use).
+  // The members of this damage component (added, and plugged in, on first use; a car that has
+  // had its first frame is initialised at once).
   static VehicleDamageMembers* Of(dm::VehicleDamage* damage);
 
   dm::Ref<PaintScratches> paintScript;

@@ -4,8 +4,11 @@
 
 #include "gameplay/car/DetachablePart.h"
 #include "gameplay/modes/CarInfo.h"
+#include "gameplay/modes/DerbyManager.h"
+#include "gameplay/world/CameraShake.h"
 #include "gameplay/world/DamageAbility.h"
-#include "platform/pool.h"
+#include "platform/camera.h"
+#include "state/RoomState.h"
 #include "tests/gameplay/car/damage_fixture.h"
 
 namespace dmtest {
@@ -58,6 +61,73 @@ TEST_F(CarHealthTest, AContactCostsItsImpulseTimesTheOtherMassWithinTheKitsMinim
     hit.gameObject = c.withBody ? other : wall;
     EXPECT_NEAR(VehicleDamageMembers::ContactImpulse(hit, 1), c.expected, 1e-4f);
   }
+}
+
+// A contact of `car` with `other` carrying `impulse` N·s, as the physics reports it.
+dm::Collision ContactWith(dm::VehicleController* other, float impulse) {
+  dm::Collision c;
+  c.impulse = {0, 0, impulse};
+  c.gameObject = other->gameObject();
+  c.rigidbody = other->rigid();
+  c.collider = other->gameObject()->GetComponentInChildren<dm::BoxCollider>();
+  dm::ContactPoint p;
+  p.point = other->transform()->position();
+  c.contacts.push_back(p);
+  return c;
+}
+
+TEST_F(CarHealthTest, TheContactChainTellsTheHealthShakesThePlayersCameraAndScratches) {
+  dm::GameObject* cam = dm::CreateObject("MainCamera");
+  cam->AddComponent<dm::Camera>();
+  auto* shake = cam->AddComponent<CameraShake>();
+  dm::VehicleController* player = Player(kScrap, {0, 0.2f, 0});
+  dm::VehicleController* bot = Bot(kBolt, {10, 0.2f, 30});
+  Frames(1);
+  auto* mine = VehicleDamageMembers::Of(player->damage.get());
+  auto* theirs = VehicleDamageMembers::Of(bot->damage.get());
+  const float botStart = theirs->additiveImpulse;
+  EXPECT_GE(botStart, 0);
+  EXPECT_LT(botStart, 3.0001f) << "a bot starts somewhere towards its first scratch";
+  std::vector<std::string> heard;
+  mine->OnDamageTaken.Add([&](float v, dm::VehicleController* by) {
+    heard.push_back(std::to_string(v) + (by == bot ? " by the bot" : ""));
+  });
+
+  // The bot (1250 kg) rams the player: 40000 N·s is 4, x 1.25.
+  float imp = mine->OnCollision(ContactWith(bot, 40000));
+  EXPECT_FLOAT_EQ(imp, 5);
+  EXPECT_EQ(heard, std::vector<std::string>{std::to_string(5.0f) + " by the bot"});
+  EXPECT_NEAR(Health(player)->originalCarHP - Health(player)->CarHp(), 7.5f, 1e-4f);
+  EXPECT_EQ(Health(player)->lastVehicleTouch.get(), bot);
+  EXPECT_TRUE(shake->shaking()) << "the player's camera";
+  EXPECT_EQ(player->indicatorsOn, 3) << "hazard lights after a hit over 3";
+  EXPECT_FLOAT_EQ(mine->additiveImpulse, 0) << "the player's car scratches at every hit";
+
+  // The player rams the bot lightly: no shake of the player's camera, no hazard lights, and the
+  // bot's scratch waits until its impulse adds up to 3.
+  shake->SetEnabled(false);
+  shake->SetEnabled(true);
+  float light = player->rigid()->mass() / 1000 * 1.2f;
+  imp = theirs->OnCollision(ContactWith(player, 12000));
+  EXPECT_NEAR(imp, light, 1e-4f);
+  EXPECT_FALSE(shake->shaking());
+  EXPECT_EQ(bot->indicatorsOn, 0);
+  float expected = botStart + light >= 3 ? 0 : botStart + light;
+  EXPECT_NEAR(theirs->additiveImpulse, expected, 1e-4f);
+  EXPECT_NEAR(Health(bot)->originalCarHP - Health(bot)->CarHp(), light * 5, 1e-3f)
+      << "the player's hit, five times";
+
+  // Below the kit's minimum nothing happens at all.
+  engine().RunFor(1);
+  float hp = Health(player)->CarHp();
+  EXPECT_EQ(mine->OnCollision(ContactWith(bot, 5000)), 0);
+  EXPECT_FLOAT_EQ(Health(player)->CarHp(), hp);
+  EXPECT_EQ(heard.size(), 1u);
+
+  // At the lowest graphics quality nothing gathers towards a scratch.
+  GameData::SetGraphicQuality(0);
+  mine->OnCollision(ContactWith(bot, 40000));
+  EXPECT_FLOAT_EQ(mine->additiveImpulse, 3);
 }
 
 TEST_F(CarHealthTest, AHitLosesByWhoDealtItNeverMoreThanAThirdOfTheMaximum) {
@@ -329,6 +399,97 @@ TEST_F(CarHealthTest, RemoteWreckAndRepairActOnlyOnTheCarTheyName) {
   EXPECT_EQ(wrecked, 0) << "no events, no game over, no notices";
   EXPECT_TRUE(calls.list.empty());
   EXPECT_EQ(VehicleDamageMembers::Of(bot->damage.get())->clonedWheels.size(), 4u);
+}
+
+TEST_F(CarHealthTest, ARepairAfterTheWreckBringsThePartsTorqueBack) {
+  dm::VehicleController* bot = Bot(kBolt, {10, 0.2f, 30});
+  engine().RunFor(0.5);
+  std::vector<DetachablePart*> parts = bot->gameObject()->GetComponentsInChildren<DetachablePart>(true);
+  ASSERT_FALSE(parts.empty()) << "the car sheets give every car its parts";
+  std::vector<Vec3> before;
+  for (DetachablePart* p : parts) before.push_back(p->addTorqueAfterLoose);
+  Health(bot)->WreckCar();
+  for (size_t i = 0; i < parts.size(); ++i)
+    EXPECT_NEAR(parts[i]->addTorqueAfterLoose.y, before[i].y * 10, 1e-4f);
+  bot->Repair();
+  engine().RunFor(1);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i]->gameObject()->name);
+    EXPECT_EQ(parts[i]->addTorqueAfterLoose, before[i]) << "a second wreck starts from 1 x again";
+    EXPECT_FLOAT_EQ(parts[i]->strength, parts[i]->OrgStrength());
+  }
+}
+
+TEST_F(CarHealthTest, OnlineTheOwnCarTellsItsWreckAndRepairAndACopyWrecksOnlyByItsOwner) {
+  SessionData* s = SessionData::Instance();
+  s->MultiplayerMode = true;
+  s->multiMode = SessionData::MultiMode::Derby;
+  s->derbyMode = SessionData::DerbyMode::Classic;
+  s->isGameStarted = true;
+  RoomState::Current().localPlayer = "ME";
+  dm::CreateObject("DerbyManager")->AddComponent<DerbyManager>();
+  auto* room = dm::CreateObject("DerbyHelper")->AddComponent<FakeDerbyRoom>();
+  DerbyRoom::Current = room;
+  room->leader = "U2";
+
+  dm::VehicleController* mine = Player(kScrap, {0, 0.2f, 0});
+  auto* myNet = mine->gameObject()->AddComponent<FakeNetwork>();
+  myNet->mine = true;
+  myNet->owner = "ME";
+  dm::TemplateRef t = GameData::LoadCarPrefab(kBolt);
+  dm::VehicleController* copy = dm::VehicleSceneManager::SpawnVehicle(
+      *t, {10, 0.2f, 30}, dm::Quat::Identity(), false, false, true);
+  copy->gameObject()->AddComponent<dm::VehicleAiController>();
+  copy->gameObject()->AddComponent<CarHealth>();
+  auto* theirNet = copy->gameObject()->AddComponent<FakeNetwork>();
+  theirNet->owner = "U2";
+  theirNet->nick = "Rival";
+  theirNet->props = {{"LEVEL", 7}, {"AVATAR", 1}};
+  Frames(1);
+
+  CarHealth* own = Health(mine);
+  CarHealth* other = Health(copy);
+  ASSERT_TRUE(own->BotCanvas && other->BotCanvas);
+  EXPECT_FALSE(own->BotCanvas->activeSelf()) << "the own plate stays hidden";
+  EXPECT_TRUE(other->BotCanvas->activeSelf());
+  EXPECT_FALSE(other->isEnableWreck);
+  auto* nick = other->BotCanvas->transform().Find("Plate/Nick");
+  ASSERT_TRUE(nick);
+  EXPECT_EQ(nick->gameObject()->GetComponent<dm::ui::Label>()->text, "Rival");
+  auto* crown = other->BotCanvas->transform().Find("Plate/Leader");
+  ASSERT_TRUE(crown);
+  EXPECT_TRUE(crown->gameObject()->activeSelf()) << "the room's leader wears the crown";
+
+  // The copy never wrecks here, however hard it is hit.
+  for (int i = 0; i < 5; ++i) {
+    other->DamageCar(100, mine);
+    engine().RunFor(0.6);
+  }
+  EXPECT_FLOAT_EQ(other->CarHp(), 0);
+  EXPECT_FALSE(other->isWrecked);
+
+  // The own car: a repair is told, one from the others is not taken twice.
+  own->DamageCar(10, copy);
+  own->RepairCar();
+  own->RPCRepair(mine->gameObject()->name);
+  EXPECT_EQ(myNet->sent, std::vector<std::string>{"RPCRepair " + mine->gameObject()->name});
+
+  // Its wreck after the start: the kill to the last player who touched it, then the wreck to all.
+  engine().RunFor(0.6);
+  own->SetCarHp(1);
+  own->DamageCar(10, copy);
+  EXPECT_TRUE(own->isWrecked);
+  EXPECT_EQ(room->points, std::vector<std::string>{"'U2' killed 'ME'"});
+  EXPECT_EQ(myNet->sent.back(), "RPCWreck " + mine->gameObject()->name + " ''");
+  EXPECT_EQ(calls.Count("game over 0 1 1"), 0) << "a started classic derby ends through the derby";
+
+  // The copy's owner wrecked it: here it goes up without any message of its own.
+  other->RPCWreck(copy->gameObject()->name, "");
+  EXPECT_TRUE(other->isWrecked);
+  EXPECT_TRUE(theirNet->sent.empty());
+  s->MultiplayerMode = false;
+  s->isGameStarted = false;
+  RoomState::Current().Clear();
 }
 
 TEST_F(CarHealthTest, ABotsPlateShowsItsNameLevelAndHealthAndColoursItsMark) {

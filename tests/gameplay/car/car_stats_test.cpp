@@ -3,33 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "gameplay/car/CarNetwork.h"
 #include "tests/gameplay/car/damage_fixture.h"
 
 namespace dmtest {
 namespace {
 
 using dm::Vec3;
-
-// Another player's car as online play would present it: its owner's published look.
-class FakeNetwork : public CarNetwork {
- public:
-  bool mine = false;
-  std::map<std::string, float> props;
-  bool IsMine() const override { return mine; }
-  std::string OwnerUserId() const override { return "U1"; }
-  std::string OwnerNickName() const override { return "Rival"; }
-  int OwnerInt(const std::string& key, int def) const override {
-    auto it = props.find(key);
-    return it == props.end() ? def : static_cast<int>(it->second);
-  }
-  float OwnerFloat(const std::string& key, float def) const override {
-    auto it = props.find(key);
-    return it == props.end() ? def : it->second;
-  }
-  void SendWreck(const std::string&, const std::string&) override {}
-  void SendRepair(const std::string&) override {}
-};
 
 class CarStatsTest : public DamageTest {
  protected:

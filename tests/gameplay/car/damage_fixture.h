@@ -2,6 +2,7 @@
 // the notices and photo mode, for the car's health, damage and stats.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "gameplay/car/CarDeadVFX.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/CarHealthBar.h"
+#include "gameplay/car/CarNetwork.h"
 #include "gameplay/car/CarStats.h"
 #include "gameplay/car/PlayerHealthBar.h"
 #include "gameplay/car/VehicleDamageMembers.h"
@@ -85,6 +87,41 @@ class SpyHealthBar : public PlayerHealthBar {
     max = maxHp;
     ++shown;
   }
+};
+
+// A networked car as online play would present it: its owner, its owner's published properties,
+// and the remote calls it was asked to send.
+class FakeNetwork : public CarNetwork {
+ public:
+  bool mine = false;
+  std::string owner = "U1", nick = "Rival";
+  std::map<std::string, float> props;
+  std::vector<std::string> sent;
+  bool IsMine() const override { return mine; }
+  std::string OwnerUserId() const override { return owner; }
+  std::string OwnerNickName() const override { return nick; }
+  int OwnerInt(const std::string& key, int def) const override {
+    auto it = props.find(key);
+    return it == props.end() ? def : static_cast<int>(it->second);
+  }
+  float OwnerFloat(const std::string& key, float def) const override {
+    auto it = props.find(key);
+    return it == props.end() ? def : it->second;
+  }
+  void SendWreck(const std::string& car, const std::string& who) override {
+    sent.push_back("RPCWreck " + car + " '" + who + "'");
+  }
+  void SendRepair(const std::string& car) override { sent.push_back("RPCRepair " + car); }
+};
+
+class FakeDerbyRoom : public DerbyRoom {
+ public:
+  std::string leader;
+  std::vector<std::string> points;
+  void AddPointToPlayer(const std::string& killer, const std::string& victim) override {
+    points.push_back("'" + killer + "' killed '" + victim + "'");
+  }
+  std::string CurrentLeader() const override { return leader; }
 };
 
 class DamageTest : public StateTest {
