@@ -105,6 +105,8 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   auto timeUp = [&] { return opt.seconds >= 0 && gameTime >= opt.seconds - 1e-9; };
   auto stepUntil = [&](auto done) {
     while (!done() && !timeUp() && engine.unscaledTime() < limit && !engine.quitRequested()) {
+      if (opt.beforeStep && !opt.beforeStep()) engine.Quit();
+      if (engine.quitRequested()) break;
       engine.Step();
       gameTime += engine.timeScale() > 0 ? engine.deltaTime() : engine.unscaledDeltaTime();
     }
@@ -243,6 +245,10 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     }
     return r && Visible(r->btnsGameOver);
   });
+  if (!done && engine.quitRequested()) {
+    say("session: stopped before the results");
+    return 1;
+  }
   if (!done) {
     if (timeUp()) return endedAsAsked();
     say("session: the match did not reach its results within %.0f s", opt.limitSeconds);

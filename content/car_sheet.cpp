@@ -274,6 +274,9 @@ SheetProblem CheckCarSheet(const CarSheet& s) {
     c.Finite("driver.seat", s.driver->seat);
     c.Finite("driver.steeringWheel", s.driver->steeringWheel);
   }
+  const Color& p = s.paint;
+  for (float channel : {p.r, p.g, p.b, p.a})
+    if (!(channel >= 0 && channel <= 1)) c.Fail("paint", "must have each channel from 0 to 1");
   return c.problem;
 }
 
@@ -286,7 +289,7 @@ std::string DescribeProblem(const CarSheet& s, const SheetProblem& p) {
 CarSheet ReadCarSheet(const std::string& name) {
   DataReader r = DataReader::FromResource("ReadyCars/" + name);
   CheckFields(r, {"body", "engine", "gears", "brakes", "steering", "nitro", "downforce",
-                  "suspension", "tyres", "wheels", "lights", "exhaust", "parts", "driver"});
+                  "suspension", "tyres", "wheels", "lights", "exhaust", "paint", "parts", "driver"});
   CarSheet s;
   s.name = name;
   s.source = Resources::Resolve("ReadyCars/" + name);
@@ -389,6 +392,7 @@ CarSheet ReadCarSheet(const std::string& name) {
     CheckFields(x, {"position"});
     s.exhaust = x.Vector("position");
   }
+  if (r.Has("paint")) s.paint = ReadColor(r, "paint");
 
   r.Each(
       "parts", [&](DataReader& p) { s.parts.push_back(ReadPart(p)); }, true);

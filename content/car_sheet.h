@@ -1,8 +1,8 @@
 // A car's handling sheet ("ReadyCars/<name>.json", the data of template "ReadyCars/" + name):
 // body, engine and torque curve, gears, brakes, steering, nitro, down-force, suspension, tyres,
-// the wheels, lights and exhaust. The format is described in content/README.md. The car's origin
-// sits on the ground between its wheels; positions are in the car's own space (x right, y up,
-// z forward), metres.
+// the wheels, lights and exhaust, and the paint. The format is described in content/README.md. The
+// car's origin sits on the ground between its wheels; positions are in the car's own space (x
+// right, y up, z forward), metres.
 #pragma once
 
 #include <optional>
@@ -111,6 +111,8 @@ struct CarSheet {
     dm::Vec3 steeringWheel;  // the wheel's centre
   };
   std::optional<Driver> driver;
+  // The body's colour, as the renderer draws it (no bearing on the handling).
+  dm::Color paint{0.8f, 0.2f, 0.15f, 1};
 };
 
 // What is wrong with a sheet: the field (as the file names it, "body.mass") and why. Empty

@@ -79,7 +79,7 @@ Vec3 PositiveSize(const DataReader& r, const std::string& key) {
 }
 
 Road ReadRoad(const DataReader& r) {
-  CheckFields(r, {"closed", "width", "sampleSpacing", "pieces", "walls", "ground"});
+  CheckFields(r, {"closed", "width", "sampleSpacing", "pieces", "walls", "ground", "surface"});
   std::vector<RoadPiece> pieces;
   r.Each("pieces", [&](DataReader& p) {
     CheckFields(p, {"straight", "bend", "turn"});
@@ -109,7 +109,7 @@ Road ReadRoad(const DataReader& r) {
 }
 
 MapObject ReadObject(const DataReader& r, const Road* road) {
-  CheckFields(r, kPlacementFields, {"name", "active", "box", "ramp", "children"});
+  CheckFields(r, kPlacementFields, {"name", "active", "box", "ramp", "color", "children"});
   MapObject o;
   o.name = r.String("name");
   if (o.name.empty()) r.Fail("name", "must not be empty");
@@ -141,6 +141,7 @@ MapObject ReadObject(const DataReader& r, const Road* road) {
     s.friction = NotNegative(b, "friction", 0.6f);
     o.ramp = s;
   }
+  if (r.Has("color")) o.color = ReadColor(r, "color");
   r.Each(
       "children", [&](DataReader& c) { o.children.push_back(ReadObject(c, road)); }, true);
   return o;
@@ -239,15 +240,38 @@ MapFile ReadMapFile(const std::string& name) {
     m.road = ReadRoad(road);
     if (road.Has("walls")) {
       DataReader w = road.Child("walls");
-      CheckFields(w, {"height", "thickness", "pieceLength", "friction"});
-      m.walls = RoadWalls{Positive(w, "height"), Positive(w, "thickness"),
-                          Positive(w, "pieceLength"), NotNegative(w, "friction")};
+      CheckFields(w, {"height", "thickness", "pieceLength", "friction", "colors"});
+      RoadWalls walls;
+      walls.height = Positive(w, "height");
+      walls.thickness = Positive(w, "thickness");
+      walls.pieceLength = Positive(w, "pieceLength");
+      walls.friction = NotNegative(w, "friction");
+      if (w.Has("colors")) walls.colors = ReadColors(w, "colors");
+      m.walls = walls;
     }
     if (road.Has("ground")) {
       DataReader g = road.Child("ground");
-      CheckFields(g, {"margin", "thickness", "friction"});
-      m.ground = RoadGround{NotNegative(g, "margin"), Positive(g, "thickness"),
-                            NotNegative(g, "friction")};
+      CheckFields(g, {"margin", "thickness", "friction", "color"});
+      RoadGround ground;
+      ground.margin = NotNegative(g, "margin");
+      ground.thickness = Positive(g, "thickness");
+      ground.friction = NotNegative(g, "friction");
+      if (g.Has("color")) ground.color = ReadColor(g, "color");
+      m.ground = ground;
+    }
+    if (road.Has("surface")) {
+      DataReader s = road.Child("surface");
+      CheckFields(s, {"color", "lines"});
+      RoadSurface surface;
+      surface.color = ReadColor(s, "color");
+      s.Each(
+          "lines",
+          [&](DataReader& l) {
+            CheckFields(l, {"along", "color"});
+            surface.lines.push_back({Along(l, "along", &*m.road), ReadColor(l, "color")});
+          },
+          true);
+      m.surface = surface;
     }
   }
   const Road* road = m.road ? &*m.road : nullptr;

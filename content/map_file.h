@@ -48,17 +48,32 @@ struct MapObject {
   bool active = true;
   std::optional<BoxShape> box;
   std::optional<RampShape> ramp;
+  std::optional<dm::Color> color;  // how it and its children are drawn (unless they say)
   std::vector<MapObject> children;
 };
 
 // Walls both sides of the road in straight pieces (and across both ends of an open road).
 struct RoadWalls {
   float height = 1.2f, thickness = 1, pieceLength = 4, friction = 0.15f;
+  // The pieces' colours in turn (kerbs); empty: drawn plain.
+  std::vector<dm::Color> colors;
 };
 
 // A ground box under the whole road with `margin` metres to spare around it.
 struct RoadGround {
   float margin = 60, thickness = 1, friction = 0.6f;
+  std::optional<dm::Color> color;
+};
+
+// What the road looks like on the ground: a ribbon of `color` between the walls and bands across
+// it (a start or finish line). Only drawn: the cars drive on the ground's box.
+struct RoadSurface {
+  struct Line {
+    float along = 0;
+    dm::Color color;
+  };
+  dm::Color color;
+  std::vector<Line> lines;
 };
 
 struct MapCameras {
@@ -95,6 +110,7 @@ struct MapFile {
   std::optional<Road> road;
   std::optional<RoadWalls> walls;
   std::optional<RoadGround> ground;
+  std::optional<RoadSurface> surface;
   std::vector<MapObject> objects;
   MapCameras cameras;
   std::optional<RaceLayout> race;

@@ -1,58 +1,19 @@
-// Sound playback: music by clip name (one music channel), UI sounds by name, 3D sound sources
-// on objects with their one-shots, the two volumes and the effects mixer with its exposed
-// floats. The back end is null for now: it plays nothing and records what it was asked, so
-// tests and headless runs can read it.
-//
-// 3D sources: an AudioSource on an object plays its clip from there. A source that is not
-// looping plays for the clip's length (ClipLength) in game time, so the pause holds it; muted it
-// goes on playing unheard. A one-shot is a new object under a parent with a source that plays
-// once and is destroyed when it ends.
+// Sound playback: music by clip name (one music channel), UI sounds by name, the two volumes
+// and the effects mixer with its exposed floats. Every request is recorded, so tests and
+// headless runs can read it; a back end (the OpenAL device of platform/audio.h) also plays it.
+// Without one (headless, tests) nothing is heard.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-
 namespace dm {
-
-// The mixer a source plays through: the effects mixer or the vehicle kit's car mixer.
-enum class AudioGroup { Effects, Vehicle };
-// How a 3D source falls off between its minimum and maximum distance.
-enum class AudioRolloff { Logarithmic, Linear };
-
-class AudioSource : public Component {
- public:
-  std::string clip;
-  bool loop = false;
-  bool mute = false;
-  float volume = 1;
-  bool spatial = true;  // false: heard the same anywhere
-  float minDistance = 1, maxDistance = 500;
-  AudioRolloff rolloff = AudioRolloff::Logarithmic;
-  AudioGroup group = AudioGroup::Effects;
-  // The source's object goes when the clip has played (one-shots).
-  bool destroyWhenDone = false;
-
-  void Play();
-  void Stop();
-  bool isPlaying() const { return playing_; }
-  // How loud a listener this far away hears it, before the mixer: 0 when muted.
-  float GainAt(float distance) const;
-
-  void OnUpdate() override;
-  void OnDisable() override;
-
- private:
-  bool playing_ = false;
-  double played_ = 0;
-};
 
 namespace Sound {
 // One request the back end received.
 struct Played {
-  enum class Kind { Music, UI, StopMusic, Source };
+  enum class Kind { Music, UI, StopMusic };
   Kind kind;
   std::string name;
   float volume = 1;
@@ -74,11 +35,17 @@ void PlayUISound(const std::string& name, float volume = 1);
 // an unknown clip counts as "sound.default_clip_seconds" (default 120).
 float ClipLength(const std::string& clip);
 
-// A one-shot where something happens: a new object `name` at the parent's origin (in the world
-// when parent is null) with a source set up as `settings` (its clip replaced by `clip`), playing
-// at once and destroyed when it ends. The source, or null without a running engine.
-AudioSource* PlayOneShot(Transform* parent, const std::string& name, const std::string& clip,
-                         const AudioSource& settings);
+// Where requests are played besides being recorded; not owned. Null: silent.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void PlayMusic(const std::string& clip, bool loop) = 0;
+  virtual void StopMusic() = 0;
+  // volume: already scaled by the effects volume.
+  virtual void PlayUI(const std::string& clip, float volume) = 0;
+};
+void SetBackend(Backend* b);
+Backend* CurrentBackend();
 
 const std::vector<Played>& History();
 void ClearHistory();

@@ -32,6 +32,7 @@ GameObject* BuildBotCanvas() {
   slider->height = 10;
   bar->_slider = slider;
   bar->_fillImage = Picture(Node("Fill", bar->SliderFill.get()), 80, 10, 3);
+  bar->_fillImage->color = Color{0.3f, 0.9f, 0.3f, 1};
   bar->_fillImage->type = ui::Sprite::Type::Filled;
   slider->foreground = bar->_fillImage;
   bar->_damageImage = Picture(Node("Damage", bar->SliderFill.get()), 80, 10, 2);

@@ -89,7 +89,7 @@ void BuildStartPanel(GameObject* root, InGameGUI* gui) {
 
   // The whole panel is the start button: a tap anywhere starts the match.
   GameObject* start = Node("BtnStart", go, {0, 0, 0});
-  Picture(start, 1600, 700, 1);
+  Picture(start, 1600, 700, 1)->color = Color{0, 0, 0, 0.25f};
   start->AddComponent<ui::HitArea>();
   auto* bs = start->AddComponent<ButtonStart>();
   Ref<ButtonStart> s(bs);

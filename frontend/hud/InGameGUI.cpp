@@ -7,6 +7,7 @@
 #include "frontend/widgets/PopupManager.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
+#include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -42,6 +43,14 @@ void SetLabelShown(const dm::Ref<dm::ui::Label>& l, bool on) {
 
 SessionData& Session() {
   return *SessionData::Instance();
+}
+
+// The match's sound is two mixers: the effects, and the vehicle kit's that the car sounds play
+// through, which follows every value of the effects' fade.
+void FadeMatchSound(float target, float seconds) {
+  dm::AudioMixer::FadeFloat("volume", target, seconds, true, [](float v) {
+    dm::VehicleSettings::Instance().audioMixer.SetFloat("volume", v);
+  });
 }
 
 }  // namespace
@@ -111,7 +120,7 @@ void InGameGUI::PauseOpen() {
   if (!s.MultiplayerMode) dm::Time::SetTimeScale(0);
   SetShown(popupPause, true);
   ShowHUD(false);
-  if (!s.MultiplayerMode) dm::AudioMixer::FadeFloat("volume", -80, 1, true);
+  if (!s.MultiplayerMode) FadeMatchSound(-80, 1);
   if (s.isToSave) GameData::Save(false);
 }
 
@@ -142,11 +151,12 @@ void InGameGUI::HideAllGUI() {
 }
 
 void InGameGUI::RestoreMatchSound() {
-  // The pause fades the mixer down and nothing closes it on the way to a new scene: the next
+  // The pause fades both mixers down and nothing closes it on the way to a new scene: the next
   // match starts at the stored volume, not at the pause's mute.
   float v = GameData::ValueToVolume(GameData::VolumeFx(), 0);
   dm::AudioMixer::SetFloat("volume", v);
-  dm::AudioMixer::FadeFloat("volume", v, 0.5f, true);  // replaces the pause's running fade
+  dm::VehicleSettings::Instance().audioMixer.SetFloat("volume", v);
+  FadeMatchSound(v, 0.5f);  // replaces the pause's running fade
   pauseOpen_ = false;
 }
 

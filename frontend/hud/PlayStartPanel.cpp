@@ -118,8 +118,13 @@ void PlayStartPanel::SetRaceOffline() {
       entry = &races[s.currentRace];
   }
   if (!entry) {
-    dm::Log::Error("start panel: no career race " + std::to_string(s.currentStage) + "/" +
-                   std::to_string(s.currentRace) + " in the mode catalogue");
+    // Nothing of the last match may be paid from: the tables go and the race does not start.
+    s.timeReqs.clear();
+    s.rewards.clear();
+    s.expRewards.clear();
+    startRefused_ = true;
+    dm::Log::Alert("start panel: no career race " + std::to_string(s.currentStage) + "/" +
+                   std::to_string(s.currentRace) + " in the mode catalogue; the race cannot start");
     return;
   }
   // The session takes copies: the race manager pays from them, and nothing the session does

@@ -66,6 +66,12 @@ class PlayStartPanel : public dm::Component {
   void SetFreemodeOffline();
   void SetFreemodeOnline();
 
+  // The match has nothing to run from (its race is not in the catalogue): no start.
+  bool startRefused() const { return startRefused_; }
+
   void OnCreate() override;
   void OnStart() override;
+
+ private:
+  bool startRefused_ = false;
 };

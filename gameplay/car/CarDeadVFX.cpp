@@ -1,6 +1,6 @@
 #include "gameplay/car/CarDeadVFX.h"
 
-#include "platform/sound.h"
+#include "platform/audio.h"
 #include "platform/vehicle.h"
 #include "state/GameData.h"
 
@@ -42,7 +42,7 @@ void CarDeadVFX::Explosion(bool state) {
   settings.group = dm::AudioGroup::Vehicle;
   auto* vc = gameObject()->GetComponentInParent<dm::VehicleController>();
   dm::Transform* car = vc ? vc->transform() : transform();
-  dm::Sound::PlayOneShot(car, "Explosion AudioSource", explosionSound, settings);
+  dm::AudioSource::PlayOneShot(car, "Explosion AudioSource", explosionSound, settings);
 }
 
 void CarDeadVFX::CarInWater(bool state) {

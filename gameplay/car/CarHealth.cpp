@@ -19,7 +19,7 @@
 #include "gameplay/modes/MatchHud.h"
 #include "gameplay/modes/MatchNotices.h"
 #include "gameplay/modes/MatchPhotoMode.h"
-#include "platform/sound.h"
+#include "platform/audio.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/RoomState.h"

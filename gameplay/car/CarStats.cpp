@@ -14,6 +14,21 @@ using namespace dm;
 
 void CarStats::OnCreate() {
   carControllerV3 = GetComponent<VehicleController>();
+  // A copy of the shared body material for this car alone, so one car's skin never shows on
+  // another made from the same template; every slot of the car that held the shared one takes it.
+  Material* shared = bodyMaterial.get();
+  if (!shared) return;
+  skinnableMaterial = shared->Copy(CreateObject("SkinnableMaterial", transform()));
+  for (MeshRenderer* r : GetComponentsInChildren<MeshRenderer>(true)) {
+    std::vector<Ref<Material>> slots = r->sharedMaterials();
+    bool changed = false;
+    for (Ref<Material>& slot : slots)
+      if (slot.get() == shared) {
+        slot = skinnableMaterial;
+        changed = true;
+      }
+    if (changed) r->SetSharedMaterials(std::move(slots));
+  }
 }
 
 bool CarStats::Online() const {
@@ -138,7 +153,13 @@ void CarStats::SetCamber(float val) {
 
 void CarStats::SetSkin(int id) {
   // A skin the entry does not have (one from another player online) leaves the paint as it is.
-  if (id >= 0 && id < static_cast<int>(myInfo.skins.size())) appliedSkin_ = id;
+  Material* mat = skinnableMaterial.get();
+  if (mat && id >= 0 && id < static_cast<int>(myInfo.skins.size())) {
+    auto skin = std::make_shared<Texture2D>();
+    skin->name = myInfo.skins[static_cast<size_t>(id)];
+    mat->SetTexture("_BaseColor", skin);
+    appliedSkin_ = id;
+  }
   // Inside a match the paint layer is prepared once, with the skin under it.
   if (GameModManager::Instance && !scratchesPrepared_)
     if (PaintScratches* paint = GetComponentInChildren<PaintScratches>(true)) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/engine.h"
+#include "platform/render.h"
 #include "platform/vehicle.h"
 #include "state/CarEntryHolder.h"
 #include "state/CarInfo.h"
@@ -26,6 +27,10 @@ class CarStats : public CarEntryHolder {
   float Camber = 0;
   dm::Ref<dm::VehicleController> carControllerV3;
   dm::Ref<CarHealth> carHealth;
+  // The body material the template's renderers share, and this car's own copy of it, which
+  // takes the skin.
+  dm::Ref<dm::Material> bodyMaterial;
+  dm::Ref<dm::Material> skinnableMaterial;
 
   // effective = base x (1 + 0.03 x saved level) for each stat; the look from the record.
   void GetStats();
@@ -40,7 +45,8 @@ class CarStats : public CarEntryHolder {
   void SetSuspension(float val);
   // Front and rear camber in degrees; a value that is not a number is ignored.
   void SetCamber(float val);
-  // A skin outside the entry's list leaves the paint as it is.
+  // Skin `id` of the entry into the car's own material ("_BaseColor"); a skin outside the entry's
+  // list leaves the paint as it is.
   void SetSkin(int id);
   // The skin the paint shows now (-1 before any).
   int appliedSkin() const { return appliedSkin_; }

@@ -48,20 +48,21 @@ dm::Vec3 CameraShake::offset() const {
 
 void CameraShake::OnLateUpdate() {
   dm::Transform* me = transform();
-  dm::Vec3 now = me->position();
-  // The kit camera places the camera afresh in its own late frame; when nothing moved it since
-  // the last shake, the last offset comes off first so offsets never add up.
+  dm::Vec3 now = me->localPosition();
+  // Whoever places the camera (the kit camera, photo mode) sets its pose afresh; when nobody
+  // moved it since the last shake, the last offset comes off first, so offsets never add up. The
+  // offset goes on in the camera's own axes, in its parent's space (under the kit's rig).
   dm::Vec3 base = applied_ && now == lastSet_ ? now - lastOffset_ : now;
-  dm::Vec3 off = me->rotation() * offset();
-  me->SetPosition(base + off);
-  lastSet_ = me->position();
+  dm::Vec3 off = me->localRotation() * offset();
+  me->SetLocalPosition(base + off);
+  lastSet_ = me->localPosition();
   lastOffset_ = off;
   applied_ = true;
 }
 
 void CameraShake::TakeBackOffset() {
-  if (applied_ && transform()->position() == lastSet_)
-    transform()->SetPosition(lastSet_ - lastOffset_);
+  if (applied_ && transform()->localPosition() == lastSet_)
+    transform()->SetLocalPosition(lastSet_ - lastOffset_);
   applied_ = false;
 }
 

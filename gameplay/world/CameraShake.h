@@ -1,6 +1,6 @@
-// The match camera's shake when the player's car is hit. On the scene's camera, after the kit
-// camera that places it: each late frame the shake's offset goes on top of where the kit camera
-// put it (photo mode switches it off while it frames a picture).
+// The match camera's shake when the player's car is hit. On the scene's camera (under the kit
+// camera's rig, or placed by it): each late frame the shake's offset goes on top of where the
+// camera was put (photo mode switches it off while it frames a picture).
 #pragma once
 
 #include "platform/camera.h"

@@ -23,6 +23,9 @@ SoundState& S() {
 }
 // A new engine starts silent, with an empty mixer and the clip lengths read afresh.
 const EngineReset kReset([] { S() = SoundState{}; });
+// Where requests are also played: the open sound device, which sets and clears it itself (it
+// lives as long as its owner keeps it, not as long as an engine).
+Sound::Backend* g_backend = nullptr;
 
 // One running mixer fade; lives on a persistent object so it goes with the engine.
 class MixerFade : public Component {
@@ -52,11 +55,13 @@ void PlayMusic(const std::string& clip, bool loop) {
   s.loop = loop;
   s.playing = true;
   s.history.push_back({Played::Kind::Music, clip, s.musicVolume, loop});
+  if (g_backend) g_backend->PlayMusic(clip, loop);
 }
 void StopMusic() {
   auto& s = S();
   s.playing = false;
   s.history.push_back({Played::Kind::StopMusic, s.music, s.musicVolume, false});
+  if (g_backend) g_backend->StopMusic();
 }
 bool MusicPlaying() {
   return S().playing;
@@ -81,6 +86,13 @@ float FxVolume() {
 }
 void PlayUISound(const std::string& name, float volume) {
   S().history.push_back({Played::Kind::UI, name, volume * S().fxVolume, false});
+  if (g_backend) g_backend->PlayUI(name, volume * S().fxVolume);
+}
+void SetBackend(Backend* b) {
+  g_backend = b;
+}
+Backend* CurrentBackend() {
+  return g_backend;
 }
 
 float ClipLength(const std::string& clip) {
@@ -107,25 +119,6 @@ float ClipLength(const std::string& clip) {
   return Settings::GetFloat("sound.default_clip_seconds", 120);
 }
 
-AudioSource* PlayOneShot(Transform* parent, const std::string& name, const std::string& clip,
-                         const AudioSource& settings) {
-  if (!Engine::Exists()) return nullptr;
-  GameObject* go = CreateObject(name, parent);
-  auto* src = go->AddComponent<AudioSource>();
-  src->clip = clip;
-  src->loop = false;
-  src->mute = settings.mute;
-  src->volume = settings.volume;
-  src->spatial = settings.spatial;
-  src->minDistance = settings.minDistance;
-  src->maxDistance = settings.maxDistance;
-  src->rolloff = settings.rolloff;
-  src->group = settings.group;
-  src->destroyWhenDone = true;
-  src->Play();
-  return src;
-}
-
 const std::vector<Played>& History() {
   return S().history;
 }
@@ -136,40 +129,6 @@ void Reset() {
   S() = SoundState{};
 }
 }  // namespace Sound
-
-void AudioSource::Play() {
-  playing_ = true;
-  played_ = 0;
-  S().history.push_back({Sound::Played::Kind::Source, clip, volume, loop});
-}
-
-void AudioSource::Stop() {
-  playing_ = false;
-}
-
-float AudioSource::GainAt(float distance) const {
-  if (mute) return 0;
-  if (!spatial) return volume;
-  float lo = std::max(minDistance, 0.0f), hi = std::max(maxDistance, lo);
-  if (!(distance > lo)) return volume;
-  if (distance >= hi) return rolloff == AudioRolloff::Linear ? 0.0f : volume * lo / hi;
-  if (rolloff == AudioRolloff::Linear) return volume * (hi - distance) / (hi - lo);
-  // Logarithmic: the inverse of the distance from the minimum on (a source of minimum 0 would
-  // be silent everywhere, so it counts from 1 m then).
-  return volume * std::max(lo, 1.0f) / std::max(distance, 1.0f);
-}
-
-void AudioSource::OnUpdate() {
-  if (!playing_ || loop) return;
-  played_ += Time::deltaTime();
-  if (!SpanElapsed(played_, Sound::ClipLength(clip))) return;
-  playing_ = false;
-  if (destroyWhenDone) Destroy(gameObject());
-}
-
-void AudioSource::OnDisable() {
-  playing_ = false;
-}
 
 namespace AudioMixer {
 void SetFloat(const std::string& name, float value) {

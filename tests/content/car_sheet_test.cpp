@@ -12,7 +12,9 @@
 #include "gameplay/car/DetachablePart.h"
 #include "gameplay/car/DriverCharacter.h"
 #include "gameplay/car/SteeringWheel.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/vehicle.h"
 #include "tests/content/content_copy.h"
 #include "tests/support/engine_fixture.h"
@@ -53,6 +55,7 @@ TEST_F(CarSheetTest, TheTemplateIsBuiltFromTheSheet) {
     j["wheels"].push_back(middle);
     j["lights"].push_back(
         {{"name", "Reverse"}, {"type", "ReverseLight"}, {"position", {0, 0.8, -2.4}}});
+    j["paint"] = {0.1, 0.2, 0.3};
   });
   content::RegisterCarTemplates(engine());
   dm::TemplateRef t = engine().LoadTemplate("ReadyCars/Brute");
@@ -70,6 +73,13 @@ TEST_F(CarSheetTest, TheTemplateIsBuiltFromTheSheet) {
   std::vector<dm::VehicleLight*> lights = car->GetComponentsInChildren<dm::VehicleLight>();
   ASSERT_EQ(lights.size(), 5u);
   EXPECT_EQ(lights.back()->lightType, dm::VehicleLight::LightType::ReverseLight);
+  // Its paint, drawn between physics steps, with its engine's sound.
+  auto* paint = car->GetComponent<dm::Material>();
+  ASSERT_TRUE(paint);
+  EXPECT_EQ(paint->color, (dm::Color{0.1f, 0.2f, 0.3f, 1}));
+  EXPECT_EQ(car->GetComponent<dm::Rigidbody>()->interpolation(),
+            dm::RigidbodyInterpolation::Interpolate);
+  EXPECT_TRUE(car->GetComponent<dm::VehicleAudio>());
   // The other cars keep their own sheets.
   dm::GameObject* bolt = engine().Instantiate(*engine().LoadTemplate("ReadyCars/Bolt"));
   EXPECT_EQ(bolt->GetComponent<dm::Rigidbody>()->mass(), 1250);
@@ -118,6 +128,15 @@ TEST_F(CarSheetTest, ABadValueNamesTheFileAndTheField) {
       {[](json& j) { j["parts"][2]["pieces"][0]["glass"] = true; }, "parts[2].pieces[0].glass",
        "is not a field here"},
       {[](json& j) { j["driver"]["seat"] = {0, "low", 0}; }, "driver.seat", "[x, y, z]"},
+      {[](json& j) {
+         j["paint"] = {0.5, 1.2, 0.5};
+       },
+       "paint", "each from 0 to 1"},
+      {[](json& j) {
+         j["paint"] = {0.5, 0.5};
+       },
+       "paint", "[red, green, blue]"},
+      {[](json& j) { j["paint"] = "red"; }, "paint", "[red, green, blue]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);

@@ -1,5 +1,5 @@
 // The small service kits: localisation, daily calendar, notifications, social, ads, sound,
-// analytics and the rate prompt.
+// analytics, the rate prompt and the share sheet.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 #include "platform/localization.h"
 #include "platform/notifications.h"
 #include "platform/rate_prompt.h"
+#include "platform/share.h"
 #include "platform/social.h"
 #include "platform/sound.h"
 #include "tests/support/engine_fixture.h"
@@ -141,56 +142,6 @@ TEST_F(KitsTest, SoundRecordsWhatItIsAsked) {
   EXPECT_FLOAT_EQ(v, -10);
 }
 
-TEST_F(KitsTest, OneShotsPlayOnceOnTheirObjectAndGoWhenTheClipEnds) {
-  dm::GameObject* car = dm::CreateObject("Car");
-  dm::AudioSource settings;
-  settings.minDistance = 0;
-  settings.maxDistance = 25;
-  settings.rolloff = dm::AudioRolloff::Linear;
-  settings.group = dm::AudioGroup::Vehicle;
-  dm::AudioSource* boom =
-      dm::Sound::PlayOneShot(&car->transform(), "Explosion", "UI_complete_notif", settings);
-  ASSERT_TRUE(boom);
-  dm::Ref<dm::GameObject> go(boom->gameObject());
-  EXPECT_EQ(go->transform().parent(), &car->transform());
-  EXPECT_EQ(go->name, "Explosion");
-  EXPECT_TRUE(boom->isPlaying());
-  EXPECT_EQ(boom->group, dm::AudioGroup::Vehicle);
-  ASSERT_FALSE(dm::Sound::History().empty());
-  EXPECT_EQ(dm::Sound::History().back().kind, dm::Sound::Played::Kind::Source);
-  EXPECT_EQ(dm::Sound::History().back().name, "UI_complete_notif");
-
-  // Linear from full at the source to nothing at 25 m; muted, nothing anywhere.
-  EXPECT_FLOAT_EQ(boom->GainAt(0), 1);
-  EXPECT_FLOAT_EQ(boom->GainAt(12.5f), 0.5f);
-  EXPECT_FLOAT_EQ(boom->GainAt(30), 0);
-  boom->mute = true;
-  EXPECT_FLOAT_EQ(boom->GainAt(0), 0);
-  EXPECT_TRUE(boom->isPlaying()) << "a muted source plays on unheard";
-
-  // The clip lasts 1.2 s of game time; the pause holds it.
-  dm::Time::SetTimeScale(0);
-  engine().RunFor(2);
-  EXPECT_TRUE(go);
-  dm::Time::SetTimeScale(1);
-  engine().RunFor(1.0);
-  EXPECT_TRUE(go && go->GetComponent<dm::AudioSource>()->isPlaying());
-  engine().RunFor(0.3);
-  EXPECT_FALSE(go);
-
-  // A plain source stops at its clip's end and stays; a looping one goes on.
-  auto* engineSound = car->AddComponent<dm::AudioSource>();
-  engineSound->clip = "UI_complete_notif";
-  engineSound->loop = true;
-  engineSound->Play();
-  auto* horn = dm::CreateObject("Horn")->AddComponent<dm::AudioSource>();
-  horn->clip = "UI_complete_notif";
-  horn->Play();
-  engine().RunFor(3);
-  EXPECT_TRUE(engineSound->isPlaying());
-  EXPECT_FALSE(horn->isPlaying());
-}
-
 // A new engine in the same process starts every kit as a fresh start would: what the last run
 // recorded, initialised or subscribed is gone; what is stored in the preferences stays.
 TEST_F(KitsTest, ANewEngineStartsEveryKitAfresh) {
@@ -213,6 +164,9 @@ TEST_F(KitsTest, ANewEngineStartsEveryKitAfresh) {
   dm::Sound::PlayMusic("menu_theme_1", true);
   dm::AudioMixer::SetFloat("volume", -20);
   dm::RatePrompt::Show();
+  const std::string pictures = dmtest::TempDir("pictures");
+  dm::Settings::Set("share.folder", pictures);
+  ASSERT_TRUE(dm::Share::ShareFile("Image.png", "x", "Dentmoor", ""));
   ASSERT_EQ(calls, 3);
 
   engine_.reset();
@@ -235,6 +189,11 @@ TEST_F(KitsTest, ANewEngineStartsEveryKitAfresh) {
   float v = 0;
   EXPECT_FALSE(dm::AudioMixer::GetFloat("volume", v));
   EXPECT_EQ(dm::RatePrompt::ShownCount(), 0);
+  EXPECT_TRUE(dm::Share::History().empty());
+  // What was shared stays where it went.
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/Image.png"));
+  dm::Settings::Set("share.folder", "");
+  std::filesystem::remove_all(pictures);
   // The player's choices are in the preferences, which the caller keeps open across engines.
   EXPECT_EQ(dm::Localization::CurrentLanguage(), "Russian");
   EXPECT_EQ(dm::DailyCalendar::CurrentDay(), 1);

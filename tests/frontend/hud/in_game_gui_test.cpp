@@ -40,14 +40,18 @@ TEST_F(InGameGUITest, PauseHoldsTimeAndFadesTheSoundOfflineAndASecondOpenKeepsPl
   EXPECT_EQ(Time::timeScale(), 0);
   EXPECT_TRUE(Shown("MatchUI/Pause"));
   EXPECT_FALSE(Shown("MatchUI/HUD"));
-  Real(1.1);
+  Real(0.5);
+  EXPECT_LT(KitMixer(), StoredVolume() - 1) << "the car sounds fade with the effects";
+  Real(0.6);
   EXPECT_NEAR(Mixer(), -80, 0.01);
+  EXPECT_NEAR(KitMixer(), -80, 0.01);
   gui().PauseOpen();  // a bonus-target row's pause button while paused
   ASSERT_TRUE(drv::Tap("MatchUI/Pause/BtnResume"));
   EXPECT_EQ(Time::timeScale(), 1);
   EXPECT_TRUE(Shown("MatchUI/HUD"));
   Real(0.6);
   EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+  EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
 }
 
 TEST_F(InGameGUITest, PauseOnlineLeavesTimeAndSoundAndSavesOnlyAfterABankedTrick) {
@@ -55,12 +59,14 @@ TEST_F(InGameGUITest, PauseOnlineLeavesTimeAndSoundAndSavesOnlyAfterABankedTrick
   Load();
   session().MultiplayerMode = true;
   AudioMixer::SetFloat("volume", StoredVolume());
+  VehicleSettings::Instance().audioMixer.SetFloat("volume", StoredVolume());
   Time::SetTimeScale(0.5f);
   session().isToSave = true;
   gui().PauseOpen();
   EXPECT_EQ(Time::timeScale(), 0.5f);
   Real(1.1);
   EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+  EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
   EXPECT_FALSE(session().isToSave);  // stored
   gui().PauseClose();
   EXPECT_EQ(Time::timeScale(), 0.5f);
@@ -75,15 +81,18 @@ TEST_F(InGameGUITest, RestartAndNextFromThePauseStartTheNewMatchAtTheStoredVolum
     gui().PauseOpen();
     Real(1.1);
     ASSERT_NEAR(Mixer(), -80, 0.01);
+    ASSERT_NEAR(KitMixer(), -80, 0.01);
     std::string want = next ? "Race_Sprint" : kScene;
     ASSERT_TRUE(drv::Tap(next ? "MatchUI/Pause/BtnNext" : "MatchUI/Pause/BtnRestart"));
-    // The first frame of the new scene already plays at the stored volume.
+    // The first frame of the new scene already plays at the stored volume, the cars too.
     ASSERT_TRUE(UntilSceneLoaded());
     ASSERT_EQ(engine().ActiveScene(), want);
     EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+    EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
     EXPECT_EQ(Time::timeScale(), 1);
     Real(1);
     EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+    EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
     if (next) {
       EXPECT_EQ(session().currentRace, 1);
     }

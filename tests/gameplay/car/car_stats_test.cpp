@@ -180,5 +180,39 @@ TEST_F(CarStatsTest, AnotherPlayersCarShowsItsOwnersLookAndIgnoresWhatCannotBeUs
   SessionData::Instance()->MultiplayerMode = false;
 }
 
+TEST_F(CarStatsTest, TheSkinGoesIntoTheCarsOwnCopyOfTheBodyMaterial) {
+  SavedValues::CarInfo* saved = GameData::GetCar(Entry(kScrap).prefsName);
+  saved->SkinNum = 2;
+  dm::VehicleController* mine = Player(kScrap, {0, 0.2f, 0});
+  dm::VehicleController* other = Bot(kScrap, {10, 0.2f, 30});
+  Frames(1);
+  CarStats* a = mine->GetComponent<CarStats>();
+  CarStats* b = other->GetComponent<CarStats>();
+  ASSERT_TRUE(a->bodyMaterial && a->skinnableMaterial && b->skinnableMaterial);
+  EXPECT_EQ(a->bodyMaterial.get(), mine->GetComponent<dm::Material>()) << "the template's own";
+  EXPECT_NE(a->skinnableMaterial.get(), b->skinnableMaterial.get()) << "one copy per car";
+  EXPECT_NE(a->skinnableMaterial.get(), a->bodyMaterial.get());
+  // Every renderer of the car that showed the shared body material shows the car's copy.
+  int bodySlots = 0;
+  for (auto* r : mine->gameObject()->GetComponentsInChildren<dm::MeshRenderer>(true))
+    for (auto& slot : r->sharedMaterials()) {
+      EXPECT_NE(slot.get(), a->bodyMaterial.get());
+      bodySlots += slot.get() == a->skinnableMaterial.get();
+    }
+  EXPECT_GT(bodySlots, 0);
+  auto skinOf = [](CarStats* s) {
+    dm::TextureRef t = s->skinnableMaterial->GetTexture("_BaseColor");
+    return t ? t->name : std::string();
+  };
+  EXPECT_EQ(skinOf(a), Entry(kScrap).skins[2]);
+  EXPECT_EQ(skinOf(b), Entry(kScrap).skins[static_cast<size_t>(b->appliedSkin())]);
+  EXPECT_FALSE(a->bodyMaterial->GetTexture("_BaseColor")) << "the shared material is untouched";
+  a->SetSkin(static_cast<int>(Entry(kScrap).skins.size()));
+  a->SetSkin(-1);
+  EXPECT_EQ(skinOf(a), Entry(kScrap).skins[2]);
+  a->SetSkin(0);
+  EXPECT_EQ(skinOf(a), Entry(kScrap).skins[0]);
+}
+
 }  // namespace
 }  // namespace dmtest

@@ -19,6 +19,7 @@
 #include "gameplay/modes/MatchHud.h"
 #include "gameplay/modes/MatchNotices.h"
 #include "gameplay/modes/MatchPhotoMode.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
