@@ -260,6 +260,17 @@ BoxCollider* Box(GameObject* go, Vec3 size, Vec3 center = {}) {
   return b;
 }
 
+// Holds a ragdoll piece to the one above it, bending within `limit` degrees each way.
+void Hinge(GameObject* piece, Rigidbody* to, float limit) {
+  auto* j = piece->AddComponent<ConfigurableJoint>();
+  j->SetConnectedBody(to);
+  j->xMotion = j->yMotion = j->zMotion = JointMotion::Locked;
+  j->angularXMotion = j->angularYMotion = j->angularZMotion = JointMotion::Limited;
+  j->lowAngularXLimit = -limit;
+  j->highAngularXLimit = limit;
+  j->angularYLimit = j->angularZLimit = limit * 0.5f;
+}
+
 TwoBoneIKConstraint* Hand(GameObject* rig, const char* name, GameObject* root, GameObject* mid,
                           GameObject* tip, Vec3 target, float weight) {
   GameObject* go = CreateObject(name, &rig->transform());
@@ -294,11 +305,13 @@ GameObject* BuildDriver(GameObject* car, const CarSheet::Driver& d, const CarMat
   GameObject* pelvis = Bone("Pelvis", figure, {0, 0.1f, 0});
   Rigidbody* main = Ragdoll(pelvis, 15, Box(pelvis, {0.35f, 0.2f, 0.25f}));
   GameObject* spine = Bone("Spine", pelvis, {0, 0.15f, -0.05f});
-  Ragdoll(spine, 20, Box(spine, {0.4f, 0.45f, 0.22f}, {0, 0.22f, 0}));
+  Rigidbody* chest = Ragdoll(spine, 20, Box(spine, {0.4f, 0.45f, 0.22f}, {0, 0.22f, 0}));
+  Hinge(spine, main, 30);
   GameObject* head = Bone("Head", spine, {0, 0.6f, 0.02f});
   auto* skull = head->AddComponent<SphereCollider>();
   skull->SetRadius(0.12f);
   Ragdoll(head, 5, skull);
+  Hinge(head, chest, 40);
   GameObject* helmet = Bone("Helmet", head, {0, 0.02f, 0});
   DrawAsBox(helmet, {0.28f, 0.28f, 0.3f}, {}, {m.driver});
   GameObject* bodyMesh = Bone("BodyMesh", spine, {0, 0.22f, 0});
@@ -312,6 +325,7 @@ GameObject* BuildDriver(GameObject* car, const CarSheet::Driver& d, const CarMat
     cap->SetHeight(0.8f);
     cap->SetCenter({0, 0, 0.35f});
     Ragdoll(leg, 10, cap);
+    Hinge(leg, main, 60);
     DrawAsBox(leg, {0.15f, 0.15f, 0.8f}, {0, 0, 0.35f}, {m.driver});
   }
   GameObject* arm[2];

@@ -7,8 +7,11 @@
 #include "content/hud_content.h"
 #include "content/state_content.h"
 #include "gameplay/modes/CheckPointsContainer.h"
+#include "gameplay/modes/DerbySettings.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceSettings.h"
+#include "gameplay/world/ArenaMachines.h"
+#include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/world/CameraManager.h"
 #include "gameplay/world/CameraShake.h"
 #include "platform/camera.h"
@@ -69,6 +72,92 @@ GameObject* Place(const std::string& name, Transform* parent, const Placement& a
   return g;
 }
 
+GameObject* LocalBox(const std::string& name, GameObject* parent, Vec3 local, Vec3 size,
+                     bool trigger) {
+  GameObject* g = CreateObject(name, &parent->transform());
+  g->transform().SetLocalPosition(local);
+  auto* b = g->AddComponent<BoxCollider>();
+  b->SetSize(size);
+  b->SetTrigger(trigger);
+  return g;
+}
+
+GameObject* LocalNode(const std::string& name, GameObject* parent, Vec3 local) {
+  GameObject* g = CreateObject(name, &parent->transform());
+  g->transform().SetLocalPosition(local);
+  return g;
+}
+
+// The machine or hazard an object is, with its moving parts; the machines sleep until the
+// player's car comes near (offline).
+void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
+  if (o.excavator) {
+    const ExcavatorPart& e = *o.excavator;
+    GameObject* tower = LocalNode("Tower", g, {0, 0, 0});
+    GameObject* arm = LocalNode("Arm", tower, {0, 4, 0});
+    GameObject* wheel = LocalBox("Wheel", arm, {0, 0, e.armLength},
+                                 {1, 2 * e.wheelRadius, 2 * e.wheelRadius}, false);
+    wheel->AddComponent<Rigidbody>()->SetKinematic(true);
+    auto* saw = wheel->AddComponent<KruppSaw>();
+    auto* bagger = g->AddComponent<KruppBagger>();
+    bagger->tower = tower;
+    bagger->arm = arm;
+    bagger->sawScript = saw;
+    bagger->ParticlesFX = LocalNode("Dust", g, {0, 0, e.armLength});
+    bagger->ParticlesStones = LocalNode("Stones", g, {0, 0, e.armLength});
+    g->AddComponent<DerbyObject>()->hideDistanceMeters = e.wakeDistance;
+  }
+  if (o.crane) {
+    const CranePart& c = *o.crane;
+    GameObject* carriage = LocalNode("Cozel", g, {0, c.height, 0});
+    GameObject* box = LocalBox("Container", carriage, {0, -c.height / 2, 0}, {3, 3, 6}, true);
+    box->AddComponent<ContainerDamageTrigger>();
+    auto* crane = g->AddComponent<CozelTweening>();
+    crane->Cozel = carriage;
+    crane->Container = box;
+    crane->xOffset = c.xOffset;
+    g->AddComponent<DerbyObject>()->hideDistanceMeters = c.wakeDistance;
+  }
+  if (o.basin) {
+    const BasinPart& b = *o.basin;
+    // The water's top stands at the water's height; it burns what is inside it.
+    GameObject* water = LocalNode("Water", g, {0, b.waterFromY, 0});
+    GameObject* lava = LocalBox("Lava", water, {0, -5, 0}, {b.width, 10, b.depth}, true);
+    lava->AddComponent<WaterIsLava>();
+    GameObject* walls = LocalNode("Walls", g, {0, b.wallsFromY, 0});
+    const float th = 1, h = 8;
+    LocalBox("WallNorth", walls, {0, -h / 2, b.depth / 2 + th / 2}, {b.width + 2 * th, h, th},
+             false);
+    LocalBox("WallSouth", walls, {0, -h / 2, -b.depth / 2 - th / 2}, {b.width + 2 * th, h, th},
+             false);
+    LocalBox("WallEast", walls, {b.width / 2 + th / 2, -h / 2, 0}, {th, h, b.depth}, false);
+    LocalBox("WallWest", walls, {-b.width / 2 - th / 2, -h / 2, 0}, {th, h, b.depth}, false);
+    GameObject* falls = LocalNode("Waterfalls", g, {0, 0, 0});
+    falls->SetActive(false);
+    GameObject* danger = LocalBox("Danger", g, {0, 0, 0}, {b.width + 10, 8, b.depth + 10}, true);
+    danger->AddComponent<DynamicWaterDangerTrigger>();
+    danger->SetActive(false);
+    GameObject* route = CreateObject("SafeRoute", &g->transform());
+    for (size_t i = 0; i < b.safeRoute.size(); ++i)
+      Place("WP" + std::to_string(i), &route->transform(), b.safeRoute[i], road);
+    auto* basin = g->AddComponent<DynamicWater>();
+    basin->water = water;
+    basin->walls = walls;
+    basin->waterfalls = falls;
+    basin->dangerCube = danger;
+    basin->waterFromY = b.waterFromY;
+    basin->waterToY = b.waterToY;
+    basin->wallsFromY = b.wallsFromY;
+    basin->wallsToY = b.wallsToY;
+    basin->safeWPs = route->AddComponent<WaypointsContainer>();
+    g->AddComponent<DerbyObject>()->hideDistanceMeters = b.wakeDistance;
+  }
+  if (o.volume == "chase") g->AddComponent<ChaseTrigger>();
+  if (o.volume == "parent") g->AddComponent<ParentTrigger>();
+  if (o.volume == "container") g->AddComponent<ContainerDamageTrigger>();
+  if (o.volume == "lava") g->AddComponent<WaterIsLava>();
+}
+
 void BuildObject(const MapObject& o, Transform* parent, const Road* road, bool child) {
   Vec3 pos;
   Quat rot;
@@ -97,6 +186,7 @@ void BuildObject(const MapObject& o, Transform* parent, const Road* road, bool c
     b->SetFriction(o.box->friction);
   }
   if (o.color) Paint(g, *o.color);
+  BuildMachine(o, g, road);
   for (const MapObject& c : o.children) BuildObject(c, &g->transform(), road, true);
   if (!o.active) g->SetActive(false);
 }
@@ -299,11 +389,25 @@ void BuildRaceSettings(const RaceLayout& race, const Road* road, GameObject* roo
   }
 }
 
+void BuildDerbySettings(const DerbyLayout& derby, const Road* road, GameObject* root) {
+  auto* settings = root->AddComponent<DerbySettings>();
+  GameObject* points = CreateObject("SpawnPoints", &root->transform());
+  for (size_t i = 0; i < derby.spawnPoints.size(); ++i) {
+    const DerbyLayout::SpawnPoint& p = derby.spawnPoints[i];
+    // The point stands under the spot it faces: the derby turns cars towards the parent.
+    GameObject* spot = Marker("Spot" + std::to_string(i), &points->transform(), p.faces,
+                              Quat::Identity());
+    GameObject* point = Place("SpawnPoint" + std::to_string(i), &spot->transform(), p.at, road);
+    settings->spawnPoints.push_back(point);
+  }
+}
+
 }  // namespace
 
 GameObject* BuildMapSettings(const MapFile& m) {
   GameObject* root = CreateObject(m.name + "Settings");
   if (m.race) BuildRaceSettings(*m.race, m.road ? &*m.road : nullptr, root);
+  if (m.derby) BuildDerbySettings(*m.derby, m.road ? &*m.road : nullptr, root);
   return root;
 }
 
@@ -322,6 +426,7 @@ void BuildMapScene(const MapFile& m) {
   BuildBatch batch;
   BuildMapWorld(m);
   CreateObject("GameModManager")->AddComponent<GameModManager>();
+  CreateObject("BonusTargetManager")->AddComponent<BonusTargetManager>();
   BuildMatchScreens();
   BuildLoadingScreen();
 }

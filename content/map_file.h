@@ -41,6 +41,21 @@ struct RampShape {
   float friction = 0.6f;
 };
 
+// The arena machines an object may be (each wakes when the player's car comes within
+// `wakeDistance` metres offline). Their parts are built with them.
+struct ExcavatorPart {
+  float armLength = 12, wheelRadius = 3, wakeDistance = 300;
+};
+struct CranePart {
+  float xOffset = 110, height = 12, wakeDistance = 300;
+};
+struct BasinPart {
+  float width = 30, depth = 30;  // the water's extent, metres
+  float waterFromY = -8, waterToY = -2.5f, wallsFromY = 13.44f, wallsToY = 3;
+  float wakeDistance = 300;
+  std::vector<Placement> safeRoute;  // the bots' route out of the water while it floods
+};
+
 // A prop, wall, ramp or any other placed object of the map's world, with its children.
 struct MapObject {
   std::string name;
@@ -49,6 +64,11 @@ struct MapObject {
   std::optional<BoxShape> box;
   std::optional<RampShape> ramp;
   std::optional<dm::Color> color;  // how it and its children are drawn (unless they say)
+  std::optional<ExcavatorPart> excavator;
+  std::optional<CranePart> crane;
+  std::optional<BasinPart> basin;
+  // What the object's trigger box does to cars: "chase", "parent", "container" or "lava".
+  std::string volume;
   std::vector<MapObject> children;
 };
 
@@ -102,6 +122,16 @@ struct RaceLayout {
   std::vector<Zone> brakeZones;
 };
 
+// The derby settings template: the arena's spawn points (point 0 the player's), each standing
+// under the spot it faces, and the basin's safe route for the bots when an arena has a basin.
+struct DerbyLayout {
+  struct SpawnPoint {
+    Placement at;
+    dm::Vec3 faces;  // the spot a car placed here looks at
+  };
+  std::vector<SpawnPoint> spawnPoints;
+};
+
 struct MapFile {
   std::string name;  // the scene's name: the file's name in "Maps/"
   std::string file;  // the file read, for messages
@@ -114,6 +144,7 @@ struct MapFile {
   std::vector<MapObject> objects;
   MapCameras cameras;
   std::optional<RaceLayout> race;
+  std::optional<DerbyLayout> derby;
 };
 
 // Reads "Maps/<name>" from the content root. Throws dm::ContentError naming file and field.

@@ -2,6 +2,7 @@
 
 std::function<bool(const std::string& textKey)> GameHooks::openFailurePopup;
 std::function<bool()> GameHooks::openNoInternetPopup;
+std::function<bool(bool show)> GameHooks::showConnectingPopup;
 std::function<bool()> GameHooks::isMatchRunning;
 std::function<void(int total)> GameHooks::showDoubledReward;
 std::function<void(const std::string& name, const dm::TemplateRef&)>
@@ -16,6 +17,7 @@ namespace {
 void GameHooks::Clear() {
   openFailurePopup = nullptr;
   openNoInternetPopup = nullptr;
+  showConnectingPopup = nullptr;
   isMatchRunning = nullptr;
   showDoubledReward = nullptr;
   registerNetworkTemplate = nullptr;

@@ -14,6 +14,8 @@ struct GameHooks {
   // false when no popup hub exists in the scene.
   static std::function<bool(const std::string& textKey)> openFailurePopup;
   static std::function<bool()> openNoInternetPopup;
+  // The popup hub's connecting popup shown (true) or hidden; false when no popup hub exists.
+  static std::function<bool(bool show)> showConnectingPopup;
   // True while the match bootstrap (GameModManager) exists.
   static std::function<bool()> isMatchRunning;
   // The result screen after the doubled reward: hide its button, show 2 x total in cash.

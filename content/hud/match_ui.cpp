@@ -8,11 +8,11 @@
 #include "content/hud/match_ui_parts.h"
 #include "content/hud_content.h"
 #include "content/screen_parts.h"
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/HudKeys.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/widgets/CustomButton.h"
 #include "frontend/widgets/UILocker.h"
+#include "gameplay/scoring/BonusTargetItem.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -49,6 +49,7 @@ GameObject* BuildMatchScreens() {
   root->AddComponent<ui::Root>();
   auto* gui = root->AddComponent<InGameGUI>();
   BuildHud(root, gui);
+  BuildComboPanel(gui->popupHUD.get());
   BuildStartPanel(root, gui);
   BuildPause(root, gui);
   BuildResults(root, gui);

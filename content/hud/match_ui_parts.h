@@ -35,6 +35,8 @@ BonusTargetItem* TargetRow(const std::string& name, bool withRewards, bool withC
 
 // The screens under the UI root, in the order the root builds them.
 void BuildHud(dm::GameObject* root, InGameGUI* gui);
+// The combo display, inside the HUD.
+void BuildComboPanel(dm::GameObject* hud);
 void BuildStartPanel(dm::GameObject* root, InGameGUI* gui);
 void BuildPause(dm::GameObject* root, InGameGUI* gui);
 void BuildResults(dm::GameObject* root, InGameGUI* gui);

@@ -8,7 +8,9 @@
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchButtons.h"
 #include "frontend/hud/PhotoModePanel.h"
+#include "frontend/hud/PlayStartPanel.h"
 #include "frontend/widgets/CustomButton.h"
+#include "gameplay/scoring/BonusTargetItem.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -81,6 +83,21 @@ void BuildPause(GameObject* root, InGameGUI* gui) {
   gui->pauseTargetContainer = Node("BonusTargets", pause, {-400, 0, 0});
   gui->pauseTargetParent = Grid(Node("Grid", gui->pauseTargetContainer.get()), 44);
   gui->pauseTargetItemPrefab = Engine::Get().LoadTemplate(kPauseRow);
+  // The start panel's collect-all-doubled row: the last row of the pause grid, shown once a
+  // free-ride target waits.
+  if (auto* start = root->GetComponentInChildren<PlayStartPanel>(true)) {
+    BonusTargetItem* x2 = TargetRow("CollectX2", true, false, false);
+    x2->gameObject()->transform().SetParent(&gui->pauseTargetParent->gameObject()->transform(),
+                                            false);
+    Ref<BonusTargetItem> self(x2);
+    x2->gameObject()->AddComponent<ui::HitArea>();
+    auto* b = x2->gameObject()->AddComponent<CustomButton>();
+    b->myClickEvent.Add([self] {
+      if (self) self->ButtonCollectX2();
+    });
+    x2->gameObject()->SetActive(false);
+    start->btnCollectX2 = x2;
+  }
   pause->SetActive(false);
 
   GameObject* photo = Node("PhotoMode", root);

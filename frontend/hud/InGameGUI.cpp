@@ -1,10 +1,11 @@
 #include "frontend/hud/InGameGUI.h"
 
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/widgets/PopupManager.h"
+#include "gameplay/scoring/BonusTargetItem.h"
+#include "gameplay/scoring/QuestsScreen.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
@@ -249,6 +250,7 @@ void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
   ShowHUD(false);
   SetShown(popupPause, false);
   pauseOpen_ = false;
+  if (QuestsScreen* quests = QuestsScreen::Current.get()) quests->HidePopup();
   if (gameOverPanel) gameOverPanel->ShowGameOver(isWin, stars, oldStars);
 }
 
@@ -317,6 +319,28 @@ void InGameGUI::ShowNewRecord() {
   if (gameOverPanel && gameOverPanel->newRecord) gameOverPanel->newRecord->SetActive(true);
 }
 
+void InGameGUI::SetEnemyCaption(const std::string& caption) {
+  if (enemiesNum) enemiesNum->text = caption;
+}
+
+void InGameGUI::ShowEnemyCounter(bool shown) {
+  SetLabelShown(enemiesNum, shown);
+}
+
+bool InGameGUI::EnemyCounterShown() const {
+  return LabelShown(enemiesNum);
+}
+
+void InGameGUI::SetEnemyCount(int value) {
+  if (enemiesLeft) enemiesLeft->text = std::to_string(value);
+}
+
+void InGameGUI::ShowDerbyCountdown() {
+  if (!raceCountdown) return;
+  SetLabelShown(raceCountdown, true);
+  raceCountdown->text = "4";
+}
+
 void InGameGUI::ShowWrongDirection(float timer) {
   SetShown(wrongDir, true);
   if (wrongDirText) wrongDirText->text = dm::ui::format::Number(timer, "0");
@@ -371,6 +395,26 @@ BonusTargetItem* InGameGUI::InstantiateBonusTargetItem() {
 
 BonusTargetItem* InGameGUI::InstantiatePauseTargetItem() {
   return MakeRow(pauseTargetItemPrefab, pauseTargetParent);
+}
+
+void InGameGUI::HideBonusTargets() {
+  SetShown(bonusTargetContainer, false);
+}
+
+void InGameGUI::RepositionPauseTargets() {
+  if (pauseTargetParent) pauseTargetParent->Reposition();
+}
+
+bool InGameGUI::ShowBonusNotice() {
+  InGameNotifications* n = InGameNotifications::Instance.get();
+  if (n) n->ShowBonus();
+  return n != nullptr;
+}
+
+bool InGameGUI::ShowDailyNotice() {
+  InGameNotifications* n = InGameNotifications::Instance.get();
+  if (n) n->ShowDaily();
+  return n != nullptr;
 }
 
 void InGameGUI::TweenBonusTarget() {

@@ -1,8 +1,8 @@
 #include "frontend/hud/PlayStartPanel.h"
 
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
+#include "gameplay/scoring/BonusTargetItem.h"
 #include "platform/localization.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -44,6 +44,7 @@ dm::GameObject* Goal::rewardBlock() const {
 
 void PlayStartPanel::OnCreate() {
   Instance = this;
+  Current = this;
 }
 
 void PlayStartPanel::OnStart() {
@@ -92,6 +93,10 @@ void PlayStartPanel::OnStart() {
 void PlayStartPanel::TapToStart() {
   for (auto& go : hideOnStart) SetShown(go.get(), false);
   for (auto& go : showOnStart) SetShown(go.get(), true);
+}
+
+void PlayStartPanel::HideBonusTargets() {
+  SetShown(bonusTargetContainer.get(), false);
 }
 
 BonusTargetItem* PlayStartPanel::InstantiateBonusTargetItem() {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "gameplay/modes/MatchStartPanel.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -25,7 +26,7 @@ class Goal : public dm::Component {
   dm::GameObject* rewardBlock() const;
 };
 
-class PlayStartPanel : public dm::Component {
+class PlayStartPanel : public MatchStartPanel {
  public:
   static dm::Ref<PlayStartPanel> Instance;
 
@@ -55,7 +56,9 @@ class PlayStartPanel : public dm::Component {
   dm::Ref<dm::ui::Grid> bonusTargetParent;
 
   void TapToStart();
-  BonusTargetItem* InstantiateBonusTargetItem();
+  BonusTargetItem* InstantiateBonusTargetItem() override;
+  void HideBonusTargets() override;
+  BonusTargetItem* CollectAllX2Row() override { return btnCollectX2.get(); }
   void BtnMinus();
   void BtnPlus();
   void UpdateBotsCount();

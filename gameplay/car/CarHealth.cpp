@@ -230,6 +230,28 @@ void CarHealth::WreckCar() {
   std::vector<Ref<AudioSource>> sounds;
   for (AudioSource* s : GetComponentsInChildren<AudioSource>(true)) sounds.push_back(s);
 
+  // 4 and 6 first. Offline derby: the wrecked car's record, and the kill for its last attacker's;
+  // then the player's kill is told. Both come before the match can end on this wreck (the last
+  // bot's wreck wins the derby, the player's loses it), so the end pays and stores the last kill
+  // and whatever the kill's listeners booked for it.
+  VehicleController* killer = lastVehicleTouch.get();
+  if (!online)
+    if (DerbyInfo* record = GetComponent<DerbyInfo>()) {
+      record->isWrecked = true;
+      record->tmpNickName = tmpNickName;
+      DerbyInfo* killerRecord = killer ? killer->GetComponent<DerbyInfo>() : nullptr;
+      if (killerRecord) {
+        if (CarHealth* kh = killer->GetComponent<CarHealth>())
+          killerRecord->tmpNickName = kh->tmpNickName;
+        killerRecord->AddScore();
+        if (killerRecord->tmpNickName != GameData::PlayerName())
+          Notice(record->tmpNickName, killerRecord->tmpNickName);
+      } else {
+        Notice(record->tmpNickName, "");
+      }
+    }
+  if (killer && player && killer == player && car != player) OnWrecked.Invoke();
+
   // 1-2. The end of the match for the player; the others leave the fight.
   if (IsOwnPlayer()) {
     if (MatchPhotoMode* photo = MatchPhotoMode::Current.get()) photo->HidePanelAfterDeath();
@@ -254,31 +276,15 @@ void CarHealth::WreckCar() {
     StartRoutine(ShowBotDeath());
   }
 
-  // 3-5. The records and the notices.
+  // 3, 5. The race's record and its notice.
   CarInfo* race = GetComponent<CarInfo>();
   if (race) race->SetEnabled(false);
-  VehicleController* killer = lastVehicleTouch.get();
-  if (!online)
-    if (DerbyInfo* record = GetComponent<DerbyInfo>()) {
-      record->isWrecked = true;
-      record->tmpNickName = tmpNickName;
-      DerbyInfo* killerRecord = killer ? killer->GetComponent<DerbyInfo>() : nullptr;
-      if (killerRecord) {
-        if (CarHealth* kh = killer->GetComponent<CarHealth>()) killerRecord->tmpNickName = kh->tmpNickName;
-        killerRecord->AddScore();
-        if (killerRecord->tmpNickName != GameData::PlayerName())
-          Notice(record->tmpNickName, killerRecord->tmpNickName);
-      } else {
-        Notice(record->tmpNickName, "");
-      }
-    }
   if (race) {
     CarNetwork* net = carNetworkView.get();
     Notice(online && net ? net->OwnerNickName() : tmpNickName, "");
   }
 
-  // 6-9.
-  if (killer && player && killer == player && car != player) OnWrecked.Invoke();
+  // 7-9.
   if (GameObject* plate = BotCanvas.get()) Destroy(plate);
   isWrecked = true;
   Detonation();

@@ -69,6 +69,8 @@ class CarHealth : public dm::Component {
   void OnDestroy() override;
 
  private:
+  // Offline derby: the wrecked car's record, and the kill for its last attacker's record.
+  void CreditDerbyKill();
   dm::Routine ShowBotDeath();
   void Detonation();
   void EjectDriver();

@@ -15,6 +15,8 @@ Rigidbody* DetachablePart::Rigid() {
 }
 
 void DetachablePart::OnStart() {
+  // A hit before the first frame (a wreck in the frame the car was made) prepared it already.
+  if (prepared_) return;
   Transform* t = transform();
   orgLocalPosition = t->localPosition();
   orgLocalRotation = t->localRotation();
@@ -44,6 +46,7 @@ void DetachablePart::GetJointProperties() {
 }
 
 void DetachablePart::OnCollision(float impulse) {
+  if (!prepared_) OnStart();
   if (broken) return;
   for (const Ref<Damagable>& d : ConnectedDamagables)
     if (Damagable* piece = d.get()) piece->OnCollision(impulse);

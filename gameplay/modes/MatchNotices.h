@@ -1,5 +1,4 @@
-// The match's pop-up notices as the match's own logic raises them (a gate passed, a bot finished,
-// a car wrecked).
+// The match's pop-up notices as the match's own logic raises them (a gate passed, a bot finished).
 // The notices stand on the match, so the match declares this and the HUD's notices
 // (InGameNotifications) fill it in.
 #pragma once
@@ -15,6 +14,8 @@ class MatchNotices : public dm::Component {
 
   // The common one-line notice.
   virtual void ShowCommon(const std::string& s) = 0;
-  // A car was wrecked: "who has been destroyed", "... by" the attacker when there is one.
-  virtual void ShowDestroyed(const std::string& who, const std::string& by) = 0;
+  // The player's kills so far and the coins the last one paid.
+  virtual void ShowKills(int /*amount*/, int /*reward*/) {}
+  // A car destroyed, by another (empty when nobody is known).
+  virtual void ShowDestroyed(const std::string& /*who*/, const std::string& /*by*/) {}
 };

@@ -530,6 +530,9 @@ void RaceManager::PlayerCarFinishedRace(CarInfo* record) {
   s->timeTarget = s->timeReqs.size() > 2 ? s->timeReqs[2] : 0;
 
   GameData::AddExp(s->currentExpReward);
+  // The experience of the bonus targets reached in the race is paid with it; their coins are in
+  // currentCoinReward already.
+  GameData::AddExp(s->currentTargetsRewards);
   CurrencyManager::Instance()->AddCoins(s->currentCoinReward);
 
   MatchHud* g = gui.get();

@@ -101,6 +101,11 @@ TEST_F(CarBodyTest, TheFirstPersonViewFollowsTheEjectedDriversHead) {
   Vec3 headAt = holder->head->transform().position();
   EXPECT_GT(Vec3::Distance(headAt, car->transform().TransformPoint({-0.4f, 1.25f, 0})), 0.5f);
   EXPECT_LT(Vec3::Distance(cam->transform()->position(), headAt), 0.5f);
+  // The ragdoll holds together: the head stays on the shoulders.
+  dm::Transform* spine = holder->DriverManeken->transform().Find("Pelvis/Spine");
+  ASSERT_TRUE(spine);
+  EXPECT_LT(Vec3::Distance(headAt, spine->position()), 0.9f);
+  EXPECT_EQ(holder->DriverManeken->transform().parent(), nullptr);
 }
 
 }  // namespace

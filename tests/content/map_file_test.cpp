@@ -174,6 +174,26 @@ TEST_F(MapFileTest, ABadValueNamesTheFileAndTheField) {
        "road.surface.colour", "is not a field here"},
       {"Race_Sprint", [](json& j) { j["objects"][0]["color"] = "orange"; }, "objects[0].color",
        "[red, green, blue]"},
+      {"Derby_Arena", [](json& j) { j["derby"]["spawnPoints"].erase(7); }, "derby.spawnPoints",
+       "must hold 8 points"},
+      {"Derby_Arena", [](json& j) { j["derby"]["spawnPoints"][2].erase("faces"); },
+       "derby.spawnPoints[2].faces", "is missing"},
+      {"Derby_Arena", [](json& j) { j["race"] = json::object(); }, "derby",
+       "can't be given with 'race'"},
+      {"Derby_Arena", [](json& j) { j["objects"][7]["crane"] = json::object(); }, "objects[7]",
+       "one machine at most"},
+      {"Derby_Arena", [](json& j) { j["objects"][8]["crane"]["xOffset"] = 0; },
+       "objects[8].crane.xOffset", "more than 0"},
+      {"Derby_Pit",
+       [](json& j) {
+         auto& route = j["objects"][5]["basin"]["safeRoute"];
+         route = json::array({route[0]});
+       },
+       "objects[5].basin.safeRoute", "at least 2 waypoints"},
+      {"Derby_Pit", [](json& j) { j["objects"][6]["volume"] = "lave"; }, "objects[6].volume",
+       "must be \"chase\""},
+      {"Derby_Pit", [](json& j) { j["objects"][6]["box"]["trigger"] = false; },
+       "objects[6].volume", "needs the object's box, as a trigger"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);

@@ -1,5 +1,6 @@
 // The match HUD's controller: countdown, pause, splash, restart, menu and next, the wrong-way
 // and death-timer notices, and the race HUD the match drives through it.
+#include "gameplay/scoring/QuestsScreen.h"
 #include "tests/frontend/hud/hud_screen.h"
 
 using namespace dm;
@@ -216,6 +217,30 @@ TEST_F(InGameGUITest, TheRaceHudShowsWhatTheMatchAsksFor) {
   EXPECT_TRUE(gui().trialTimer->activeSelf()) << "the finish leaves the trial timer";
   hud.ShowOnlineRoomName();
   EXPECT_TRUE(gui().onlineRoomName->gameObject()->activeSelf());
+}
+
+// The quests screen as far as the match HUD reaches it.
+class QuestsPopup : public QuestsScreen {
+ public:
+  int hidden = 0;
+  void UpdateAllQuests() override {}
+  void MakeFreeAgain() override {}
+  void HidePopup() override { ++hidden; }
+  void OnCreate() override { Current = this; }
+};
+
+TEST_F(InGameGUITest, TheTargetsAndQuestsReachTheNoticesAndTheEndPutsTheQuestsAway) {
+  Race();
+  Load();
+  MatchHud* hud = MatchHud::Current.get();
+  ASSERT_EQ(hud, &gui());
+  EXPECT_TRUE(hud->ShowBonusNotice());
+  EXPECT_TRUE(drv::Find("MatchUI/HUD/Notifications/Bonus")->activeSelf());
+  EXPECT_TRUE(hud->ShowDailyNotice());
+  EXPECT_TRUE(drv::Find("MatchUI/HUD/Notifications/Daily")->activeSelf());
+  auto* quests = CreateObject("Quests")->AddComponent<QuestsPopup>();
+  gui().ShowGameOver(false, 1, 1);
+  EXPECT_EQ(quests->hidden, 1);
 }
 
 }  // namespace

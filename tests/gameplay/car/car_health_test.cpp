@@ -276,14 +276,15 @@ TEST_F(CarHealthTest, ABotsWreckRunsInItsOrderOnceAndItsExplosionIsHeard) {
   dm::Ref<dm::GameObject> plate = h->BotCanvas;
   auto* members = VehicleDamageMembers::Of(bot->damage.get());
 
-  // What the wreck had done when it told that the player's car was the attacker.
+  // What the wreck had done when it told that the player's car was the attacker: the kill is
+  // told before anything could end the match on it.
   struct Seen {
-    bool wrecked, plate, layer0, recordOff, controllerOff;
+    bool wrecked, plate, layer0, controllerOff;
   };
   std::vector<Seen> seen;
   dm::EventToken t = CarHealth::OnWrecked.Add([&] {
     seen.push_back({h->isWrecked, static_cast<bool>(h->BotCanvas), bot->gameObject()->layer == 0,
-                    !bot->GetComponent<CarInfo>()->enabled(), !bot->enabled()});
+                    !bot->enabled()});
     // Whatever the wreck sets off cannot start it again.
     h->WreckCar();
     h->DamageCar(100, player);
@@ -295,7 +296,10 @@ TEST_F(CarHealthTest, ABotsWreckRunsInItsOrderOnceAndItsExplosionIsHeard) {
   ASSERT_EQ(seen.size(), 1u) << "raised once";
   EXPECT_FALSE(seen[0].wrecked);
   EXPECT_TRUE(seen[0].plate);
-  EXPECT_TRUE(seen[0].layer0 && seen[0].recordOff && seen[0].controllerOff);
+  EXPECT_FALSE(seen[0].layer0 || seen[0].controllerOff);
+  EXPECT_EQ(bot->gameObject()->layer, 0);
+  EXPECT_FALSE(bot->enabled());
+  EXPECT_FALSE(bot->GetComponent<CarInfo>()->enabled());
   EXPECT_EQ(calls.Count("destroyed " + h->tmpNickName), 1) << "the race's notice, once";
   EXPECT_EQ(calls.Count("game over 0 1 1"), 0);
   EXPECT_EQ(bot->gameObject()->tag, "Untagged");
@@ -490,6 +494,29 @@ TEST_F(CarHealthTest, OnlineTheOwnCarTellsItsWreckAndRepairAndACopyWrecksOnlyByI
   s->MultiplayerMode = false;
   s->isGameStarted = false;
   RoomState::Current().Clear();
+}
+
+TEST_F(CarHealthTest, InADerbyTouchingAnotherCarRestartsTheIdleDeathAndTheMemory) {
+  dm::VehicleController* player = Player(kScrap, {0, 0.2f, 0});
+  dm::VehicleController* bot = Bot(kBolt, {10, 0.2f, 30});
+  Frames(1);
+  CarHealth* mine = Health(player);
+  dm::Collision touch = ContactWith(bot, 100);
+  mine->touchTime = 3;
+  mine->OnCollisionEnter(touch);
+  EXPECT_FLOAT_EQ(mine->touchTime, 3) << "no derby, nothing to restart";
+  auto* derby = dm::CreateObject("DerbyManager")->AddComponent<DerbyManager>();
+  derby->lastCollisionTime = 12;
+  mine->OnCollisionEnter(touch);
+  EXPECT_FLOAT_EQ(derby->lastCollisionTime, 60);
+  EXPECT_FLOAT_EQ(mine->touchTime, 30);
+  // A wreck is no one to touch; a bot's own touches restart nothing.
+  derby->lastCollisionTime = 12;
+  Health(bot)->OnCollisionEnter(ContactWith(player, 100));
+  EXPECT_FLOAT_EQ(derby->lastCollisionTime, 12);
+  Health(bot)->WreckCar();
+  mine->OnCollisionEnter(touch);
+  EXPECT_FLOAT_EQ(derby->lastCollisionTime, 12);
 }
 
 TEST_F(CarHealthTest, ABotsPlateShowsItsNameLevelAndHealthAndColoursItsMark) {

@@ -204,6 +204,22 @@ TEST_F(DetachablePartTest, RepairBringsThePartBackFromEveryState) {
   }
 }
 
+TEST_F(DetachablePartTest, AHitBeforeTheFirstFrameStillKnowsThePartsPlace) {
+  // A car wrecked in the frame it was made: the detonation's blow comes before any first frame.
+  DetachablePart* part = AddPart();
+  part->OnCollision(30);
+  EXPECT_TRUE(part->broken);
+  EXPECT_EQ(part->orgParent.get(), car_);
+  EXPECT_EQ(part->jointProperties.angularXMotion, dm::JointMotion::Limited);
+  engine().RunFor(5.1);
+  // Parked at its place rather than destroyed, and whole again with the repair.
+  EXPECT_FALSE(part->gameObject()->activeSelf());
+  part->OnRepair();
+  EXPECT_TRUE(part->gameObject()->activeSelf());
+  EXPECT_EQ(part->transform()->localPosition(), Vec3(0, 0.7f, 1.5f));
+  EXPECT_FLOAT_EQ(part->strength, 100);
+}
+
 TEST_F(DetachablePartTest, LinkedPiecesTakeEveryHitFirstAndComeBackWithThePart) {
   DetachablePart* part = AddPart();
   dm::GameObject* lampGo = dm::CreateObject("Lamp", part->transform());
