@@ -116,7 +116,8 @@ Result RunPileUp(bool damage, double seconds) {
   r.wall = std::chrono::duration<double>(Clock::now() - start).count();
   for (DetachablePart* p : f.engine->FindObjectsOfType<DetachablePart>(true))
     r.partsOff += p->broken ? 1 : 0, r.partsLoose += p->IsLoose() ? 1 : 0;
-  for (CarHealth* h : f.engine->FindObjectsOfType<CarHealth>(true)) r.wrecks += h->isWrecked ? 1 : 0;
+  for (CarHealth* h : f.engine->FindObjectsOfType<CarHealth>(true))
+    r.wrecks += h->isWrecked ? 1 : 0;
   return r;
 }
 

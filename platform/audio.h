@@ -16,9 +16,9 @@
 //   While the game's time stands still (time scale 0: the pause) every 3D source is paused;
 //   music and UI sounds go on.
 // - A source that does not loop plays its clip once: without a device for the clip's length in
-//   game time (the file's, else Sound::ClipLength; the pause holds it). One that is to be destroyed when done
-//   goes with its object then; PlayOneShot makes such a source on a new object where something
-//   happens to a car (the explosion of a wreck).
+//   game time (the file's, else Sound::ClipLength; the pause holds it). One that is to be destroyed
+//   when done goes with its object then; PlayOneShot makes such a source on a new object where
+//   something happens to a car (the explosion of a wreck).
 // - Each frame (a frame hook) the device moves the listener and the sources to where their
 //   objects are and applies the gains and pitches.
 // - The loopback device renders what would be heard into a buffer instead of a sound card:
@@ -113,7 +113,7 @@ class AudioSource final : public Component {
   bool playing_ = false;
   bool endPending_ = false;  // played once and not yet seen to end
   double played_ = 0;        // game seconds since Play, for the end of a clip nobody hears
-  uint32_t voice_ = 0;  // the device's voice while heard
+  uint32_t voice_ = 0;       // the device's voice while heard
 };
 
 // A car's sound: the engine loop follows the revs and the throttle, and hard contacts crash

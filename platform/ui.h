@@ -533,7 +533,7 @@ class Indicator : public Component {
  public:
   Ref<GameObject> target;  // null: where its own object stands
   Vec3 worldOffset;
-  Ref<Camera> camera;  // null: the main camera
+  Ref<Camera> camera;         // null: the main camera
   bool showOnScreen = true;   // the mark has an on-screen icon
   bool showOffScreen = true;  // the mark has an arrow at the edge
   float edgeMargin = 40;      // pixels

@@ -105,7 +105,8 @@ void CarHealth::OnStart() {
       if (GameModManager* gm = GameModManager::Instance.get()) tmpNickName = gm->GetName();
       if (CarHealthBar* bar = CarHealthSlider.get()) {
         bar->SetNickname(tmpNickName);
-        bar->SetAvatar(Random::Range(0, static_cast<int>(GameData::ProfileData().avasInfos.size())));
+        bar->SetAvatar(
+            Random::Range(0, static_cast<int>(GameData::ProfileData().avasInfos.size())));
         bar->SetLevel(GameData::Level() + Random::Range(0, 10));
       }
     }
@@ -171,7 +172,8 @@ void CarHealth::OnCollisionEnter(const Collision& c) {
     touchTime = GameConstants::DerbyTouchTime;
   }
   if (IsOwnNetworked())
-    if (CarNetwork* net = c.gameObject->GetComponent<CarNetwork>()) lastPlayerTouch = net->OwnerUserId();
+    if (CarNetwork* net = c.gameObject->GetComponent<CarNetwork>())
+      lastPlayerTouch = net->OwnerUserId();
 }
 
 void CarHealth::OnDestroy() {
@@ -298,7 +300,8 @@ void CarHealth::WreckCar() {
   if (online) {
     if (OnlineDerby() && session && session->isGameStarted) {
       if (killer)
-        if (CarNetwork* net = killer->GetComponent<CarNetwork>()) lastPlayerTouch = net->OwnerUserId();
+        if (CarNetwork* net = killer->GetComponent<CarNetwork>())
+          lastPlayerTouch = net->OwnerUserId();
       if (DerbyRoom* room = DerbyRoom::Current.get())
         room->AddPointToPlayer(lastPlayerTouch, RoomState::Current().localPlayer);
     }
@@ -388,7 +391,8 @@ void CarHealth::UpdateCarHealthSlider() {
   float value = originalCarHP > 0 ? carHp_ / originalCarHP : 0;
   bar->UpdateSliderValue(value);
   if (!hudElement) hudElement = GetComponentInChildren<ui::Indicator>(true);
-  if (ui::Indicator* mark = hudElement.get()) mark->color = bar->HealthColor(std::clamp(value, 0.0f, 1.0f));
+  if (ui::Indicator* mark = hudElement.get())
+    mark->color = bar->HealthColor(std::clamp(value, 0.0f, 1.0f));
 }
 
 float CarHealth::GetHPPercent() const {

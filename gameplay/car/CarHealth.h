@@ -22,7 +22,7 @@ class CarHealth : public dm::Component {
   void SetCarHp(float v);
 
   bool isImmuneDamage = false;
-  float time = 0;     // real seconds since the last accepted hit
+  float time = 0;      // real seconds since the last accepted hit
   float timer = 0.5f;  // immunity after a hit, real seconds
   dm::Ref<CarHealthBar> CarHealthSlider;
   dm::Ref<dm::GameObject> BotCanvas;

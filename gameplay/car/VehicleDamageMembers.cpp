@@ -41,7 +41,8 @@ void VehicleDamageMembers::Initialize(VehicleController* controller) {
   initialized_ = true;
   controller_ = controller;
   // A bot starts somewhere towards its first scratch, so bots don't all scratch on the same hit.
-  if (controller && !CarHealth::IsPlayerCar(controller)) additiveImpulse = Random::Range(0.0f, 3.0f);
+  if (controller && !CarHealth::IsPlayerCar(controller))
+    additiveImpulse = Random::Range(0.0f, 3.0f);
   paintScript = GetComponentInChildren<PaintScratches>(true);
   if (VehicleDamage* d = damage_.get())
     d->damageFilter = static_cast<int>(GameData::GameSettings().damageFilter);

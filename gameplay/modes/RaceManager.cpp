@@ -389,9 +389,8 @@ void RaceManager::UpdateNextGateMarker() {
   if (sprintMode) {
     if (cpc->checkpoints.back().get() == next) mark->color = green;
   } else {
-    mark->color = cpc->checkpoints.front().get() == next
-                      ? green
-                      : GameData::GameSettings().hudIndicatorColor;
+    mark->color =
+        cpc->checkpoints.front().get() == next ? green : GameData::GameSettings().hudIndicatorColor;
   }
 }
 

@@ -260,8 +260,8 @@ TEST_F(Audio, AOneShotOnAnObjectPlaysOnceAndGoesWithItsClip) {
   struct Case {
     AudioRolloff rolloff;
     float distance, gain;
-  } cases[] = {{AudioRolloff::Linear, 0, 1},       {AudioRolloff::Linear, 12.5f, 0.5f},
-               {AudioRolloff::Linear, 30, 0},      {AudioRolloff::Logarithmic, 0, 1},
+  } cases[] = {{AudioRolloff::Linear, 0, 1},         {AudioRolloff::Linear, 12.5f, 0.5f},
+               {AudioRolloff::Linear, 30, 0},        {AudioRolloff::Logarithmic, 0, 1},
                {AudioRolloff::Logarithmic, 1, 0.1f}, {AudioRolloff::Logarithmic, 50, 0.004f}};
   for (auto& c : cases) {
     boom->rolloff = c.rolloff;

@@ -40,13 +40,13 @@ TEST_F(CarHealthTest, AContactCostsItsImpulseTimesTheOtherMassWithinTheKitsMinim
     float expected;
   };
   const Case cases[] = {
-      {20000, false, 0, 2},     // |impulse| / 10000
-      {20000, true, 0, 3},      // x 1500 / 1000
-      {9000, false, 0, 0},      // below the minimum of 1
-      {6000, true, 0, 0},       // 0.9 after the mass: still below
-      {150000, false, 0, 10},   // capped
-      {20000, true, 2, 6},      // the damage power-up
-      {150000, true, 2, 20},    // capped before the power-up
+      {20000, false, 0, 2},    // |impulse| / 10000
+      {20000, true, 0, 3},     // x 1500 / 1000
+      {9000, false, 0, 0},     // below the minimum of 1
+      {6000, true, 0, 0},      // 0.9 after the mass: still below
+      {150000, false, 0, 10},  // capped
+      {20000, true, 2, 6},     // the damage power-up
+      {150000, true, 2, 20},   // capped before the power-up
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.impulse) + (c.withBody ? " with a body" : " static") + " x" +
@@ -408,7 +408,8 @@ TEST_F(CarHealthTest, RemoteWreckAndRepairActOnlyOnTheCarTheyName) {
 TEST_F(CarHealthTest, ARepairAfterTheWreckBringsThePartsTorqueBack) {
   dm::VehicleController* bot = Bot(kBolt, {10, 0.2f, 30});
   engine().RunFor(0.5);
-  std::vector<DetachablePart*> parts = bot->gameObject()->GetComponentsInChildren<DetachablePart>(true);
+  std::vector<DetachablePart*> parts =
+      bot->gameObject()->GetComponentsInChildren<DetachablePart>(true);
   ASSERT_FALSE(parts.empty()) << "the car sheets give every car its parts";
   std::vector<Vec3> before;
   for (DetachablePart* p : parts) before.push_back(p->addTorqueAfterLoose);

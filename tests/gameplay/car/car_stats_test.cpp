@@ -45,9 +45,9 @@ TEST_F(CarStatsTest, EveryCarTheCatalogueHandsOutKnowsItsEntry) {
     }
   }
   // Loaded by its path alone, a template knows no entry and keeps its sheet's numbers.
-  dm::VehicleController* plain = dm::VehicleSceneManager::SpawnVehicle(
-      *engine().LoadTemplate("ReadyCars/Bolt"), {0, 0.2f, 0}, dm::Quat::Identity(), false, true,
-      true);
+  dm::VehicleController* plain =
+      dm::VehicleSceneManager::SpawnVehicle(*engine().LoadTemplate("ReadyCars/Bolt"), {0, 0.2f, 0},
+                                            dm::Quat::Identity(), false, true, true);
   Frames(1);
   EXPECT_FALSE(plain->GetComponent<CarStats>()->HasEntry());
   EXPECT_FLOAT_EQ(plain->maxEngineTorque, 420);
@@ -153,13 +153,14 @@ TEST_F(CarStatsTest, AnotherPlayersCarShowsItsOwnersLookAndIgnoresWhatCannotBeUs
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const Case cases[] = {
-      {{{"Suspension", 0.5f}, {"Camber", 0.2f}, {"CarWheels", 1}, {"SkinID", 2}}, 0.2f, 3,
-       "Rims/B", 2},
+      {{{"Suspension", 0.5f}, {"Camber", 0.2f}, {"CarWheels", 1}, {"SkinID", 2}},
+       0.2f,
+       3,
+       "Rims/B",
+       2},
       // Out of range and not numbers: the sheet's suspension and no rim or skin change.
-      {{{"Suspension", nan}, {"Camber", nan}, {"CarWheels", 7}, {"SkinID", -3}}, 0.2f, 0, "",
-       -1},
-      {{{"Suspension", 1e9f}, {"Camber", 9}, {"CarWheels", -1}, {"SkinID", 99}}, 0.2f, 0, "",
-       -1},
+      {{{"Suspension", nan}, {"Camber", nan}, {"CarWheels", 7}, {"SkinID", -3}}, 0.2f, 0, "", -1},
+      {{{"Suspension", 1e9f}, {"Camber", 9}, {"CarWheels", -1}, {"SkinID", 99}}, 0.2f, 0, "", -1},
   };
   int i = 0;
   for (const Case& c : cases) {

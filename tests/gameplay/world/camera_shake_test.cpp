@@ -1,7 +1,6 @@
 // The match camera's shake: its length and strength by impact, on top of wherever the kit camera
 // puts the camera, and never left behind.
 #include "gameplay/world/CameraShake.h"
-
 #include "platform/camera.h"
 #include "tests/support/engine_fixture.h"
 
