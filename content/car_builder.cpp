@@ -2,6 +2,8 @@
 
 #include "content/car_body.h"
 #include "gameplay/car/BrakeCaliper.h"
+#include "gameplay/car/CarDeadVFX.h"
+#include "gameplay/car/CarStats.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -100,6 +102,19 @@ GameObject* BuildCar(const CarSheet& s) {
   BuildLamps(root, looks);
   if (!VehicleSettings::Instance().behaviorTypes.empty())
     vc->behaviour = VehicleSettings::Instance().behaviorTypes[0];
+
+  // The stats learn the catalogue entry when the catalogue hands the template out; until then
+  // (a template loaded by its path alone) the car drives on this sheet's numbers.
+  root->AddComponent<CarStats>()->bodyMaterial = root->GetComponent<Material>();
+  // Smoke, fire, glass and explosion of a wrecked car, off until the damage calls them.
+  GameObject* vfxGo = CreateObject("CarDeadVFX", &root->transform());
+  vfxGo->transform().SetLocalPosition(s.body.center);
+  auto* vfx = vfxGo->AddComponent<CarDeadVFX>();
+  vfx->FireFX = CreateObject("FireFX", &vfxGo->transform());
+  vfx->SmokeFX = CreateObject("SmokeFX", &vfxGo->transform());
+  vfx->ExplosionFX = CreateObject("ExplosionFX", &vfxGo->transform());
+  vfx->GlassShatterFX = CreateObject("GlassShatterFX", &vfxGo->transform());
+  vfx->GlassShatterFX->SetActive(false);
   return root;
 }
 

@@ -13,6 +13,7 @@
 #include "gameplay/world/ArenaMachines.h"
 #include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/world/CameraManager.h"
+#include "gameplay/world/CameraShake.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -311,6 +312,8 @@ void BuildCameras(const MapFile& m) {
   GameObject* camGo = CreateObject("MainCamera", &rig->transform());
   camGo->tag = "MainCamera";
   kitCam->actualCamera = camGo->AddComponent<Camera>();
+  // The shake moves the camera under the rig, whatever the kit does with the rig.
+  camGo->AddComponent<CameraShake>();
 
   GameObject* cams = CreateObject("CameraManager");
   auto* manager = cams->AddComponent<CameraManager>();

@@ -10,9 +10,15 @@
 //   open: music (one channel, its volume), UI sounds (scaled by the effects volume).
 // - Gains: sources in the Effects group follow the effects mixer's "volume" (dB), those in the
 //   Vehicle group the kit's car mixer (VehicleSettings::audioMixer "volume", dB); -80 dB is
-//   silence. 3D sources fall off with distance (inverse, clamped, from minDistance to
-//   maxDistance); the listener is the main camera. While the game's time stands still (time
-//   scale 0: the pause) every 3D source is paused; music and UI sounds go on.
+//   silence. 3D sources fall off with distance from minDistance to maxDistance, inverse
+//   (clamped) or, with AudioRolloff::Linear, in a straight line to nothing at maxDistance
+//   (GainAt says how much); a muted source plays on unheard. The listener is the main camera.
+//   While the game's time stands still (time scale 0: the pause) every 3D source is paused;
+//   music and UI sounds go on.
+// - A source that does not loop plays its clip once: without a device for the clip's length in
+//   game time (the file's, else Sound::ClipLength; the pause holds it). One that is to be destroyed
+//   when done goes with its object then; PlayOneShot makes such a source on a new object where
+//   something happens to a car (the explosion of a wreck).
 // - Each frame (a frame hook) the device moves the listener and the sources to where their
 //   objects are and applies the gains and pitches.
 // - The loopback device renders what would be heard into a buffer instead of a sound card:
@@ -64,27 +70,39 @@ void Clear();
 // Sources
 
 enum class AudioGroup { Effects, Vehicle };
+enum class AudioRolloff { Logarithmic, Linear };
 
 class AudioSource final : public Component {
  public:
   std::string clip;
   bool loop = false;
+  bool mute = false;
   float volume = 1;
   float pitch = 1;
   bool spatial = true;  // false: heard the same anywhere
   float minDistance = 5, maxDistance = 400;
+  AudioRolloff rolloff = AudioRolloff::Logarithmic;
   AudioGroup group = AudioGroup::Effects;
   bool playOnEnable = false;
+  bool destroyWhenDone = false;  // the object goes when the clip has played
 
   void Play();
   void Stop();
   bool isPlaying() const;
+  // How loud a listener this far away hears it, before the mixer: 0 when muted.
+  float GainAt(float distance) const;
 
   // A one-shot where something happened (a crash across the arena): not tied to an object.
   static void PlayClipAtPoint(const std::string& clip, Vec3 position, float volume = 1,
                               AudioGroup group = AudioGroup::Effects);
+  // A one-shot on an object: a new object `name` at the parent's origin with a source set up as
+  // `settings` (its clip replaced by `clip`), playing at once and destroyed when it is done.
+  // Null without a running engine.
+  static AudioSource* PlayOneShot(Transform* parent, const std::string& name,
+                                  const std::string& clip, const AudioSource& settings);
 
   void OnEnable() override;
+  void OnUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;
 
@@ -93,7 +111,9 @@ class AudioSource final : public Component {
  private:
   friend class AudioDevice;
   bool playing_ = false;
-  uint32_t voice_ = 0;  // the device's voice while heard
+  bool endPending_ = false;  // played once and not yet seen to end
+  double played_ = 0;        // game seconds since Play, for the end of a clip nobody hears
+  uint32_t voice_ = 0;       // the device's voice while heard
 };
 
 // A car's sound: the engine loop follows the revs and the throttle, and hard contacts crash

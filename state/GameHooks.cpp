@@ -5,7 +5,6 @@ std::function<bool()> GameHooks::openNoInternetPopup;
 std::function<bool(bool show)> GameHooks::showConnectingPopup;
 std::function<bool()> GameHooks::isMatchRunning;
 std::function<void(int total)> GameHooks::showDoubledReward;
-std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> GameHooks::carPrefabLoaded;
 std::function<void(const std::string& name, const dm::TemplateRef&)>
     GameHooks::registerNetworkTemplate;
 
@@ -21,6 +20,5 @@ void GameHooks::Clear() {
   showConnectingPopup = nullptr;
   isMatchRunning = nullptr;
   showDoubledReward = nullptr;
-  carPrefabLoaded = nullptr;
   registerNetworkTemplate = nullptr;
 }

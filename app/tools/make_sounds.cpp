@@ -156,6 +156,15 @@ int main(int argc, char** argv) {
                            double thump = Tone(50 + 80 * std::exp(-20 * t), t) * std::exp(-8 * t);
                            return (noise() * std::exp(-6 * t) * 0.7 + thump * 0.6);
                          })},
+      // A wreck going up: a deep boom under a long rumble of debris.
+      {"car_explosion", Make(2.4, ui,
+                             [&](double t) {
+                               double boom =
+                                   Tone(35 + 60 * std::exp(-6 * t), t) * std::exp(-2.5 * t);
+                               double rumble =
+                                   noise() * (0.2 + 0.8 * std::exp(-10 * t)) * std::exp(-1.8 * t);
+                               return boom * 0.7 + rumble * 0.6;
+                             })},
       {"menu_theme_1",
        Music(music, 96, {{60, 64, 67, 72}, {57, 60, 64, 69}, {53, 57, 60, 65}, {55, 59, 62, 67}},
              7)},

@@ -1,5 +1,5 @@
 // The HUD: the race, derby, free-ride and online groups, the driving controls and match buttons,
-// health and nitro with the repair buttons, and the notices.
+// the speed readout, health and nitro with the repair buttons, and the notices.
 #include <string>
 
 #include "content/hud/match_ui_parts.h"
@@ -8,6 +8,7 @@
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchButtons.h"
+#include "frontend/hud/Speedometer.h"
 #include "frontend/widgets/CustomButton.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -151,6 +152,13 @@ void BuildHud(GameObject* root, InGameGUI* gui) {
                       if (InGameGUI::Instance) InGameGUI::Instance->ButtonRestart();
                     })->gameObject();
   gui->btnRespawn->SetActive(false);
+
+  // The speed readout.
+  GameObject* speedo = Node("Speedometer", hud, {480, -290, 0});
+  auto* sm = speedo->AddComponent<Speedometer>();
+  sm->speedText = Text(speedo, "Speed", "0");
+  sm->speedText->fontSize = 48;
+  sm->speedType = Text(speedo, "Unit", "", {0, -36, 0});
 
   // Health and nitro with the repair buttons.
   GameObject* health = Node("CarHealth", hud, {0, -300, 0});

@@ -1,6 +1,6 @@
 // The match screens' root "MatchUI": the HUD, the start panel, the pause popup, the results, the
 // respawn splash and the input lock, each built in the file named after it; and the templates
-// the screens instantiate (bonus-target rows, "BotCanvas").
+// the screens and the race instantiate (bonus-target rows, "BotCanvas", "UI/RaceIndicator").
 #include <cctype>
 #include <string>
 
@@ -82,4 +82,5 @@ void RegisterHudContent(Engine& engine) {
   engine.RegisterTemplate(
       kStartRow, [] { return TargetRow("StartTargetRow", true, false, false)->gameObject(); });
   engine.RegisterTemplate("BotCanvas", [] { return BuildBotCanvas(); });
+  engine.RegisterTemplate("UI/RaceIndicator", [] { return BuildRaceIndicator(); });
 }

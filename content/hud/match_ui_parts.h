@@ -43,5 +43,8 @@ void BuildResults(dm::GameObject* root, InGameGUI* gui);
 void BuildSplash(dm::GameObject* root, InGameGUI* gui);
 // The "BotCanvas" template.
 dm::GameObject* BuildBotCanvas();
+// The race's next-gate marker ("UI/RaceIndicator"): an icon over the gate, an arrow at the
+// screen's edge while the gate is out of view.
+dm::GameObject* BuildRaceIndicator();
 
 }  // namespace match_ui

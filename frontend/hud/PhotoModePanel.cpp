@@ -1,6 +1,7 @@
 #include "frontend/hud/PhotoModePanel.h"
 
 #include "frontend/hud/InGameGUI.h"
+#include "gameplay/world/CameraShake.h"
 #include "platform/share.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
@@ -28,6 +29,7 @@ std::string Fmt0(float v) {
 
 void PhotoModePanel::OnCreate() {
   Instance = this;
+  Current = this;
   camera = dm::Camera::main();
 }
 
@@ -52,6 +54,8 @@ void PhotoModePanel::OpenPhotoMode() {
   }
   if (panel) panel->SetActive(true);
   open_ = true;
+  // A hit while the picture is framed must not move the camera.
+  if (CameraShake* shake = CameraShake::Instance.get()) shake->SetEnabled(false);
 }
 
 void PhotoModePanel::ClosePhotoMode() {
@@ -71,6 +75,7 @@ void PhotoModePanel::ClosePhotoMode() {
     kit->targetFieldOfView = oldTPSMaxFOV;
     kit->fieldOfView = oldHoodFOV;
   }
+  if (CameraShake* shake = CameraShake::Instance.get()) shake->SetEnabled(true);
 }
 
 void PhotoModePanel::TakePhoto() {

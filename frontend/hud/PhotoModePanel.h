@@ -4,12 +4,13 @@
 
 #include <memory>
 
+#include "gameplay/modes/MatchPhotoMode.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
-class PhotoModePanel : public dm::Component {
+class PhotoModePanel : public MatchPhotoMode {
  public:
   static dm::Ref<PhotoModePanel> Instance;
 
@@ -34,7 +35,7 @@ class PhotoModePanel : public dm::Component {
   void SetFovBySlider(dm::ui::Slider* slider);
   void SetTiltBySlider(dm::ui::Slider* slider);
   void SetDistanceBySlider(dm::ui::Slider* slider);
-  void HidePanelAfterDeath();
+  void HidePanelAfterDeath() override;
   // Hands the picture to the share sheet as "Image.png".
   void ShareScreenshot(const dm::Image& picture);
 

@@ -12,6 +12,7 @@
 #include "gameplay/modes/MatchNotices.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "platform/localization.h"
+#include "platform/ui.h"
 #include "state/AnalyticsManager.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
@@ -381,6 +382,16 @@ void RaceManager::UpdateNextGateMarker() {
   marker->transform().SetParent(&next->transform(), false);
   marker->transform().SetLocalPosition({0, 1, 0});
   oldParent = next;
+  ui::Indicator* mark = marker->GetComponentInChildren<ui::Indicator>(true);
+  CheckPointsContainer* cpc = checkPointContainer.get();
+  if (!mark || !mark->showOnScreen || !cpc || cpc->checkpoints.empty()) return;
+  const Color green{0, 1, 0, 1};
+  if (sprintMode) {
+    if (cpc->checkpoints.back().get() == next) mark->color = green;
+  } else {
+    mark->color =
+        cpc->checkpoints.front().get() == next ? green : GameData::GameSettings().hudIndicatorColor;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,7 +47,7 @@ struct AudioDevice::Impl {
     Ref<AudioSource> owner;
     AudioGroup group = AudioGroup::Effects;
     float volume = 1;
-    bool spatial = false, loop = false, timePaused = false;
+    bool spatial = false, loop = false, timePaused = false, linear = false;
   };
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
@@ -85,6 +85,8 @@ struct AudioDevice::Impl {
       alSourcef(v.src, AL_REFERENCE_DISTANCE, std::max(0.1f, minD));
       alSourcef(v.src, AL_MAX_DISTANCE, std::max(minD, maxD));
       alSourcef(v.src, AL_ROLLOFF_FACTOR, 1);
+      // A linear fall-off is the source's own model (the device allows one per source).
+      if (v.linear) alSourcei(v.src, AL_DISTANCE_MODEL, AL_LINEAR_DISTANCE_CLAMPED);
     } else {
       alSourcei(v.src, AL_SOURCE_RELATIVE, AL_TRUE);
       alSource3f(v.src, AL_POSITION, 0, 0, 0);
@@ -138,6 +140,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(std::string* error) {
     return nullptr;
   }
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  if (alIsExtensionPresent("AL_EXT_source_distance_model")) alEnable(AL_SOURCE_DISTANCE_MODEL);
   g_device = d.get();
   Sound::SetBackend(d.get());
   return d;
@@ -179,6 +182,7 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int sampleRate, std::stri
   }
   im.loopback = true;
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  if (alIsExtensionPresent("AL_EXT_source_distance_model")) alEnable(AL_SOURCE_DISTANCE_MODEL);
   g_device = d.get();
   Sound::SetBackend(d.get());
   return d;
@@ -251,7 +255,7 @@ void AudioDevice::Update() {
         done.push_back(id);
         continue;
       }
-      v.volume = s->volume;
+      v.volume = s->mute ? 0.0f : s->volume;
       v.group = s->group;
       alSourcef(v.src, AL_PITCH, std::clamp(s->pitch, 0.25f, 4.0f));
       if (v.spatial) AlPos(v.src, AL_POSITION, s->transform()->position());
@@ -307,9 +311,10 @@ uint32_t AudioDevice::StartVoice(const AudioSource& s) {
   v.kind = Impl::Kind::Source;
   v.owner = const_cast<AudioSource*>(&s);
   v.group = s.group;
-  v.volume = s.volume;
+  v.volume = s.mute ? 0.0f : s.volume;
   v.spatial = s.spatial;
   v.loop = s.loop;
+  v.linear = s.rolloff == AudioRolloff::Linear;
   return impl_->Start(s.clip, v, s.transform()->position(), s.pitch, s.minDistance, s.maxDistance);
 }
 
@@ -338,10 +343,13 @@ uint32_t AudioDevice::StartOneShot(const std::string& clip, Vec3 position, float
 void AudioSource::Play() {
   Stop();
   playing_ = true;
+  played_ = 0;
+  endPending_ = !loop;
   if (AudioDevice* d = AudioDevice::Current()) voice_ = d->StartVoice(*this);
 }
 
 void AudioSource::Stop() {
+  endPending_ = false;
   if (voice_)
     if (AudioDevice* d = AudioDevice::Current()) d->StopVoice(voice_);
   voice_ = 0;
@@ -363,6 +371,57 @@ void AudioSource::PlayClipAtPoint(const std::string& clip, Vec3 position, float 
 void AudioSource::OnEnable() {
   if (playOnEnable) Play();
 }
+AudioSource* AudioSource::PlayOneShot(Transform* parent, const std::string& name,
+                                      const std::string& clip, const AudioSource& settings) {
+  if (!Engine::Exists()) return nullptr;
+  GameObject* go = CreateObject(name, parent);
+  auto* s = go->AddComponent<AudioSource>();
+  s->clip = clip;
+  s->loop = false;
+  s->mute = settings.mute;
+  s->volume = settings.volume;
+  s->pitch = settings.pitch;
+  s->spatial = settings.spatial;
+  s->minDistance = settings.minDistance;
+  s->maxDistance = settings.maxDistance;
+  s->rolloff = settings.rolloff;
+  s->group = settings.group;
+  s->destroyWhenDone = true;
+  s->Play();
+  return s;
+}
+
+float AudioSource::GainAt(float distance) const {
+  if (mute) return 0;
+  if (!spatial) return volume;
+  float lo = std::max(minDistance, 0.0f), hi = std::max(maxDistance, lo);
+  if (rolloff == AudioRolloff::Linear) {
+    if (!(distance > lo)) return volume;
+    if (distance >= hi) return 0;
+    return volume * (1 - (distance - lo) / (hi - lo));
+  }
+  // Inverse and clamped, as the device hears it (its reference distance is at least 0.1 m).
+  float ref = std::max(lo, 0.1f);
+  float d = std::clamp(distance, ref, std::max(hi, ref));
+  return volume * ref / d;
+}
+
+void AudioSource::OnUpdate() {
+  if (loop || !endPending_) return;
+  if (!AudioDevice::Current()) {
+    // Nobody hears it: it plays for its clip's length of game time (the file's, else the
+    // length the content's clip list gives).
+    played_ += Engine::Get().deltaTime();
+    auto c = AudioClips::Load(clip);
+    if (!SpanElapsed(played_, c ? c->length() : Sound::ClipLength(clip))) return;
+    playing_ = false;
+  } else if (isPlaying()) {
+    return;
+  }
+  endPending_ = false;
+  if (destroyWhenDone) Destroy(gameObject());
+}
+
 void AudioSource::OnDisable() {
   Stop();
 }

@@ -240,4 +240,76 @@ TEST_F(Audio, PitchFollowsTheCarsRevs) {
   EXPECT_NEAR(static_cast<double>(high) / low, 2.0, 0.2);
 }
 
+// A wreck's explosion: a one-shot on the car that goes when its clip ends, held by the pause,
+// falling off in a straight line to nothing at its maximum distance.
+TEST_F(Audio, AOneShotOnAnObjectPlaysOnceAndGoesWithItsClip) {
+  GameObject* car = CreateObject("Car");
+  AudioSource settings;
+  settings.minDistance = 0;
+  settings.maxDistance = 25;
+  settings.rolloff = AudioRolloff::Linear;
+  settings.group = AudioGroup::Vehicle;
+  AudioSource* boom = AudioSource::PlayOneShot(&car->transform(), "Explosion", "beep", settings);
+  ASSERT_TRUE(boom);
+  Ref<GameObject> go(boom->gameObject());
+  EXPECT_EQ(go->transform().parent(), &car->transform());
+  EXPECT_EQ(go->name, "Explosion");
+  EXPECT_TRUE(boom->isPlaying());
+  EXPECT_TRUE(boom->destroyWhenDone);
+  EXPECT_EQ(boom->group, AudioGroup::Vehicle);
+  struct Case {
+    AudioRolloff rolloff;
+    float distance, gain;
+  } cases[] = {{AudioRolloff::Linear, 0, 1},         {AudioRolloff::Linear, 12.5f, 0.5f},
+               {AudioRolloff::Linear, 30, 0},        {AudioRolloff::Logarithmic, 0, 1},
+               {AudioRolloff::Logarithmic, 1, 0.1f}, {AudioRolloff::Logarithmic, 50, 0.004f}};
+  for (auto& c : cases) {
+    boom->rolloff = c.rolloff;
+    EXPECT_NEAR(boom->GainAt(c.distance), c.gain, 1e-5f) << c.distance;
+  }
+  boom->mute = true;
+  EXPECT_FLOAT_EQ(boom->GainAt(0), 0);
+  EXPECT_TRUE(boom->isPlaying()) << "a muted source plays on unheard";
+
+  // The clip lasts 2 s of game time; the pause holds it.
+  Time::SetTimeScale(0);
+  engine().RunFor(3);
+  EXPECT_TRUE(go);
+  Time::SetTimeScale(1);
+  engine().RunFor(1.9);
+  EXPECT_TRUE(go && go->GetComponent<AudioSource>()->isPlaying());
+  engine().RunFor(0.2);
+  EXPECT_FALSE(go);
+
+  // A plain source stops at its clip's end and stays; a looping one goes on.
+  AudioSource* horn = Source("short", {}, true);
+  horn->loop = false;
+  horn->Play();
+  AudioSource* hum = Source("short", {}, true);
+  hum->Play();
+  engine().RunFor(0.5);
+  EXPECT_FALSE(horn->isPlaying());
+  EXPECT_TRUE(horn->gameObject()->activeSelf());
+  EXPECT_TRUE(hum->isPlaying());
+}
+
+TEST_F(Audio, AMutedSourceOrOneBeyondItsLinearReachIsSilent) {
+  if (!OpenDevice()) GTEST_SKIP() << skipWhy_;
+  AudioSource* s = Source("beep", {0, 0, 30}, true);
+  s->minDistance = 0;
+  s->maxDistance = 25;
+  s->Play();
+  EXPECT_GT(Rms(Listen()), kSilent) << "inverse: still heard at 30 m";
+  s->rolloff = AudioRolloff::Linear;
+  s->Play();
+  EXPECT_LT(Rms(Listen()), kSilent) << "linear: nothing beyond 25 m";
+  s->transform()->SetPosition({0, 0, 5});
+  EXPECT_GT(Rms(Listen()), kSilent);
+  s->mute = true;
+  EXPECT_LT(Rms(Listen()), kSilent);
+  EXPECT_TRUE(s->isPlaying());
+  s->mute = false;
+  EXPECT_GT(Rms(Listen()), kSilent);
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// Photo mode over the pause: its sliders move the camera, and closing gives it back; its
-// picture: the logo's stamp, the capture from the pause, the share to the pictures folder, and a
-// wreck during the capture.
+// Photo mode over the pause: its sliders move the camera, the shake is off meanwhile, and closing
+// gives it back; its picture: the logo's stamp, the capture from the pause, the share to the
+// pictures folder, and a wreck during the capture.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "frontend/hud/PhotoModePanel.h"
+#include "gameplay/world/CameraShake.h"
 #include "platform/render.h"
 #include "platform/share.h"
 #include "tests/frontend/hud/hud_screen.h"
@@ -27,12 +28,14 @@ TEST_F(PhotoModePanelTest, PhotoModeGivesTheCameraBackAsItFoundIt) {
   Camera* cam = Camera::main();
   ASSERT_TRUE(cam);
   cam->fieldOfView = 55;
+  auto* shake = cam->gameObject()->AddComponent<CameraShake>();
   auto& pm = *PhotoModePanel::Instance;
   pm.FovSlider->SetValueByPlayer(0.9f);  // hidden: moves nothing
   EXPECT_EQ(cam->fieldOfView, 55);
   ASSERT_TRUE(drv::Tap("MatchUI/Pause/BtnPhoto"));
   EXPECT_FALSE(Shown("MatchUI/Pause"));
   EXPECT_TRUE(Shown("MatchUI/DragLock"));
+  EXPECT_FALSE(shake->enabled()) << "a hit must not move the framed picture";
   EXPECT_NEAR(pm.FovSlider->value(), 0.5f, 1e-5);  // (55 - 10) / 90
   pm.FovSlider->SetValueByPlayer(1);
   pm.TiltSlider->SetValueByPlayer(0.75f);
@@ -47,6 +50,7 @@ TEST_F(PhotoModePanelTest, PhotoModeGivesTheCameraBackAsItFoundIt) {
   EXPECT_EQ(cam->transform()->localPosition(), (Vec3{0, 0, 0}));
   EXPECT_TRUE(Shown("MatchUI/Pause"));
   EXPECT_FALSE(Shown("MatchUI/DragLock"));
+  EXPECT_TRUE(shake->enabled());
   // A wreck in photo mode leaves both the panel and the pause hidden.
   pm.OpenPhotoMode();
   pm.HidePanelAfterDeath();

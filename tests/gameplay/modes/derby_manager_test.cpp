@@ -52,10 +52,13 @@ class DerbyTest : public RaceTest {
     return out;
   }
   static CarHealth* Health(dm::VehicleController* car) { return car->GetComponent<CarHealth>(); }
-  // A car's damage, dealt by `by` (or no one), enough to wreck it.
+  // The last hit on a car, dealt by `by` (or no one): it wrecks the car (a hit takes at most a
+  // third of the maximum, so the car is at its last point first).
   static void Wreck(dm::VehicleController* car, dm::VehicleController* by) {
     CarHealth* h = Health(car);
-    h->DamageCar(h->CarHp() + 1, by);
+    h->isImmuneDamage = false;
+    h->SetCarHp(0.01f);
+    h->DamageCar(1, by);
   }
   void Seconds(double t) {
     double end = engine().time() + t;
@@ -183,8 +186,10 @@ TEST_F(DerbyTest, DeathmatchReplacesEveryWreckedBotAndTheCounterShowsThePlayersK
     size_t before = dm::VehicleSceneManager::Get().allVehicles().size();
     Wreck(victim, player());
     Frames(1);
+    // The wreck's controller is switched off, which takes it off the list; the new bot joins it.
     auto after = dm::VehicleSceneManager::Get().allVehicles();
-    ASSERT_GE(after.size(), before + 1);
+    ASSERT_EQ(after.size(), before);
+    EXPECT_EQ(std::count(after.begin(), after.end(), victim), 0);
     dm::VehicleController* fresh = after.back();
     EXPECT_FALSE(Health(fresh)->isWrecked);
     EXPECT_TRUE(fresh->GetComponent<DerbyInfo>());
@@ -205,6 +210,8 @@ TEST_F(DerbyTest, DeathmatchReplacesEveryWreckedBotAndTheCounterShowsThePlayersK
 TEST_F(DerbyTest, TheIdleDeathTimerShowsFromThirtySecondsWrecksAtZeroAndStaysOffAfterTheEnd) {
   LoadDerby(0, DM::Classic, 2);
   StartPlay();
+  // The bots hold still: a touch of the player's car would start the timer again.
+  for (auto* b : Bots()) b->canControl = false;
   InGameGUI* g = InGameGUI::Instance.get();
   ASSERT_TRUE(g && g->deathTimer);
   struct Point {

@@ -584,5 +584,48 @@ TEST_F(RaceManagerTest, ANewEngineStartsWithNothingOfTheLastRace) {
   EXPECT_EQ(heard, 0);
 }
 
+// The next-gate marker: an icon over the gate and an arrow at the screen's edge, green at the
+// finish and the race's own colour at the other gates; the player's car has its own edge marker.
+TEST_F(RaceManagerTest, TheNextGateMarkerTakesTheFinishesGreenAndTheRacesColourElsewhere) {
+  const dm::Color green{0, 1, 0, 1};
+  const dm::Color raceColour = GameData::GameSettings().hudIndicatorColor;
+  for (int race : {0, 1}) {
+    SCOPED_TRACE(race == 0 ? "circuit" : "sprint");
+    LoadRace(0, race);
+    UntilGrid();
+    Frames(1);
+    dm::GameObject* marker = rm()->navigationGO.get();
+    ASSERT_TRUE(marker) << "the race's indicator template";
+    auto* icon = marker->GetComponent<dm::ui::Indicator>();
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->showOnScreen && icon->showOffScreen);
+    EXPECT_EQ(marker->transform().parent(), Gate(1));
+    CarInfo* me = playerRecord();
+    const int gates = static_cast<int>(rm()->checkPointContainer->checkpoints.size());
+    for (int passed = 0; passed < gates - 1; ++passed) {
+      SCOPED_TRACE(passed);
+      dm::GameObject* next = me->nextPoint.get();
+      ASSERT_EQ(marker->transform().parent(), &next->transform());
+      bool finish = rm()->sprintMode ? next == rm()->checkPointContainer->checkpoints.back().get()
+                                     : next == rm()->checkPointContainer->checkpoints.front().get();
+      if (finish) {
+        EXPECT_EQ(icon->color, green);
+      } else if (!rm()->sprintMode) {
+        EXPECT_EQ(icon->color, raceColour);
+      }
+      PassGates(me, 1);
+      Frames(1);
+    }
+    // In a lap race the marker ends on the start gate, green.
+    if (!rm()->sprintMode) {
+      EXPECT_EQ(icon->color, green);
+    }
+    auto* own = player()->gameObject()->GetComponentInChildren<dm::ui::Indicator>(true);
+    ASSERT_TRUE(own) << "the player's car is marked at the screen's edge";
+    EXPECT_FALSE(own->showOnScreen);
+    EXPECT_TRUE(own->showOffScreen);
+  }
+}
+
 }  // namespace
 }  // namespace dmtest

@@ -201,7 +201,8 @@ TEST_F(ScoreCounterTest, AWreckedCarOrAMatchNotStartedScoresNothing) {
   EXPECT_FALSE(scorer->reseted);
 
   session().isGameStarted = false;
-  car->GetComponent<CarHealth>()->RepairCar();
+  // A car that is not wrecked (a repair never revives a wreck: as a respawned car stands).
+  car->GetComponent<CarHealth>()->isWrecked = false;
   scorer->FailScore();
   Steps(200, true, false);
   EXPECT_TRUE(scorer->reseted);

@@ -8,6 +8,7 @@
 
 #include "content/content.h"
 #include "gameplay/car/CarHealth.h"
+#include "gameplay/modes/GameModManager.h"
 #include "gameplay/scoring/ScoreCounter.h"
 #include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
@@ -26,6 +27,10 @@ class ScoringTest : public StateTest {
     RegisterContent(engine());
     GameData::Init();
     engine().SetTargetFrameRate(50);
+    // The cars' health lives in a match only: a bootstrap that resolves no mode stands for it.
+    dm::GameObject* boot = dm::CreateObject("GameModManager");
+    boot->SetActive(false);
+    GameModManager::Instance = boot->AddComponent<GameModManager>();
   }
 
   // The player's car held in the air where nothing touches it, with its health; the trick

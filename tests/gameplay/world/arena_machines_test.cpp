@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameplay/car/CarHealth.h"
+#include "gameplay/modes/GameModManager.h"
 #include "gameplay/world/ArenaMachines.h"
 #include "platform/physics.h"
 #include "state/SessionData.h"
@@ -26,6 +27,12 @@ class ArenaMachinesTest : public StateTest {
   }
   // A car body with health, and the damage it receives.
   CarHealth* Car(const char* name) {
+    // Health lives in a match only: a bootstrap that resolves no mode stands for it.
+    if (!GameModManager::Instance) {
+      dm::GameObject* boot = dm::CreateObject("GameModManager");
+      boot->SetActive(false);
+      GameModManager::Instance = boot->AddComponent<GameModManager>();
+    }
     dm::GameObject* go = dm::CreateObject(name);
     go->AddComponent<dm::Rigidbody>();
     go->AddComponent<dm::BoxCollider>()->SetSize({2, 1, 4});
@@ -248,7 +255,7 @@ TEST_F(ArenaMachinesTest, TwoCarsInAVolumeShareItsCooldown) {
     Frames(1);
   }
   EXPECT_EQ(hits, 4);
-  EXPECT_FLOAT_EQ(total, 40);
+  EXPECT_FLOAT_EQ(total, 40 * 1.5f) << "a hit with no attacker costs 1.5 times its damage";
   // The wheel: one hit of 5 every 0.5 s for both cars; neither is the player's.
   hits = 0;
   total = 0;
@@ -262,7 +269,7 @@ TEST_F(ArenaMachinesTest, TwoCarsInAVolumeShareItsCooldown) {
     Frames(1);
   }
   EXPECT_EQ(hits, 4);
-  EXPECT_FLOAT_EQ(total, 20);
+  EXPECT_FLOAT_EQ(total, 20 * 1.5f);
   EXPECT_EQ(krupp, 0);
   // A wrecked car takes nothing and starts no cooldown.
   a->WreckCar();
@@ -283,9 +290,12 @@ TEST_F(ArenaMachinesTest, LavaWaterTakesFivePointsASecondOfContact) {
   CarHealth::OnDamageTaken.Add(
       [&](float d, dm::VehicleController*, dm::VehicleController*) { total += d; });
   const float step = dm::Time::fixedDeltaTime();
-  for (int i = 0; i < static_cast<int>(std::lround(2 / step)); ++i)
+  // Every step's damage counted (the health's half-second immunity set aside), 1.5 times each.
+  for (int i = 0; i < static_cast<int>(std::lround(2 / step)); ++i) {
+    a->isImmuneDamage = false;
     lava->OnTriggerStay(ColliderOf(a));
-  EXPECT_NEAR(total, 10, 1e-3);
+  }
+  EXPECT_NEAR(total, 10 * 1.5f, 1e-3);
 }
 
 }  // namespace
