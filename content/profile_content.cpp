@@ -259,6 +259,7 @@ ProfileManager* BuildProfilePopup(GameObject* parent, ButtonProfile* widget) {
 
   GameObject* buy = Node("BuyPopup", popup, {}, false);
   buy->AddComponent<ui::Panel>()->depth = kPopupDepth + 10;
+  profile->buyPopup = buy;
   Picture(Node("Back", buy), 500, 400, 0);
   GameObject* portrait = Node("Portrait", buy, {0, 60, 0});
   profile->buyPortrait = Picture(portrait, 150, 150, 2);
