@@ -38,6 +38,10 @@ TEST_F(ProfileTest, ABoughtAvatarIsChosenAndStoredAndAnotherChoiceStays) {
   Open();
   EXPECT_TRUE(Shown(kPopup));
   EXPECT_FALSE(Shown(kBuy));
+  // Five avatars a row fit the list: the first of each row passes drags on to the list.
+  EXPECT_EQ(Profile().avasPerLine, 5);
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Tile(i).GetComponent<dm::ui::DragScrollView>()->enabled(), i % 5 == 0) << i;
   Tile(1).OnClick();
   EXPECT_TRUE(Shown(kBuy));
   EXPECT_EQ(Profile().currentAva.get(), &Tile(1));
