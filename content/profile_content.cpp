@@ -148,8 +148,8 @@ struct DayReward {
 // day also names its coins, paid when the car is already in the garage.
 const std::vector<DayReward>& Days() {
   static const std::vector<DayReward> days = {
-      {100, ""},  {150, ""},  {200, ""},  {250, ""},  {300, ""},  {400, ""},  {500, "CAR_TARN"},
-      {300, ""},  {350, ""},  {400, ""},  {450, ""},  {500, ""},  {600, ""},  {1000, "CAR_NYX"}};
+      {100, ""}, {150, ""}, {200, ""}, {250, ""}, {300, ""}, {400, ""}, {500, "CAR_TARN"},
+      {300, ""}, {350, ""}, {400, ""}, {450, ""}, {500, ""}, {600, ""}, {1000, "CAR_NYX"}};
   return days;
 }
 
@@ -184,9 +184,12 @@ DailyRewardPopup* BuildDailyPopup(GameObject* parent) {
         if (self) self->PressX2();
       },
       daily->btnX2, daily->btnX2title, daily->btnX2info, daily->btnX2icon);
-  Button(popup, "BtnClose", {420, 280, 0}, [self] {
-    if (self) self->ClosePopup();
-  }, "X");
+  Button(
+      popup, "BtnClose", {420, 280, 0},
+      [self] {
+        if (self) self->ClosePopup();
+      },
+      "X");
 
   ui::ScrollView* scroll = nullptr;
   ui::Grid* grid = ScrollList(popup, "Days", {0, 20, 0}, {840, 300},
@@ -234,12 +237,18 @@ ProfileManager* BuildProfilePopup(GameObject* parent, ButtonProfile* widget) {
     if (self) self->SavePlayerName();
   });
   profile->nameField = field;
-  Button(popup, "BtnSaveName", {100, 200, 0}, [self] {
-    if (self) self->Submit();
-  }, "OK");
-  Button(popup, "BtnClose", {420, 280, 0}, [self] {
-    if (self) self->CloseProfile();
-  }, "X");
+  Button(
+      popup, "BtnSaveName", {100, 200, 0},
+      [self] {
+        if (self) self->Submit();
+      },
+      "OK");
+  Button(
+      popup, "BtnClose", {420, 280, 0},
+      [self] {
+        if (self) self->CloseProfile();
+      },
+      "X");
 
   ui::ScrollView* scroll = nullptr;
   ui::Grid* grid = ScrollList(popup, "Avatars", {0, -60, 0}, {600, 380},
@@ -292,8 +301,8 @@ OfferScroller* BuildOffers(GameObject* parent) {
                         {"Career", "offer_career", "Offers/Career"},
                         {"Online", "offer_online", "Offers/Online"}};
   ui::ScrollView* scroll = nullptr;
-  ui::Grid* grid = ScrollList(holder, "Carousel", {}, {275, 180},
-                              ui::ScrollView::Movement::Horizontal, &scroll);
+  ui::Grid* grid =
+      ScrollList(holder, "Carousel", {}, {275, 180}, ui::ScrollView::Movement::Horizontal, &scroll);
   grid->cellWidth = 275;
   grid->cellHeight = 180;
   offers->scroll = scroll;

@@ -21,7 +21,8 @@ void OfferScroller::OnCreate() {
 void OfferScroller::OnEnable() {
   if (centerChild) {
     subscribedCenter_ = centerChild;
-    centerToken_ = centerChild->onCenter.Add(this, [this](dm::GameObject* tile) { OnCenter(tile); });
+    centerToken_ =
+        centerChild->onCenter.Add(this, [this](dm::GameObject* tile) { OnCenter(tile); });
     finishedToken_ = centerChild->onFinished.Add(this, [this] { OnFinished(); });
     centerChild->Recenter();
   }

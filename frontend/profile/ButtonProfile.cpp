@@ -64,5 +64,6 @@ void ButtonProfile::OpenProfile() {
     profile->OpenProfile();
     return;
   }
-  if (PopupManager::Instance) PopupManager::Instance->ShowUnSuccess(dm::Texts::Get("cannot_open_ingame"));
+  if (PopupManager::Instance)
+    PopupManager::Instance->ShowUnSuccess(dm::Texts::Get("cannot_open_ingame"));
 }

@@ -13,7 +13,8 @@ void SetShown(const dm::Ref<dm::GameObject>& go, bool f) {
 void DailyRewardPopup::OnEnable() {
   shownToken_ = dm::DailyCalendar::Shown().Add(
       this, [this](int day, bool expired) { Initialize(day, expired); });
-  advancedToken_ = dm::DailyCalendar::Advanced().Add(this, [this](int day) { Refresh(day, false); });
+  advancedToken_ =
+      dm::DailyCalendar::Advanced().Add(this, [this](int day) { Refresh(day, false); });
 }
 
 void DailyRewardPopup::OnDisable() {

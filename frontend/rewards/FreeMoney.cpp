@@ -31,7 +31,8 @@ void FreeMoney::OnStart() {
 void FreeMoney::OnUpdate() {
   QuestsManager* qm = QuestsManager::Instance.get();
   if (!qm) return;
-  if (progressFill) progressFill->SetFillAmount(1 - qm->freeMoneyTimer / GameConstants::FreeMoneyTime);
+  if (progressFill)
+    progressFill->SetFillAmount(1 - qm->freeMoneyTimer / GameConstants::FreeMoneyTime);
   SetText(progressTxt, dm::ui::format::TimeSpan(qm->freeMoneyTimer, "hh\\:mm\\:ss"));
 }
 

@@ -18,8 +18,7 @@ void ForgetQuestsScreen() {
   QuestsGUIManager::Instance.reset();
 }
 // A new engine starts without the last run's quests screen.
-[[maybe_unused]] const bool kResetRegistered =
-    (dm::RegisterEngineReset(&ForgetQuestsScreen), true);
+[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetQuestsScreen), true);
 
 void SetShown(const dm::Ref<dm::GameObject>& go, bool f) {
   if (go && go->activeSelf() != f) go->SetActive(f);
@@ -65,11 +64,10 @@ void QuestsGUIManager::OnUpdate() {
     SetText(questsUpdatedTxt, dm::ui::format::TimeSpan(qm->timer, "hh\\:mm\\:ss"));
 }
 
-int QuestsGUIManager::CollectableCash(int i) {
+bool QuestsGUIManager::Collectable(int i) {
   QuestsManager* qm = QuestsManager::Instance.get();
   const BonusTargetInfo* t = qm ? qm->GetTarget(i) : nullptr;
-  if (!t || Collected(i) || Progress(i) < t->target) return 0;
-  return t->rewardCash;
+  return t && !Collected(i) && Progress(i) >= t->target;
 }
 
 void QuestsGUIManager::CreateItems() {
@@ -125,7 +123,8 @@ void QuestsGUIManager::UpdateItems() {
       SetText(row->progressTxt, goal + "/" + goal);
     } else {
       SetShown(collected ? row->groupCollected : row->groupUndone, true);
-      if (row->progressFill) row->progressFill->SetFillAmount(t->target > 0 ? value / t->target : 0);
+      if (row->progressFill)
+        row->progressFill->SetFillAmount(t->target > 0 ? value / t->target : 0);
       SetText(row->progressTxt, dm::ui::format::Number(value, t->targetFormat) + "/" + goal);
     }
   }
@@ -137,11 +136,9 @@ void QuestsGUIManager::UpdateBtnX2() {
   int sum = 0;
   bool any = false;
   for (int i = 0; i < Slots(); ++i) {
-    int cash = CollectableCash(i);
-    QuestsManager* qm = QuestsManager::Instance.get();
-    const BonusTargetInfo* t = qm->GetTarget(i);
-    if (t && !Collected(i) && Progress(i) >= t->target) any = true;
-    sum += cash;
+    if (!Collectable(i)) continue;
+    any = true;
+    sum += QuestsManager::Instance->GetTarget(i)->rewardCash;
   }
   QuestsManager* qm = QuestsManager::Instance.get();
   bool ready = qm && qm->isReadyToCollectFreeMoney;

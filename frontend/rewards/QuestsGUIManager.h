@@ -33,8 +33,8 @@ class QuestsGUIManager : public QuestsScreen {
   void UpdateItems();
   void UpdateBtnX2();
   void ClearAll();
-  // The quests' reward of slot i when it is done and not collected, else 0.
-  static int CollectableCash(int i);
+  // Quest slot i is done and not yet collected.
+  static bool Collectable(int i);
 
   void UpdateAllQuests() override;
   void MakeFreeAgain() override;

@@ -1,13 +1,12 @@
 // The main menu's offers and link buttons: the carousel's idle steps, drags and subscriptions,
 // the free coins for a video and their half-hour lock, and the buttons that open the game's
 // links, the rate prompt and copy the user id, each through the platform's recording kits.
-#include "frontend/offers/OfferScroller.h"
-
 #include "frontend/offers/ButtonCopyID.h"
 #include "frontend/offers/ButtonMoneyAds.h"
 #include "frontend/offers/ButtonOpenURL.h"
 #include "frontend/offers/ButtonRateGame.h"
 #include "frontend/offers/OfferItem.h"
+#include "frontend/offers/OfferScroller.h"
 #include "platform/network.h"
 #include "platform/rate_prompt.h"
 #include "state/GameConstants.h"

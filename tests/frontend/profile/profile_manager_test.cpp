@@ -1,9 +1,8 @@
 // The profile popup and the top panel's widget: avatars bought, chosen and stored, level
 // avatars, the name's rules, and the widget's experience, premium look and tap.
-#include "frontend/profile/ProfileManager.h"
-
 #include "frontend/profile/AvaItem.h"
 #include "frontend/profile/ButtonProfile.h"
+#include "frontend/profile/ProfileManager.h"
 #include "frontend/widgets/Item.h"
 #include "platform/localization.h"
 #include "tests/frontend/panels_screen.h"
@@ -156,9 +155,8 @@ TEST_F(ProfileTest, TheWidgetFollowsExperienceAndThePremiumState) {
   GameData::SetTotalExp(1250);
   Frames(1);
   EXPECT_EQ(Text(kWidget + "/Level"), std::to_string(GameData::Level()));
-  EXPECT_EQ(Text(kWidget + "/Exp"),
-            dm::ui::format::Number(GameData::CurrentLevelExp(), "0") + "/" +
-                dm::ui::format::Number(GameData::ExpForNextLevel(), "0"));
+  EXPECT_EQ(Text(kWidget + "/Exp"), dm::ui::format::Number(GameData::CurrentLevelExp(), "0") + "/" +
+                                        dm::ui::format::Number(GameData::ExpForNextLevel(), "0"));
   EXPECT_FLOAT_EQ(drv::Fill(kWidget + "/ExpFill"),
                   GameData::CurrentLevelExp() / GameData::ExpForNextLevel());
 

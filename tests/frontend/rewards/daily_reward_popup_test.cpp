@@ -1,11 +1,10 @@
 // The daily-rewards popup on the calendar and a wall clock the test moves: a day collected once
 // or doubled by a video, the countdown, days missed, the fourteen days and the wrap, and the
 // car days.
-#include "frontend/rewards/DailyRewardPopup.h"
-
 #include <chrono>
 
 #include "frontend/rewards/DailyRewardItem.h"
+#include "frontend/rewards/DailyRewardPopup.h"
 #include "platform/calendar.h"
 #include "platform/localization.h"
 #include "platform/notifications.h"
@@ -165,7 +164,8 @@ TEST_F(DailyTest, ACarDayGivesTheCarOrElseItsCoins) {
     EXPECT_FALSE(X2());
     EXPECT_EQ(X1Info(), c.gives ? dm::Texts::Get("free_car") : "100");
     EXPECT_EQ(Shown(kPopup + "/BtnX1/Icon"), !c.gives);
-    EXPECT_EQ(Text(kPopup + "/Days/Grid/Day1/Reward"), c.gives ? dm::Texts::Get("free_car") : "100");
+    EXPECT_EQ(Text(kPopup + "/Days/Grid/Day1/Reward"),
+              c.gives ? dm::Texts::Get("free_car") : "100");
     Popup().PressX1();
     EXPECT_EQ(Coins() - before, c.gives ? 0 : 100);
     EXPECT_EQ(Shown("UI/Popups/BuySuccess"), c.gives);

@@ -1,11 +1,10 @@
 // The quests screen over the daily quests: its rows' progress, a quest collected once or by a
 // video, everything collected at once by one video, the free-money row, and the rows made anew
 // when the quests renew.
-#include "frontend/rewards/QuestsGUIManager.h"
-
 #include "frontend/rewards/ButtonCollectAllQuestsX2.h"
 #include "frontend/rewards/FreeMoney.h"
 #include "frontend/rewards/QuestItem.h"
+#include "frontend/rewards/QuestsGUIManager.h"
 #include "gameplay/scoring/FloatListener.h"
 #include "gameplay/scoring/QuestsManager.h"
 #include "state/GameConstants.h"
@@ -163,7 +162,8 @@ TEST_F(QuestsScreenTest, RenewedQuestsRebuildTheRowsAndALateVideoFindsNothing) {
   dm::Settings::Set("ads.delay", "1");
   Row(0).ButtonX2();
   // The quests renew on the wall clock while the video plays.
-  dm::WallClock::Advance(std::chrono::seconds(static_cast<int>(GameConstants::QuestsUpdateTime) + 1));
+  dm::WallClock::Advance(
+      std::chrono::seconds(static_cast<int>(GameConstants::QuestsUpdateTime) + 1));
   Frames(120);
   EXPECT_FALSE(old);
   EXPECT_EQ(Screen().dailyItems.size(), 3u);
