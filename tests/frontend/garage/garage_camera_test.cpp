@@ -137,6 +137,13 @@ TEST_F(GarageCameraTest, ACarWithoutAHoodOrWheelsPreviewsNothing) {
   Cam()->TweenToStats(1);
   Seconds(3);
   EXPECT_NE(Camera()->transform().position(), before) << "the camera still glides";
+  // A copy without viewpoints at all: the camera stays where it is.
+  Cam()->currentCarCameras.reset();
+  const Vec3 here = Camera()->transform().position();
+  for (int i : {0, 1, 3}) Cam()->TweenToStats(i);
+  Cam()->TweenToCustomization(1);
+  Seconds(1);
+  EXPECT_EQ(Camera()->transform().position(), here);
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST_F(GarageTest, ShowroomCopiesAreMadeOnceAndStandInert) {
   auto* car = copy->GetComponent<VehicleController>();
   EXPECT_FALSE(car->canControl);
   EXPECT_FALSE(car->engineRunning);
+  ASSERT_FALSE(copy->GetComponentsInChildren<AudioSource>(true).empty());
   for (AudioSource* source : copy->GetComponentsInChildren<AudioSource>(true))
     EXPECT_TRUE(source->mute);
   EXPECT_EQ(copy->transform().parent(), CarSpawnRoot::Instance->transform());
