@@ -431,17 +431,22 @@ void AddGarageCameraPositions(GameObject* car, const CarSheet& s) {
 void RegisterGarageContent(Engine& engine) {
   std::vector<std::string>& wheels = VehicleSettings::Instance().wheels;
   wheels.clear();
+  // The renderer draws every wheel's tyre and spokes; a rim choice is the hub cap over them,
+  // told apart by its finish.
+  static const Color kFinish[kRimChoices] = {{0.78f, 0.79f, 0.81f, 1},
+                                             {0.85f, 0.66f, 0.2f, 1},
+                                             {0.08f, 0.08f, 0.09f, 1},
+                                             {0.75f, 0.12f, 0.1f, 1}};
   for (int n = 0; n < kRimChoices; ++n) {
     const std::string path = "Rims/Rim_" + std::to_string(n + 1);
     wheels.push_back(path);
     if (engine.HasTemplate(path)) continue;
-    // Rims of one size in four looks: the wheel's drawn width grows with the choice.
-    const float width = 0.22f + 0.03f * static_cast<float>(n);
-    engine.RegisterTemplate(path, [path, width] {
-      GameObject* rim = CreateObject(path.substr(path.find('/') + 1));
+    const Color finish = kFinish[n];
+    engine.RegisterTemplate(path, [n, finish] {
+      GameObject* rim = CreateObject("Rim_" + std::to_string(n + 1));
       auto* look = rim->AddComponent<Material>();
-      look->color = Color{0.75f, 0.76f, 0.78f, 1};
-      DrawAsBox(rim, {width, 0.62f, 0.62f}, {}, {look});
+      look->color = finish;
+      DrawAsBox(rim, {0.27f, 0.32f, 0.32f}, {}, {look});
       return rim;
     });
   }

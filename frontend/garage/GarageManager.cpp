@@ -215,6 +215,14 @@ void GarageManager::UpdateBtns() {
         if (b) b->gameObject()->SetActive(true);
         break;
       }
+      case PriceType::Ads:
+        // A car priced in videos is bought one video per tap through its lock; without this
+        // button its price would show with nothing to pay it.
+        if (LockItem* lock = tile->myLockItem.get(); lock && btnAds) {
+          btnAds->gameObject()->SetActive(true);
+          if (btnAds->priceTxt) btnAds->priceTxt->text = "x" + std::to_string(lock->adsLeft);
+        }
+        break;
       case PriceType::Rate:
         if (btnRate) {
           btnRate->gameObject()->SetActive(true);

@@ -146,6 +146,9 @@ TEST_F(CustomizeTest, TheRimListHasOneTilePerWheelModelAfterViewingSkins) {
   EXPECT_TRUE(Visible(Items("List/Grid/Item1/Lock/Coins")));
   Tap(Items("List/Grid/Item1"));
   EXPECT_TRUE(BuyShown());
+  WheelCollider* wheel = Garage()->GetCurrentCar()->FrontLeftWheelCollider.get();
+  ASSERT_TRUE(wheel->wheelModel);
+  EXPECT_EQ(wheel->wheelModel->name, "Rim_2") << "the previewed rim is on the showroom car";
   EXPECT_EQ(TextOf(Items("BuyGroup/BtnCoins/Price")), "300");
   Tap(Items("BuyGroup/BtnCoins"));
   EXPECT_EQ(Saved("CAR_BOLT").RimNum, 1);

@@ -240,4 +240,21 @@ TEST_F(GarageTest, TheDriveButtonRunsOnlyTheMatchItWasLastBoundTo) {
   EXPECT_EQ(second, 1);
 }
 
+TEST_F(GarageTest, ACarPricedInVideosIsBoughtOneVideoATap) {
+  Open();
+  const int nyx = IndexOf("CAR_NYX");
+  const int videos = GameData::carInfos()[static_cast<size_t>(nyx)].priceAds;
+  SetLevel(GameData::carInfos()[static_cast<size_t>(nyx)].levelNeed);
+  Garage()->UpdateLockItems();
+  SetCoins(50);
+  Tap(Gui("Cars/Grid/CAR_NYX"));
+  ASSERT_TRUE(Visible(Gui("BtnsLock/BtnAds")));
+  EXPECT_FALSE(Visible(Gui("BtnsLock/BtnCoins")));
+  EXPECT_EQ(TextOf(Gui("BtnsLock/BtnAds/Price")), "x" + std::to_string(videos));
+  for (int v = 0; v < videos; ++v) Tap(Gui("BtnsLock/BtnAds"));
+  EXPECT_TRUE(Saved("CAR_NYX").IsUnlocked);
+  EXPECT_EQ(GameData::PlayerCar(), nyx);
+  EXPECT_EQ(Coins(), 50) << "a car priced in videos costs no coins";
+}
+
 }  // namespace
