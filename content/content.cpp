@@ -1,6 +1,7 @@
 #include "content/content.h"
 
 #include "content/catalogue_check.h"
+#include "content/garage_content.h"
 #include "content/hud_content.h"
 #include "content/physics_content.h"
 #include "content/race_content.h"
@@ -15,6 +16,7 @@ void RegisterContent(dm::Engine& engine) {
   RegisterStateContent(engine);
   content::RegisterPhysicsContent(engine);
   RegisterUiContent(engine);
+  content::RegisterGarageContent(engine);
   RegisterHudContent(engine);
   content::RegisterRaceContent(engine);
   content::RegisterScoringContent(engine);

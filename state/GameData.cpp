@@ -498,7 +498,14 @@ float GameData::ExpNeedForTheLevel(int n) {
 // Preference-backed values
 
 int GameData::PlayerCar() {
-  return dm::Prefs::GetInt(GameConstants::PlayerCarKey, GameConstants::DefaultPlayerCar);
+  const int stored =
+      dm::Prefs::GetInt(GameConstants::PlayerCarKey, GameConstants::DefaultPlayerCar);
+  // A stored index outside the catalogue (a shorter catalogue, a damaged preference) stands for
+  // the default car, or the first one when the catalogue is shorter than that: the garage and the
+  // match always have a car to show and spawn.
+  const int count = static_cast<int>(carInfos().size());
+  if (count == 0 || (stored >= 0 && stored < count)) return stored;
+  return GameConstants::DefaultPlayerCar < count ? GameConstants::DefaultPlayerCar : 0;
 }
 void GameData::SetPlayerCar(int index) {
   dm::Prefs::SetInt(GameConstants::PlayerCarKey, index);
