@@ -114,12 +114,6 @@ TEST_F(DestructibleTest, APropRestsWakesBreaksOnceAndSinksAwayForGood) {
   Frames(1);
   EXPECT_FLOAT_EQ(prop->dircectionMultiplier, 12);
   EXPECT_FLOAT_EQ(prop->torqueMultiplier, 12);
-  for (float a :
-       {prop->throwUpForceRotation.x, prop->throwUpForceRotation.y, prop->throwUpForceRotation.z}) {
-    EXPECT_GE(a, 0);
-    EXPECT_LT(a, 360);
-    EXPECT_EQ(a, std::floor(a));
-  }
   ASSERT_TRUE(prop->rb);
   EXPECT_TRUE(prop->rb->isKinematic());
   EXPECT_TRUE(prop->cols[0]->isTrigger());
@@ -131,6 +125,13 @@ TEST_F(DestructibleTest, APropRestsWakesBreaksOnceAndSinksAwayForGood) {
   EXPECT_TRUE(prop->isWaked);
   EXPECT_FALSE(prop->rb->isKinematic());
   EXPECT_TRUE(prop->cols[0]->isTrigger());
+  for (float a :
+       {prop->throwUpForceRotation.x, prop->throwUpForceRotation.y, prop->throwUpForceRotation.z}) {
+    EXPECT_GE(a, 0);
+    EXPECT_LT(a, 360);
+    EXPECT_EQ(a, std::floor(a));
+  }
+  EXPECT_GT(prop->rb->velocity().y, 1);  // thrown up
   Mark();
   Until(0.04);
   EXPECT_TRUE(prop->cols[0]->isTrigger());
@@ -290,6 +291,29 @@ TEST_F(DestructibleTest, ACrossingSpotPlaysItsEffectAtTheCarUnderItself) {
   Car("Other", {{-3, 0, 5}, true});
   Frames(2);
   EXPECT_EQ(go->transform().children().size(), 1u);
+}
+
+TEST_F(DestructibleTest, AReusedEffectIsScaledFromItsTemplatesSizeNotFromItsLastUse) {
+  dm::Template splash("Effects/TestSplash", [] { return dm::CreateObject("Splash"); });
+  dm::GameObject* go = dm::CreateObject("Puddle");
+  go->AddComponent<dm::BoxCollider>()->SetSize({4, 4, 4});
+  auto* spot = go->AddComponent<PlayParticleOnTriggerEnter>();
+  spot->particlePrefab = std::make_shared<const dm::Template>(splash);
+  spot->particleSizeOverride = 2;
+  dm::VehicleController* car = Car("Car", {{0, 0, 40}, true});
+  Frames(1);
+  dm::GameObject* first = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Mark();
+    spot->OnTriggerEnter(car->GetComponent<dm::Collider>());
+    dm::Transform* fx = go->transform().Find("Splash");
+    ASSERT_TRUE(fx);
+    if (!first) first = fx->gameObject();
+    EXPECT_EQ(fx->gameObject(), first);  // the pool's one copy, each time
+    EXPECT_EQ(fx->localScale(), Vec3(2, 2, 2));
+    Until(5.1);
+  }
 }
 
 TEST_F(DestructibleTest, AReplacedPropBreaksOnceAMatchAndItsPiecesGoBackToThePool) {
