@@ -358,5 +358,27 @@ TEST_F(DestructibleTest, AReplacedPropBreaksOnceAMatchAndItsPiecesGoBackToThePoo
   }
 }
 
+TEST_F(DestructibleTest, ACarDrivingThroughAPropAndIntoABarrelBreaksOneAndSetsOffTheOther) {
+  // On the ground, as on a map: the prop and the barrel stand in the car's way, 10 m apart.
+  dm::GameObject* ground = dm::CreateObject("Ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<dm::BoxCollider>()->SetSize({200, 1, 200});
+  DestructibleObject* prop = Prop("Crate", {0, 0.5f, 10});
+  ExplodeBarrel* barrel = Barrel({0, 0.5f, 25});
+  dm::VehicleController* car = Car("Player", {{0, 0.6f, 0}, false, 1, true, true});
+  Heard destroyed(ScoreCounter::OnDestroyObject);
+  Frames(1);
+  car->rigid()->SetVelocity({0, 0, 12});
+  for (int i = 0; i < 150 && !barrel->exploded(); ++i) {
+    car->rigid()->SetVelocity({0, 0, 12});  // driven on whatever it meets
+    Frames(1);
+  }
+  EXPECT_TRUE(prop->isWaked);
+  EXPECT_TRUE(prop->isDestructed);
+  EXPECT_TRUE(barrel->exploded());
+  // The prop's reward, then the barrel's: once each.
+  EXPECT_EQ(destroyed.values, (std::vector<float>{10, 10}));
+}
+
 }  // namespace
 }  // namespace dmtest
