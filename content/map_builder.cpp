@@ -14,8 +14,10 @@
 #include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/world/CameraManager.h"
 #include "gameplay/world/CameraShake.h"
+#include "online/DerbyOnlineObject.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/network.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -88,8 +90,15 @@ GameObject* LocalNode(const std::string& name, GameObject* parent, Vec3 local) {
   return g;
 }
 
+// A machine's online side: its own network view (its id is given once the whole map stands)
+// and the arena object that runs it on the master and streams it to the others.
+DerbyOnlineObject* Networked(GameObject* machine) {
+  machine->AddComponent<NetworkView>();
+  return machine->AddComponent<DerbyOnlineObject>();
+}
+
 // The machine or hazard an object is, with its moving parts; the machines sleep until the
-// player's car comes near (offline).
+// player's car comes near (offline), and run on the master client online.
 void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
   if (o.excavator) {
     const ExcavatorPart& e = *o.excavator;
@@ -106,6 +115,10 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     bagger->ParticlesFX = LocalNode("Dust", g, {0, 0, e.armLength});
     bagger->ParticlesStones = LocalNode("Stones", g, {0, 0, e.armLength});
     g->AddComponent<DerbyObject>()->hideDistanceMeters = e.wakeDistance;
+    auto* online = Networked(g);
+    online->transforms = {tower, arm};
+    online->rbs = {wheel->GetComponent<Rigidbody>()};
+    online->particles = {bagger->ParticlesFX, bagger->ParticlesStones};
   }
   if (o.crane) {
     const CranePart& c = *o.crane;
@@ -117,6 +130,7 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     crane->Container = box;
     crane->xOffset = c.xOffset;
     g->AddComponent<DerbyObject>()->hideDistanceMeters = c.wakeDistance;
+    Networked(g)->transforms = {carriage, box};
   }
   if (o.basin) {
     const BasinPart& b = *o.basin;
@@ -151,6 +165,9 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     basin->wallsToY = b.wallsToY;
     basin->safeWPs = route->AddComponent<WaypointsContainer>();
     g->AddComponent<DerbyObject>()->hideDistanceMeters = b.wakeDistance;
+    auto* online = Networked(g);
+    online->transforms = {water, walls};
+    online->particles = {falls};
   }
   if (o.volume == "chase") g->AddComponent<ChaseTrigger>();
   if (o.volume == "parent") g->AddComponent<ParentTrigger>();
@@ -419,6 +436,10 @@ void BuildMapWorld(const MapFile& m) {
   if (m.road && m.walls) BuildWalls(*m.road, *m.walls, wt);
   const Road* road = m.road ? &*m.road : nullptr;
   for (const MapObject& o : m.objects) BuildObject(o, wt, road, false);
+  // The machines' views take fixed ids in the map's own order, the same on every client.
+  int id = kArenaMachineViewIds;
+  for (DerbyOnlineObject* machine : world->GetComponentsInChildren<DerbyOnlineObject>(true))
+    if (NetworkView* v = machine->GetComponent<NetworkView>()) v->viewId = id++;
   BuildCameras(m);
 }
 
