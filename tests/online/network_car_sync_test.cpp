@@ -64,7 +64,8 @@ class NetworkCarSyncTest : public OnlineTest {
   }
 };
 
-TEST_F(NetworkCarSyncTest, TheOwnCarStreamsItsStateAndTellsTheOthersItsPartsRepairAndWreck) {
+TEST_F(NetworkCarSyncTest,
+       TheOwnCarStreamsItsStateTellsItsPartsRepairAndWreckAndIsRemadeOnARespawn) {
   // A packet every frame, so the last one sent is the car as it stands when the engine stops.
   dm::Settings::Set("net.stream_rate", "60");
   Peer& other = AddPeer("Other", "B2");
@@ -134,6 +135,16 @@ TEST_F(NetworkCarSyncTest, TheOwnCarStreamsItsStateAndTellsTheOthersItsPartsRepa
   EXPECT_EQ(net::ToText(other.Call("RPCRepair")->args.at(0)),
             "\"" + car->gameObject()->name + "\"");
   EXPECT_EQ(net::ToText(other.Call("RPCWreck")->args.at(0)), "\"" + car->gameObject()->name + "\"");
+
+  // A respawn is a new car under a new view id; the old one goes everywhere first (the service
+  // holds one live car per player).
+  CarSpawner::RespawnPlayerOnline();
+  dm::VehicleController* again = dm::VehicleSceneManager::Get().activePlayerVehicle.get();
+  ASSERT_TRUE(again && again != car);
+  const int newId = again->GetComponent<dm::NetworkView>()->viewId;
+  EXPECT_NE(newId, id);
+  ASSERT_TRUE(Run([&] { return other.rec.spawned.back().firstViewId == newId; }));
+  EXPECT_EQ(other.rec.destroyed, std::vector<int>{id});
 }
 
 TEST_F(NetworkCarSyncTest, ARemoteCopyFollowsItsOwnersStreamAndIsWreckedOnlyByItsOwner) {
