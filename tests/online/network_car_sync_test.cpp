@@ -89,7 +89,9 @@ TEST_F(NetworkCarSyncTest,
   sync->isReady = true;
   sync->score = 7;
   car->rigid()->SetVelocity({0, 0, 8});
-  ASSERT_TRUE(Run([&] { return other.Streams(id) >= 3; }));
+  // Packets of the moving car: each frame's stands somewhere else.
+  const int before = other.Streams(id);
+  ASSERT_TRUE(Run([&] { return other.Streams(id) >= before + 5; }));
   // The engine stands still now: the last packet it sent is the car as it stands.
   const Vec3 pos = car->transform()->position();
   const Vec3 vel = car->rigid()->velocity();
@@ -104,10 +106,9 @@ TEST_F(NetworkCarSyncTest,
   const net::StreamPacket* p = other.LastStream(id);
   ASSERT_EQ(p->values.size(), 19u);
   EXPECT_NEAR(floatAt(p, 6), pos.y, 1e-4f);
-  // The velocity as the body has it, within what one physics step may change of it.
-  EXPECT_NEAR(floatAt(p, 12), vel.x, 0.3f);
-  EXPECT_NEAR(floatAt(p, 13), vel.y, 0.3f);
-  EXPECT_NEAR(floatAt(p, 14), vel.z, 0.3f);
+  EXPECT_NEAR(floatAt(p, 12), vel.x, 1e-4f);
+  EXPECT_NEAR(floatAt(p, 13), vel.y, 1e-4f);
+  EXPECT_NEAR(floatAt(p, 14), vel.z, 1e-4f);
   EXPECT_GT(vel.z, 5) << "the car is moving";
   CarHealth* health = Health(car);
   EXPECT_FLOAT_EQ(floatAt(p, 15), health->CarHp());
