@@ -21,8 +21,10 @@
 #include "gameplay/world/PowerUp.h"
 #include "gameplay/world/ReplaceObjectOnTriggerEnter.h"
 #include "gameplay/world/SpeedLine.h"
+#include "online/DerbyOnlineObject.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/network.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -95,8 +97,15 @@ GameObject* LocalNode(const std::string& name, GameObject* parent, Vec3 local) {
   return g;
 }
 
+// A machine's online side: its own network view (its id is given once the whole map stands)
+// and the arena object that runs it on the master and streams it to the others.
+DerbyOnlineObject* Networked(GameObject* machine) {
+  machine->AddComponent<NetworkView>();
+  return machine->AddComponent<DerbyOnlineObject>();
+}
+
 // The machine or hazard an object is, with its moving parts; the machines sleep until the
-// player's car comes near (offline).
+// player's car comes near (offline), and run on the master client online.
 void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
   if (o.excavator) {
     const ExcavatorPart& e = *o.excavator;
@@ -113,6 +122,10 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     bagger->ParticlesFX = LocalNode("Dust", g, {0, 0, e.armLength});
     bagger->ParticlesStones = LocalNode("Stones", g, {0, 0, e.armLength});
     g->AddComponent<DerbyObject>()->hideDistanceMeters = e.wakeDistance;
+    auto* online = Networked(g);
+    online->transforms = {tower, arm};
+    online->rbs = {wheel->GetComponent<Rigidbody>()};
+    online->particles = {bagger->ParticlesFX, bagger->ParticlesStones};
   }
   if (o.crane) {
     const CranePart& c = *o.crane;
@@ -124,6 +137,7 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     crane->Container = box;
     crane->xOffset = c.xOffset;
     g->AddComponent<DerbyObject>()->hideDistanceMeters = c.wakeDistance;
+    Networked(g)->transforms = {carriage, box};
   }
   if (o.basin) {
     const BasinPart& b = *o.basin;
@@ -158,6 +172,9 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     basin->wallsToY = b.wallsToY;
     basin->safeWPs = route->AddComponent<WaypointsContainer>();
     g->AddComponent<DerbyObject>()->hideDistanceMeters = b.wakeDistance;
+    auto* online = Networked(g);
+    online->transforms = {water, walls};
+    online->particles = {falls};
   }
   if (o.volume == "chase") g->AddComponent<ChaseTrigger>();
   if (o.volume == "parent") g->AddComponent<ParentTrigger>();
@@ -612,6 +629,10 @@ void BuildMapWorld(const MapFile& m) {
   for (size_t i = 0; i < m.objects.size(); ++i)
     BuildObject(m.objects[i], wt, road, false,
                 "Maps/" + m.name + "/" + std::to_string(i) + m.objects[i].name);
+  // The machines' views take fixed ids in the map's own order, the same on every client.
+  int id = kArenaMachineViewIds;
+  for (DerbyOnlineObject* machine : world->GetComponentsInChildren<DerbyOnlineObject>(true))
+    if (NetworkView* v = machine->GetComponent<NetworkView>()) v->viewId = id++;
   BuildCameras(m);
 }
 

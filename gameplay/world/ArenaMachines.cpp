@@ -5,6 +5,7 @@
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/world/CameraPostProcessEffect.h"
 #include "platform/camera.h"
+#include "platform/network.h"
 #include "state/SessionData.h"
 
 using namespace dm;
@@ -55,6 +56,10 @@ void DerbyObject::OnCreate() {
   auto* sphere = gameObject()->AddComponent<SphereCollider>();
   sphere->SetRadius(hideDistanceMeters);
   sphere->SetTrigger(true);
+  // Offline the machine is this client's alone: its networked side (the online arena object
+  // and its view) goes.
+  for (Component* c : gameObject()->GetComponents<Component>())
+    if (dynamic_cast<NetworkCallbacks*>(c) || dynamic_cast<NetworkView*>(c)) Destroy(c);
 }
 
 void DerbyObject::OnTriggerEnter(Collider* other) {
