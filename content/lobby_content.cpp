@@ -119,6 +119,20 @@ dm::TemplateRef FriendRowTemplate() {
     Button(del, "BtnDelete", {200, 0, 0}, [self] {
       if (auto* r = self.get()) r->DeleteFriend();
     }, 100, 50, 9);
+    // The delete view stands in for the main one when the player asks for it.
+    Button(info, "BtnEdit", {-260, 0, 0}, [self] {
+      auto* r = self.get();
+      if (!r || !r->deleteGroup) return;
+      r->deleteGroup->SetActive(true);
+      r->infoGroup->SetActive(false);
+    }, 40, 40, 9);
+    Button(del, "BtnKeep", {300, 0, 0}, [self] {
+      auto* r = self.get();
+      if (!r || !r->deleteGroup) return;
+      r->deleteGroup->SetActive(false);
+      r->infoGroup->SetActive(true);
+    }, 60, 50, 9);
+    del->SetActive(false);
     return go;
   });
 }
@@ -206,6 +220,9 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   m->btnCreateExtra = Button(lobby, "BtnCreateExtra", {0, -230, 0}, openWizard)->gameObject();
   m->btnCreateNew = Button(lobby, "BtnCreateNew", {0, -230, 0}, openWizard)->gameObject();
   Button(lobby, "BtnExit", {-400, 260, 0}, call(&OnlineManager::ExitLobby), 60, 60);
+  // An empty list until the service says otherwise.
+  m->btnRandom->SetActive(false);
+  m->btnCreateExtra->SetActive(false);
 
   // The friends list.
   GameObject* friends = Page(page, "Friends", 25);
