@@ -88,6 +88,13 @@ TEST_F(LobbyTest, RoomRowsFollowTheListAndFullRoomsGoLast) {
   EXPECT_TRUE(duel->fullGO->activeSelf());
   EXPECT_TRUE(duel->btnOff->activeSelf());
   EXPECT_EQ(duel->transform()->GetSiblingIndex(), 1);
+  // A direct join of the full room still goes to the service, whose refusal leaves the
+  // waiting indicator up until the player leaves the page.
+  m().JoinSelectedRoom(duel);
+  EXPECT_TRUE(drv::Visible(kPage + "/Informer"));
+  Run([] { return false; }, 0.3);
+  EXPECT_FALSE(Network::InRoom());
+  EXPECT_TRUE(drv::Visible(kPage + "/Informer"));
   // Emptied rooms leave the list.
   ASSERT_TRUE(b->LeaveRoom());
   ASSERT_TRUE(Run([&] { return !Row(m(), "Later"); }));
