@@ -65,6 +65,25 @@ TEST_F(LobbyTest, ConnectsWithThePlayersIdentityAndCarAndListsTheLobby) {
   EXPECT_TRUE(Network::IsConnectedAndReady());
 }
 
+// The mode screen counts the service's players over a connection of its own, made without an
+// identity; the online entry then takes it over.
+TEST_F(LobbyTest, AConnectionMadeWithoutAnIdentityIsTakenOverWithTheLobby) {
+  ASSERT_TRUE(Network::ConnectUsingSettings());
+  ASSERT_TRUE(Run([] { return Network::IsConnectedAndReady(); }));
+  ASSERT_FALSE(Network::InLobby());
+  m().TryToConnect();
+  ASSERT_TRUE(Run([] { return Network::InLobby(); }));
+  EXPECT_TRUE(drv::Visible(kLobby));
+  EXPECT_EQ(Network::UserId(), GameData::UserID());
+  // The identity reached the service: a room can be made.
+  m().SetGamemode("RACE");
+  SessionData::Instance()->currentRace = 0;
+  m().SetPlayerCountPanel();
+  m().ConfirmPlayers();
+  ASSERT_TRUE(Run([] { return Network::InRoom(); }));
+  EXPECT_EQ(Network::LocalPlayer()->userId, GameData::UserID());
+}
+
 TEST_F(LobbyTest, RoomRowsFollowTheListAndFullRoomsGoLast) {
   auto& a = Other("Ann", "B2");
   auto& b = Other("Bo", "B3");
