@@ -84,9 +84,13 @@ dm::TemplateRef RoomRowTemplate() {
     row->mapName = Text(go, "Map", "", {0, 0, 0});
     row->playerNum = Text(go, "Players", "", {150, 0, 0});
     Ref<RoomItem> self(row);
-    row->btnPlay = Button(go, "BtnPlay", {280, 0, 0}, [self] {
-                     if (RoomItem* r = self.get()) r->JoinRoom();
-                   }, 100, 50, 9)->gameObject();
+    row->btnPlay = Button(
+                       go, "BtnPlay", {280, 0, 0},
+                       [self] {
+                         if (RoomItem* r = self.get()) r->JoinRoom();
+                       },
+                       100, 50, 9)
+                       ->gameObject();
     row->btnOff = Node("BtnOff", go, {280, 0, 0});
     Picture(row->btnOff.get(), 100, 50, 9)->color = Color{0.3f, 0.3f, 0.3f, 1};
     row->fullGO = Node("Full", go, {220, 0, 0});
@@ -107,31 +111,47 @@ dm::TemplateRef FriendRowTemplate() {
     row->infoName = Text(info, "Name", "", {-200, 10, 0});
     row->infoId = Text(info, "Id", "", {-200, -15, 0});
     row->infoTxt = Text(info, "Status", "", {20, 0, 0});
-    row->infoBtnConnect = Button(info, "BtnJoin", {200, 0, 0}, [self] {
-                            if (auto* r = self.get()) r->JoinRoom();
-                          }, 100, 50, 9)->gameObject();
-    Button(info, "BtnCopyId", {280, 0, 0}, [self] {
-      if (auto* r = self.get()) r->CopyID();
-    }, 50, 50, 9);
+    row->infoBtnConnect = Button(
+                              info, "BtnJoin", {200, 0, 0},
+                              [self] {
+                                if (auto* r = self.get()) r->JoinRoom();
+                              },
+                              100, 50, 9)
+                              ->gameObject();
+    Button(
+        info, "BtnCopyId", {280, 0, 0},
+        [self] {
+          if (auto* r = self.get()) r->CopyID();
+        },
+        50, 50, 9);
     GameObject* del = Node("Delete", go);
     row->deleteGroup = del;
     row->deleteName = Text(del, "Name", "", {-100, 0, 0});
-    Button(del, "BtnDelete", {200, 0, 0}, [self] {
-      if (auto* r = self.get()) r->DeleteFriend();
-    }, 100, 50, 9);
+    Button(
+        del, "BtnDelete", {200, 0, 0},
+        [self] {
+          if (auto* r = self.get()) r->DeleteFriend();
+        },
+        100, 50, 9);
     // The delete view stands in for the main one when the player asks for it.
-    Button(info, "BtnEdit", {-260, 0, 0}, [self] {
-      auto* r = self.get();
-      if (!r || !r->deleteGroup) return;
-      r->deleteGroup->SetActive(true);
-      r->infoGroup->SetActive(false);
-    }, 40, 40, 9);
-    Button(del, "BtnKeep", {300, 0, 0}, [self] {
-      auto* r = self.get();
-      if (!r || !r->deleteGroup) return;
-      r->deleteGroup->SetActive(false);
-      r->infoGroup->SetActive(true);
-    }, 60, 50, 9);
+    Button(
+        info, "BtnEdit", {-260, 0, 0},
+        [self] {
+          auto* r = self.get();
+          if (!r || !r->deleteGroup) return;
+          r->deleteGroup->SetActive(true);
+          r->infoGroup->SetActive(false);
+        },
+        40, 40, 9);
+    Button(
+        del, "BtnKeep", {300, 0, 0},
+        [self] {
+          auto* r = self.get();
+          if (!r || !r->deleteGroup) return;
+          r->deleteGroup->SetActive(false);
+          r->infoGroup->SetActive(true);
+        },
+        60, 50, 9);
     del->SetActive(false);
     return go;
   });
@@ -210,8 +230,8 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   m->lobbyGrid = roomGrid;
   m->lobbyRoomPrefab = RoomRowTemplate();
   m->noRoomsYet = Text(lobby, "NoRoomsYet", "-")->gameObject();
-  m->btnRandom = Button(lobby, "BtnRandom", {-200, -230, 0},
-                        call(&OnlineManager::JoinRandom))->gameObject();
+  m->btnRandom =
+      Button(lobby, "BtnRandom", {-200, -230, 0}, call(&OnlineManager::JoinRandom))->gameObject();
   auto openWizard = [self] {
     OnlineManager* o = self.get();
     if (!o) return;
@@ -247,8 +267,8 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   m->addFriendButton =
       Button(friends, "BtnAdd", {150, -200, 0}, call(&OnlineManager::AddFriend), 120, 50, 28)
           ->gameObject();
-  Button(friends, "BtnCopyMyId", {150, -260, 0}, call(&OnlineManager::CopyToClipboard), 120,
-         50, 28);
+  Button(friends, "BtnCopyMyId", {150, -260, 0}, call(&OnlineManager::CopyToClipboard), 120, 50,
+         28);
   Button(friends, "BtnClose", {400, 260, 0}, nullptr, 60, 60, 28)->toClose = friends;
 
   // The wizard: mode, derby variant, map, laps, player count; the bank beside them in a race.
@@ -270,24 +290,26 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   const ModeTile tiles[] = {{"ModeRace", "RACE"}, {"ModeDerby", "DERBY"}, {"ModeFree", "FREE"}};
   for (int i = 0; i < 3; ++i) {
     std::string mode = tiles[i].mode;
-    CustomButton* b = Button(modes, tiles[i].name, {-250.0f + 250 * i, 0, 0}, [self, mode] {
-      OnlineManager* o = self.get();
-      if (!o) return;
-      o->SetGamemode(mode);
-      if (o->chooseModePanel) o->chooseModePanel->SetActive(false);
-      if (mode == "DERBY")
-        o->OpenDerbyChoice();
-      else if (o->chooseMapPanel)
-        o->chooseMapPanel->SetActive(true);
-    }, 200, 200, 32);
+    CustomButton* b = Button(
+        modes, tiles[i].name, {-250.0f + 250 * i, 0, 0},
+        [self, mode] {
+          OnlineManager* o = self.get();
+          if (!o) return;
+          o->SetGamemode(mode);
+          if (o->chooseModePanel) o->chooseModePanel->SetActive(false);
+          if (mode == "DERBY")
+            o->OpenDerbyChoice();
+          else if (o->chooseMapPanel)
+            o->chooseMapPanel->SetActive(true);
+        },
+        200, 200, 32);
     b->gameObject()->AddComponent<ModeItemOnline>()->index = i;
   }
   Button(modes, "BtnBack", {-400, 260, 0}, nullptr, 60, 60, 32)->toClose = modes;
 
-  Button(derby, "BtnClassic", {-150, 0, 0}, call(&OnlineManager::ChooseDerbyClassic), 240, 120,
+  Button(derby, "BtnClassic", {-150, 0, 0}, call(&OnlineManager::ChooseDerbyClassic), 240, 120, 33);
+  Button(derby, "BtnDeathmatch", {150, 0, 0}, call(&OnlineManager::ChooseDerbyDeathMatch), 240, 120,
          33);
-  Button(derby, "BtnDeathmatch", {150, 0, 0}, call(&OnlineManager::ChooseDerbyDeathMatch), 240,
-         120, 33);
   CustomButton* derbyBack = Button(derby, "BtnBack", {-400, 260, 0}, nullptr, 60, 60, 33);
   derbyBack->toClose = derby;
   derbyBack->toOpen = modes;
@@ -311,9 +333,12 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
           call(&OnlineManager::PlusEnemyButtonClick), m->minusEnemyButton, m->plusEnemyButton,
           m->enemiesCountText);
   Button(players, "BtnOk", {0, -200, 0}, call(&OnlineManager::ConfirmPlayers), 160, 60, 36);
-  Button(players, "BtnBack", {-400, 260, 0}, [self] {
-    if (OnlineManager* o = self.get()) o->SetPlayersPopupActive(false);
-  }, 60, 60, 36);
+  Button(
+      players, "BtnBack", {-400, 260, 0},
+      [self] {
+        if (OnlineManager* o = self.get()) o->SetPlayersPopupActive(false);
+      },
+      60, 60, 36);
 
   GameObject* bank = Node("Bank", page, {300, 200, 0});
   bank->AddComponent<ui::Panel>()->depth = 37;

@@ -33,9 +33,9 @@ class FriendItem : public dm::Component {
   dm::Ref<dm::ui::Panel> w;
   bool isW = false;
 
-  void Check(const dm::net::FriendInfo& info, const std::string& name,
-             const std::string& roomName, const std::string& players, bool full,
-             const std::string& mapName, const std::string& modeName, bool visible);
+  void Check(const dm::net::FriendInfo& info, const std::string& name, const std::string& roomName,
+             const std::string& players, bool full, const std::string& mapName,
+             const std::string& modeName, bool visible);
   // Handlers of the row's buttons.
   void JoinRoom();
   void DeleteFriend();

@@ -6,8 +6,7 @@
 
 using namespace dm;
 
-void MakeTileTweens(GameObject* go, float delay, Ref<ui::TweenAlpha>& ta,
-                    Ref<ui::TweenScale>& ts) {
+void MakeTileTweens(GameObject* go, float delay, Ref<ui::TweenAlpha>& ta, Ref<ui::TweenScale>& ts) {
   if (!ta) ta = go->AddComponent<ui::TweenAlpha>();
   ta->from = 0;
   ta->to = 1;

@@ -147,8 +147,8 @@ void OnlineManager::ConnectToServer() {
 }
 
 void OnlineManager::UpdatePlayerInfo() {
-  net::Properties p{{"CarWheels", int32_t(0)}, {"SkinID", int32_t(0)},
-                    {"Suspension", 0.0f},      {"Camber", 0.0f}};
+  net::Properties p{
+      {"CarWheels", int32_t(0)}, {"SkinID", int32_t(0)}, {"Suspension", 0.0f}, {"Camber", 0.0f}};
   auto& cars = GameData::carInfos();
   int index = GameData::PlayerCar();
   if (index >= 0 && index < static_cast<int>(cars.size())) {
@@ -221,9 +221,8 @@ void OnlineManager::OnLeftLobby() {
 
 void OnlineManager::OnRoomListUpdate(const std::vector<net::RoomInfo>& rooms) {
   auto find = [&](const std::string& name) {
-    return std::find_if(UIRoomButtons.begin(), UIRoomButtons.end(), [&](const Ref<RoomItem>& r) {
-      return r && r->roomNameString == name;
-    });
+    return std::find_if(UIRoomButtons.begin(), UIRoomButtons.end(),
+                        [&](const Ref<RoomItem>& r) { return r && r->roomNameString == name; });
   };
   for (const net::RoomInfo& room : rooms) {
     if (room.removed) {
@@ -248,14 +247,14 @@ void OnlineManager::OnRoomListUpdate(const std::vector<net::RoomInfo>& rooms) {
       if (lobbyScroll) row->SetWidth(lobbyScroll->panel());
       UIRoomButtons.emplace_back(row);
     }
-    row->Check(room.name,
-               std::to_string(room.playerCount) + "/" + std::to_string(room.maxPlayers),
+    row->Check(room.name, std::to_string(room.playerCount) + "/" + std::to_string(room.maxPlayers),
                room.playerCount == room.maxPlayers, room.visible, net::GetString(room.props, "Map"),
                net::GetString(room.props, "Mode"), net::GetInt(room.props, "Race"));
   }
   // Rooms that take nobody go to the end of the list (and stay there once moved).
   for (auto& r : UIRoomButtons)
-    if (RoomItem* row = r.get(); row && (row->isFull || !row->isVisible) && row->transform()->parent())
+    if (RoomItem* row = r.get();
+        row && (row->isFull || !row->isVisible) && row->transform()->parent())
       row->transform()->SetSiblingIndex(row->transform()->parent()->childCount() - 1);
   if (ui::Grid* grid = lobbyGrid.get()) {
     grid->SetEnabled(true);
@@ -636,8 +635,8 @@ void OnlineManager::ConfirmPlayers() {
   const bool free = s->multiMode == SessionData::MultiMode::Freeride;
   const ModeData* map = OnlineMap(MultiModeIndex(), free ? 0 : s->currentRace);
   if (!map) {
-    Log::Error("OnlineManager: the online catalogue has no map " +
-               std::to_string(s->currentRace) + " for this mode; no room is made");
+    Log::Error("OnlineManager: the online catalogue has no map " + std::to_string(s->currentRace) +
+               " for this mode; no room is made");
     return;
   }
   CreateRoom(map->mapIndex);
@@ -649,12 +648,10 @@ net::RoomOptions OnlineManager::RoomOptionsOfChoice() const {
   o.maxPlayers = static_cast<uint8_t>(playersInRoomCount);
   o.visible = true;
   o.open = true;
-  o.props = {{"Map", gameplaySceneName},
-             {"Mode", gamemodeName},
-             {"Race", int32_t(s->currentRace)},
-             {"DerbyMode", int32_t(static_cast<int>(s->derbyMode))},
-             {"Laps", int32_t(laps)},
-             {"Bank", int32_t(bankAmount)}};
+  o.props = {
+      {"Map", gameplaySceneName},        {"Mode", gamemodeName},
+      {"Race", int32_t(s->currentRace)}, {"DerbyMode", int32_t(static_cast<int>(s->derbyMode))},
+      {"Laps", int32_t(laps)},           {"Bank", int32_t(bankAmount)}};
   return o;
 }
 
@@ -712,8 +709,8 @@ void OnlineManager::UpdateFriends() {
     Show(noFriendsYet);
   Show(addFriendButton, static_cast<int>(stored.size()) < GameConstants::MaxFriends);
   if (totalFriendsTxt)
-    totalFriendsTxt->text = "(" + std::to_string(stored.size()) + "/" +
-                            std::to_string(GameConstants::MaxFriends) + ")";
+    totalFriendsTxt->text =
+        "(" + std::to_string(stored.size()) + "/" + std::to_string(GameConstants::MaxFriends) + ")";
 }
 
 void OnlineManager::OnFriendListUpdate(const std::vector<net::FriendInfo>& friends) {

@@ -6,8 +6,8 @@
 
 using namespace dm;
 
-void RoomItem::Check(const std::string& room, const std::string& players, bool full,
-                     bool visible, const std::string& map, const std::string& mode, int race) {
+void RoomItem::Check(const std::string& room, const std::string& players, bool full, bool visible,
+                     const std::string& map, const std::string& mode, int race) {
   roomNameString = room;
   // Names come from other players: shown as they were made, never as markup.
   if (roomName) roomName->text = ui::EscapeMarkup(room);

@@ -83,8 +83,8 @@ TEST_F(LobbyProgram, TwoGamesFindEachOthersRoomAndAFriendAddedByUserIdShowsOnlin
   EnterLobby();
   roomstest::ChildProcess peer;
   setenv(kPeerPortVariable, std::to_string(port).c_str(), 1);
-  bool started = peer.Start({ThisProgram(), "--gtest_also_run_disabled_tests",
-                             "--gtest_filter=LobbyPeer.DISABLED_*"});
+  bool started = peer.Start(
+      {ThisProgram(), "--gtest_also_run_disabled_tests", "--gtest_filter=LobbyPeer.DISABLED_*"});
   unsetenv(kPeerPortVariable);
   ASSERT_TRUE(started);
   std::string peerId, room;
@@ -94,11 +94,13 @@ TEST_F(LobbyProgram, TwoGamesFindEachOthersRoomAndAFriendAddedByUserIdShowsOnlin
 
   // The room, as this game's lobby lists it: the properties the other's wizard chose.
   RoomItem* row = nullptr;
-  ASSERT_TRUE(Run([&] {
-    for (auto& r : m().UIRoomButtons)
-      if (r && r->roomNameString == room) row = r.get();
-    return row != nullptr;
-  }, 10));
+  ASSERT_TRUE(Run(
+      [&] {
+        for (auto& r : m().UIRoomButtons)
+          if (r && r->roomNameString == room) row = r.get();
+        return row != nullptr;
+      },
+      10));
   EXPECT_EQ(row->playerNum->text, "1/8");
   EXPECT_EQ(row->roomModeName, "RACE");
   const net::RoomInfo& listed = Network::RoomList().at(room);
@@ -111,10 +113,12 @@ TEST_F(LobbyProgram, TwoGamesFindEachOthersRoomAndAFriendAddedByUserIdShowsOnlin
   ASSERT_TRUE(drv::Type(kFriends + "/IdInput", peerId));
   ASSERT_TRUE(Tap(kFriends + "/BtnAdd"));
   Quorvel::FriendItem* pal = nullptr;
-  ASSERT_TRUE(Run([&] {
-    pal = m().UIFriendList.empty() ? nullptr : m().UIFriendList[0].get();
-    return pal && pal->friendInfo.online;
-  }, 10));
+  ASSERT_TRUE(Run(
+      [&] {
+        pal = m().UIFriendList.empty() ? nullptr : m().UIFriendList[0].get();
+        return pal && pal->friendInfo.online;
+      },
+      10));
   EXPECT_EQ(pal->infoId->plainText(), peerId);
   EXPECT_EQ(pal->infoTxt->plainText(), room);
   EXPECT_EQ(pal->infoOnlineDot->color, pal->colorOn);

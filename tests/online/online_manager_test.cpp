@@ -1,10 +1,9 @@
 // The online page: connecting with the player's identity, the lobby's room rows, joining a
 // listed or random room at once or through the garage, the room wizard's steps and the room it
 // makes, the friends list, and the roads without a service.
-#include "online/OnlineManager.h"
-
 #include "online/FriendItem.h"
 #include "online/MapItemOnline.h"
+#include "online/OnlineManager.h"
 #include "online/RoomItem.h"
 #include "state/RoomState.h"
 #include "state/SessionData.h"
@@ -336,7 +335,8 @@ TEST_F(LobbyTest, DerbyAndFreeRideRoomsCarryTheirZoneAndTheCountersLastValues) {
 
   // Free ride: the tiles are the zones of the one free-ride map.
   m().freeRideZones = [](const std::string& settings) {
-    EXPECT_EQ(settings, GameData::ModesData().modesOnline[1].stages[0].modesDatas[0].settingsPrefab);
+    EXPECT_EQ(settings,
+              GameData::ModesData().modesOnline[1].stages[0].modesDatas[0].settingsPrefab);
     return std::vector<FreeRideZone>{{"zone_docks", "Zones/Docks"}, {"zone_hills", ""}};
   };
   m().SetGamemode("FREE");
@@ -381,10 +381,11 @@ TEST(OnlineManagerScenes, SomeMapsLoadASharedScene) {
     const char* map;
     const char* scene;
   };
-  for (Case c : {Case{"DerbyIndustrial2", "DerbyIndustrial"}, Case{"DerbyBombsAway", "DerbyIndustrial"},
-                 Case{"DerbyHummers", "DerbyIndustrial"}, Case{"DerbyStadium2", "DerbyStadium"},
-                 Case{"DerbyDockyard", "DerbyDockyard2"}, Case{"DerbyDockyard3", "DerbyDockyard2"},
-                 Case{"DerbyIndustrial", "DerbyIndustrial"}, Case{"Race_Circuit", "Race_Circuit"}})
+  for (Case c :
+       {Case{"DerbyIndustrial2", "DerbyIndustrial"}, Case{"DerbyBombsAway", "DerbyIndustrial"},
+        Case{"DerbyHummers", "DerbyIndustrial"}, Case{"DerbyStadium2", "DerbyStadium"},
+        Case{"DerbyDockyard", "DerbyDockyard2"}, Case{"DerbyDockyard3", "DerbyDockyard2"},
+        Case{"DerbyIndustrial", "DerbyIndustrial"}, Case{"Race_Circuit", "Race_Circuit"}})
     EXPECT_EQ(OnlineManager::SceneOfMap(c.map), c.scene) << c.map;
 }
 
@@ -454,8 +455,7 @@ TEST_F(LobbyTest, FriendRowsForEveryStateAndTheStoredListsLimits) {
   GameData::SetFriendList({});
   m().UpdateFriends();
   EXPECT_TRUE(m().UIFriendList.empty());
-  EXPECT_TRUE(drv::Visible(kFriends + "/NoFriendsYet") ||
-              m().noFriendsYet->activeSelf());
+  EXPECT_TRUE(drv::Visible(kFriends + "/NoFriendsYet") || m().noFriendsYet->activeSelf());
 
   // A mistyped id is refused and stays to be put right; a full list hides the add button.
   ASSERT_TRUE(Tap(kLobby + "/BtnFriends"));
@@ -494,8 +494,9 @@ TEST_F(LobbyTest, AFriendsRoomThroughTheGarageIsFoundAgainAfterTheRowsWereRebuil
   // Another room comes and goes: the friend rows are made again meanwhile.
   auto& b = Other("Bo", "B3");
   ASSERT_TRUE(b->JoinOrCreateRoom("Other", roomstest::FreeRoom(4)));
-  ASSERT_TRUE(Run([&] { return Row(m(), "Other") && !m().UIFriendList.empty() &&
-                               m().UIFriendList[0].get() != old; }));
+  ASSERT_TRUE(Run([&] {
+    return Row(m(), "Other") && !m().UIFriendList.empty() && m().UIFriendList[0].get() != old;
+  }));
   ASSERT_TRUE(menu.drive);
   menu.drive();
   EXPECT_TRUE(menu.failures.empty());

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/data.h"
 #include "platform/calendar.h"
+#include "platform/data.h"
 #include "platform/network.h"
 #include "platform/save.h"
 #include "platform/sound.h"
@@ -511,7 +511,6 @@ TEST_F(StateTest, CarsAndTemplates) {
   EXPECT_TRUE(GameData::onlineCarsRegistered());
   EXPECT_TRUE(dm::Network::HasTemplate(cars[1].prefabName));
   EXPECT_FALSE(dm::Network::HasTemplate(cars[0].prefabName)) << "no template, nothing pooled";
-
 }
 
 TEST_F(StateTest, OlderStoredValues) {

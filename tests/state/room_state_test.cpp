@@ -1,9 +1,8 @@
 // The room state the match reads: a copy of the service's room while the client is in one, left
 // alone when a caller stood a room in by hand, and empty once the room is left.
-#include "state/RoomState.h"
-
 #include <gtest/gtest.h>
 
+#include "state/RoomState.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -13,9 +12,12 @@ namespace net = dm::net;
 TEST(RoomStateMirror, TakesTheRoomsPropertiesPlayersAndMaster) {
   net::Room room;
   room.name = "Room77";
-  room.props = {{"Map", std::string("Race_Circuit")}, {"Laps", int32_t(3)},
-                {"Scale", 1.5f},                      {"Wide", 2.5},
-                {"Open", true},                       {"Parts", net::FloatArray{1, 2}},
+  room.props = {{"Map", std::string("Race_Circuit")},
+                {"Laps", int32_t(3)},
+                {"Scale", 1.5f},
+                {"Wide", 2.5},
+                {"Open", true},
+                {"Parts", net::FloatArray{1, 2}},
                 {"Nothing", std::monostate{}}};
   for (auto [actor, id] : {std::pair{1, "A1"}, {3, "B2"}, {4, "C3"}}) {
     net::Player p;
