@@ -19,9 +19,13 @@ RoomState& RoomState::Current() {
   // state alone.
   if (dm::Engine::Exists()) {
     const dm::net::Client& client = dm::Network::client();
-    if (client.InRoom())
-      room.MirrorRoom(client.CurrentRoom(), client.LocalActor());
-    else if (room.mirrored_)
+    if (client.InRoom()) {
+      // Rewritten only when the room changed (which happens between frames), so a caller still
+      // reading the last answer never sees it change under it.
+      RoomState now;
+      now.MirrorRoom(client.CurrentRoom(), client.LocalActor());
+      if (!(now == room)) room = std::move(now);
+    } else if (room.mirrored_)
       room.Clear();
   }
   return room;

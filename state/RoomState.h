@@ -35,6 +35,7 @@ class RoomState {
   void MirrorRoom(const dm::net::Room* room, int localActor);
   // This state came from the service's room, not from a caller.
   bool mirrored() const { return mirrored_; }
+  bool operator==(const RoomState&) const = default;
 
  private:
   bool mirrored_ = false;

@@ -171,6 +171,9 @@ TEST_F(LobbyTest, AListedRoomIsJoinedAndItsMapLoadsWithTheRoomStateMirrored) {
   EXPECT_EQ(room.players, (std::vector<std::string>{"B2", GameData::UserID()}));
   EXPECT_EQ(room.localPlayer, GameData::UserID());
   EXPECT_FALSE(room.isMasterClient);
+  // Asking again while nothing changed leaves what a caller holds as it is.
+  const std::string* first = &room.players[0];
+  EXPECT_EQ(&RoomState::Current().players[0], first);
   // The creator leaves: this client is master now, and the state says so.
   ASSERT_TRUE(a->LeaveRoom());
   ASSERT_TRUE(Run([] { return RoomState::Current().isMasterClient; }));
