@@ -2,6 +2,7 @@
 // the templates of its room rows, friend rows and map tiles.
 #include "content/lobby_content.h"
 
+#include <map>
 #include <memory>
 
 #include "content/hud/match_ui_parts.h"
@@ -72,6 +73,38 @@ void Counter(GameObject* panel, std::function<void()> minus, std::function<void(
   count = Text(panel, "Count", "0");
 }
 
+// The buttons' captions, by the buttons' names.
+void Caption(GameObject* root) {
+  static const std::map<std::string, std::string> captions = {{"BtnCancel", "X"},
+                                                              {"BtnExit", "<"},
+                                                              {"BtnBack", "<"},
+                                                              {"BtnClose", "X"},
+                                                              {"BtnRandom", "RANDOM"},
+                                                              {"BtnCreateExtra", "CREATE"},
+                                                              {"BtnCreateNew", "CREATE"},
+                                                              {"BtnFriends", "FRIENDS"},
+                                                              {"BtnAdd", "ADD"},
+                                                              {"BtnCopyMyId", "MY ID"},
+                                                              {"ModeRace", "RACE"},
+                                                              {"ModeDerby", "DERBY"},
+                                                              {"ModeFree", "FREE RIDE"},
+                                                              {"BtnClassic", "CLASSIC"},
+                                                              {"BtnDeathmatch", "DEATHMATCH"},
+                                                              {"BtnOk", "OK"},
+                                                              {"Minus", "-"},
+                                                              {"Plus", "+"},
+                                                              {"BtnPlay", "PLAY"},
+                                                              {"BtnJoin", "JOIN"},
+                                                              {"BtnCopyId", "ID"},
+                                                              {"BtnDelete", "DELETE"},
+                                                              {"BtnKeep", "KEEP"},
+                                                              {"BtnEdit", "..."}};
+  for (CustomButton* b : root->GetComponentsInChildren<CustomButton>(true)) {
+    auto it = captions.find(b->gameObject()->name);
+    if (it != captions.end()) Text(b->gameObject(), "Caption", it->second);
+  }
+}
+
 dm::TemplateRef RoomRowTemplate() {
   return std::make_shared<Template>("UI/Lobby/RoomRow", [] {
     GameObject* go = dm::CreateObject("RoomRow");
@@ -95,6 +128,7 @@ dm::TemplateRef RoomRowTemplate() {
     Picture(row->btnOff.get(), 100, 50, 9)->color = Color{0.3f, 0.3f, 0.3f, 1};
     row->fullGO = Node("Full", go, {220, 0, 0});
     Text(row->fullGO.get(), "Text", "FULL");
+    Caption(go);
     return go;
   });
 }
@@ -153,6 +187,7 @@ dm::TemplateRef FriendRowTemplate() {
         },
         60, 50, 9);
     del->SetActive(false);
+    Caption(go);
     return go;
   });
 }
@@ -217,7 +252,7 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   GameObject* informer = Node("Informer", page);
   Picture(informer, 900, 600, 30);
   informer->AddComponent<ui::HitArea>();
-  Text(informer, "Text", "...");
+  Text(informer, "Text", "CONNECTING...");
   informer->SetActive(false);
   m->informer = informer;
   Button(page, "BtnCancel", {400, 260, 0}, call(&OnlineManager::CancelConnect), 60, 60, 40);
@@ -229,7 +264,7 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   m->lobbyScroll = roomScroll;
   m->lobbyGrid = roomGrid;
   m->lobbyRoomPrefab = RoomRowTemplate();
-  m->noRoomsYet = Text(lobby, "NoRoomsYet", "-")->gameObject();
+  m->noRoomsYet = Text(lobby, "NoRoomsYet", "NO ROOMS YET")->gameObject();
   m->btnRandom =
       Button(lobby, "BtnRandom", {-200, -230, 0}, call(&OnlineManager::JoinRandom))->gameObject();
   auto openWizard = [self] {
@@ -253,7 +288,7 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   m->friendScroll = friendScroll;
   m->friendGrid = friendGrid;
   m->friendPrefab = FriendRowTemplate();
-  m->noFriendsYet = Text(friends, "NoFriendsYet", "-")->gameObject();
+  m->noFriendsYet = Text(friends, "NoFriendsYet", "NO FRIENDS YET")->gameObject();
   m->totalFriendsTxt = Text(friends, "Total", "", {300, 260, 0});
   GameObject* input = Node("IdInput", friends, {-100, -200, 0});
   auto* field = input->AddComponent<ui::InputField>();
@@ -345,5 +380,9 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   m->bankAmountText = Text(bank, "Amount", "0");
   bank->SetActive(false);
   m->bankGO = bank;
+  Text(bank, "Title", "PRIZE BANK", {0, 30, 0});
+  Text(lapsPage, "Title", "LAPS", {0, 120, 0});
+  Text(players, "Title", "PLAYERS", {0, 120, 0});
+  Caption(root);
   return m;
 }
