@@ -145,6 +145,9 @@ dm::TemplateRef FriendRowTemplate() {
     row->infoName = Text(info, "Name", "", {-200, 10, 0});
     row->infoId = Text(info, "Id", "", {-200, -15, 0});
     row->infoTxt = Text(info, "Status", "", {20, 0, 0});
+    // Over the row's picture (the group itself draws nothing).
+    for (ui::Label* l : {row->infoName.get(), row->infoId.get(), row->infoTxt.get()}) l->depth = 8;
+    row->infoId->fontSize = 14;
     row->infoBtnConnect = Button(
                               info, "BtnJoin", {200, 0, 0},
                               [self] {
@@ -161,6 +164,7 @@ dm::TemplateRef FriendRowTemplate() {
     GameObject* del = Node("Delete", go);
     row->deleteGroup = del;
     row->deleteName = Text(del, "Name", "", {-100, 0, 0});
+    row->deleteName->depth = 8;
     Button(
         del, "BtnDelete", {200, 0, 0},
         [self] {
@@ -203,7 +207,9 @@ dm::TemplateRef MapTileTemplate() {
     for (const char* mode : {"Race", "Free", "Derby"}) {
       GameObject* logo = Node(std::string("Logo") + mode, go, {0, 60, 0});
       tile->modesLogos.emplace_back(logo);
-      tile->modesTitles.emplace_back(Text(logo, "Title"));
+      ui::Label* name = Text(logo, "Title");
+      name->depth = 9;  // over the tile's picture (the logo itself draws nothing)
+      tile->modesTitles.emplace_back(name);
     }
     GameObject* lock = Node("Lock", go);
     auto* locker = lock->AddComponent<LevelLocker>();
@@ -296,6 +302,7 @@ OnlineManager* BuildLobbyScreens(GameObject* uiRoot, const LobbyScreenLinks& lin
   field->height = 50;
   field->depth = 28;
   field->characterLimit = static_cast<int>(net::kMaxUserIdChars);
+  field->color = Color{0.22f, 0.26f, 0.34f, 1};
   field->label = Text(input, "Text");
   input->AddComponent<ui::HitArea>();
   m->friendInputField = field;
