@@ -8,6 +8,7 @@
 
 #include "platform/calendar.h"
 #include "platform/data.h"
+#include "platform/network.h"
 #include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/typed_prefs.h"
@@ -169,8 +170,7 @@ void GameData::RegisterCarsForOnline() {
   // Each car's template is loaded first, so the pool never holds an empty template.
   for (int i = 0; i < static_cast<int>(carInfos().size()); ++i) {
     auto prefab = LoadCarPrefab(i);
-    if (prefab && GameHooks::registerNetworkTemplate)
-      GameHooks::registerNetworkTemplate(carInfos()[i].prefabName, prefab);
+    if (prefab) dm::Network::RegisterTemplate(carInfos()[i].prefabName, prefab);
   }
   s.onlineCarsRegistered = true;
 }

@@ -91,6 +91,14 @@ TEST(UiFormat, MarkupIsStrippedForReading) {
   EXPECT_EQ(StripMarkup("[12345]"), "[12345]");
 }
 
+TEST(UiFormat, EscapedTextReadsAsTypedAndOpensNoTag) {
+  for (std::string nick : {"[b]Boss[/b]", "[ff0000]red[-]", "[[", "a[b", "plain", "[", ""}) {
+    std::string line = Bold(EscapeMarkup(nick)) + ": hi";
+    EXPECT_EQ(StripMarkup(line), nick + ": hi") << nick;
+  }
+  EXPECT_EQ(EscapeMarkup("[b]"), "[[b]");
+}
+
 TEST_F(UiTest, AlphaTweenRunsForwardReverseAndFinishesOnce) {
   GameObject* go = CreateObject("Fade", &root->transform());
   auto* w = go->AddComponent<Sprite>();
