@@ -170,7 +170,12 @@ void GameData::RegisterCarsForOnline() {
   // Each car's template is loaded first, so the pool never holds an empty template.
   for (int i = 0; i < static_cast<int>(carInfos().size()); ++i) {
     auto prefab = LoadCarPrefab(i);
-    if (prefab) dm::Network::RegisterTemplate(carInfos()[i].prefabName, prefab);
+    if (!prefab) continue;
+    // Online play wraps each car with its network parts; without it the bare car is pooled.
+    if (GameHooks::registerNetworkTemplate)
+      GameHooks::registerNetworkTemplate(carInfos()[i].prefabName, prefab);
+    else
+      dm::Network::RegisterTemplate(carInfos()[i].prefabName, prefab);
   }
   s.onlineCarsRegistered = true;
 }

@@ -5,6 +5,8 @@ std::function<bool()> GameHooks::openNoInternetPopup;
 std::function<bool(bool show)> GameHooks::showConnectingPopup;
 std::function<bool()> GameHooks::isMatchRunning;
 std::function<void(int total)> GameHooks::showDoubledReward;
+std::function<void(const std::string& name, const dm::TemplateRef&)>
+    GameHooks::registerNetworkTemplate;
 
 namespace {
 // A new engine starts with no screen or match piece hooked in; each sets its hook again when it
@@ -18,4 +20,5 @@ void GameHooks::Clear() {
   showConnectingPopup = nullptr;
   isMatchRunning = nullptr;
   showDoubledReward = nullptr;
+  registerNetworkTemplate = nullptr;
 }

@@ -1,5 +1,5 @@
 // Points where the game state reaches screens and match pieces that live in other folders
-// (popups, the match bootstrap, the result screen).
+// (popups, the match bootstrap, the result screen, the networking service's template pool).
 // Each is empty until its owner sets it; an empty hook means "that piece is not there" (no
 // popup hub in the scene, no match running), which the callers already handle.
 #pragma once
@@ -20,6 +20,9 @@ struct GameHooks {
   static std::function<bool()> isMatchRunning;
   // The result screen after the doubled reward: hide its button, show 2 x total in cash.
   static std::function<void(int total)> showDoubledReward;
+  // Registers a template in the networking service's pool under a name.
+  static std::function<void(const std::string& name, const dm::TemplateRef&)>
+      registerNetworkTemplate;
 
   // Empties every hook (as a new engine does).
   static void Clear();
