@@ -9,8 +9,10 @@
 #include "frontend/hud/PlayStartPanel.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/modes/Coin.h"
 #include "gameplay/modes/DerbyInfo.h"
 #include "gameplay/modes/DerbyManager.h"
+#include "gameplay/modes/FreemodeManager.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/modes/VehicleAiMembers.h"
@@ -75,12 +77,57 @@ struct DerbyWatch {
   }
   static std::string Name(DerbyInfo* record) {
     CarHealth* health = record->GetComponent<CarHealth>();
-    std::string name = health && !health->tmpNickName.empty() ? health->tmpNickName
-                                                               : record->gameObject()->name;
+    std::string name =
+        health && !health->tmpNickName.empty() ? health->tmpNickName : record->gameObject()->name;
     auto* vsm = dm::VehicleSceneManager::Instance();
     if (vsm && vsm->activePlayerVehicle.get() == record->GetComponent<dm::VehicleController>())
       name += " (player)";
     return name;
+  }
+};
+
+// Free ride: the autopilot heads for the nearest coin still on the map; each coin collected is
+// told with the wallet after it; the end tells the stored coin flags.
+struct FreeRideWatch {
+  int told = -1;
+  template <class Say>
+  void Step(Say& say) {
+    FreemodeManager* fm = FreemodeManager::Instance.get();
+    // The coins are counted on the manager's first frame.
+    if (!fm || !fm->isStarted) return;
+    if (told < 0) {
+      told = fm->coinsCollected;
+      say("free ride: %d of %d coin(s) collected before", told, static_cast<int>(fm->coins.size()));
+    }
+    if (fm->coinsCollected > told) {
+      told = fm->coinsCollected;
+      say("coin collected: %d/%d, wallet %d", told, static_cast<int>(fm->coins.size()),
+          GameData::Money());
+    }
+    auto* vsm = dm::VehicleSceneManager::Instance();
+    dm::VehicleController* car = vsm ? vsm->activePlayerVehicle.get() : nullptr;
+    auto* ai = car ? car->GetComponent<dm::VehicleAiController>() : nullptr;
+    if (!ai) return;
+    dm::GameObject* best = nullptr;
+    float bestD = 0;
+    for (auto& ref : fm->coins) {
+      Coin* c = ref.get();
+      if (!c || c->isCollected) continue;
+      float d = dm::Vec3::Distance(c->transform()->position(), car->transform()->position());
+      if (!best || d < bestD) {
+        best = c->gameObject();
+        bestD = d;
+      }
+    }
+    ai->targetChase = best;
+  }
+  template <class Say>
+  static void PrintRecord(Say& say) {
+    auto& saved = GameData::SavedValues().GetRace(FreemodeManager::kSavedMode, 0, 0);
+    std::string flags;
+    for (size_t i = 0; i < saved.coins.size(); ++i) flags += saved.coins[i] ? '1' : '0';
+    say("saved record: free-ride coins %d collected, flags %s", saved.goal,
+        flags.empty() ? "none" : flags.c_str());
   }
 };
 
@@ -104,6 +151,14 @@ bool Visible(const dm::Ref<dm::GameObject>& go) {
 // as the bots of this race.
 void GiveToAutopilot(dm::VehicleController* car) {
   auto* ai = car->gameObject()->AddComponent<dm::VehicleAiController>();
+  if (FreemodeManager::Instance) {
+    // Free ride's autopilot chases the coins, which the session points it at; no bot members,
+    // which would choose cars to chase instead.
+    ai->navigationMode = dm::VehicleAiController::NavigationMode::ChaseTarget;
+    ai->maximumSpeed = 70;
+    ai->obstacleLayers = static_cast<int>(GameData::GameSettings().obstacleLayerMask);
+    return;
+  }
   VehicleAiMembers::Of(ai);
   if (DerbyManager::Instance) {
     // A derby's autopilot chases the other cars, as the bots do.
@@ -198,6 +253,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     auto& record = GameData::SavedValues();
     say("saved record: money %d, total money %d, experience %d, level %d", record.Money,
         record.TotalMoney, record.TotalExp, GameData::Level());
+    if (opt.mode == "freeride") FreeRideWatch::PrintRecord(say);
     return 0;
   };
 
@@ -290,6 +346,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   // The match.
   Watch countdown, laps, place, enemies;
   DerbyWatch derbyWatch;
+  FreeRideWatch freeRideWatch;
   // The bonus targets as they are drawn and as each is reached.
   bool targetsTold = false;
   std::vector<bool> targetReached;
@@ -344,6 +401,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     if (enemies.Changed(gui->enemiesLeft) && gui->enemiesNum)
       say("%s: %s", gui->enemiesNum->plainText().c_str(), enemies.last.c_str());
     derbyWatch.Step(say);
+    freeRideWatch.Step(say);
     GameOverPanel* r = gui->gameOverPanel.get();
     if (r && !finished && (Visible(r->popupCompleted) || Visible(r->popupCrashed))) {
       finished = true;
