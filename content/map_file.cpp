@@ -397,9 +397,10 @@ MapFile ReadMapFile(const std::string& name) {
   r.Each(
       "objects", [&](DataReader& o) { m.objects.push_back(ReadObject(o, road)); }, true);
   m.cameras = ReadCameras(r.Child("cameras"), road);
-  if (r.Has("race") + r.Has("derby") + r.Has("freeride") > 1)
-    r.Fail(r.Has("race") ? (r.Has("derby") ? "derby" : "freeride") : "freeride",
-           "can't be given with another mode's section (a map is one mode's)");
+  if (r.Has("race") && r.Has("derby"))
+    r.Fail("derby", "can't be given with 'race' (a map is one mode's)");
+  if (r.Has("freeride") && (r.Has("race") || r.Has("derby")))
+    r.Fail("freeride", "can't be given with another mode's section (a map is one mode's)");
   if (r.Has("race")) m.race = ReadRace(r.Child("race"), road);
   if (r.Has("derby")) m.derby = ReadDerby(r.Child("derby"), road);
   if (r.Has("freeride")) m.freeride = ReadFreeRide(r.Child("freeride"), road);

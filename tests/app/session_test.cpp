@@ -120,9 +120,9 @@ TEST_F(Session, AWholeClassicDerbyOnAutopilotRunsToItsResultsAndPrintsTheLeaderb
   o.race = 0;
   o.autopilot = true;
   ASSERT_EQ(Run(o), 0) << printed;
-  for (const char* line : {"scene Derby_Arena", "countdown: GO!", "Enemies left: 2", "finish: classic",
-                           "winner: ", "leaderboard 1: ", "leaderboard 3: ", "results: screen",
-                           "saved record: total kills"})
+  for (const char* line :
+       {"scene Derby_Arena", "countdown: GO!", "Enemies left: 2", "finish: classic", "winner: ",
+        "leaderboard 1: ", "leaderboard 3: ", "results: screen", "saved record: total kills"})
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
   // Every car of the arena is on the board: the player and the start panel's two bots.
   EXPECT_FALSE(Printed("leaderboard 4: ")) << printed;
@@ -140,9 +140,39 @@ TEST_F(Session, TheSecondArenaWithItsFloodingBasinRunsToItsResultsOnceThePlayerM
   while (GameData::Level() < 2) GameData::AddExp(1000);
   GameData::Save(false);
   ASSERT_EQ(Run(o), 0) << printed;
-  for (const char* line : {"scene Derby_Pit", "countdown: GO!", "finish: classic", "winner: ",
-                           "results: screen", "saved record: total kills"})
+  for (const char* line : {"scene Derby_Pit", "countdown: GO!", "finish: classic",
+                           "winner: ", "results: screen", "saved record: total kills"})
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+}
+
+TEST_F(Session, AFreeRideOnAutopilotCollectsTheCoinsAndTheNextRunFindsThemGone) {
+  SessionOptions o;
+  o.mode = "freeride";
+  o.autopilot = true;
+  o.seconds = 150;
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line : {"scene Freeride_City", "free ride: 0 of 16 coin(s) collected before",
+                           "coin collected: 1/16, wallet 500", "coin collected: 16/16",
+                           "saved record: free-ride coins 16 collected, flags 1111111111111111"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+  // What storage holds, read back over the record in memory: every coin paid once.
+  GameData::SavedValues() = SavedValues();
+  GameData::Load();
+  auto& saved = GameData::SavedValues().GetRace(1, 0, 0);
+  EXPECT_EQ(saved.goal, 16);
+  EXPECT_GE(GameData::Money(), 16 * 500);
+
+  const int money = GameData::Money();
+  // Back to the menu, as the pause's menu button takes the player, and into free ride again.
+  ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/HUD/ControlButtons/BtnPause"));
+  ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/Pause/BtnMenu"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  o.seconds = 10;
+  ASSERT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("free ride: 16 of 16 coin(s) collected before")) << printed;
+  EXPECT_FALSE(Printed("coin collected:")) << printed;
+  GameData::Load();
+  EXPECT_EQ(GameData::Money(), money);
 }
 
 TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {
