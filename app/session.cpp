@@ -18,6 +18,7 @@
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/scoring/Listener.h"
+#include "gameplay/world/PowerUp.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -86,10 +87,11 @@ struct DerbyWatch {
   }
 };
 
-// Free ride: the autopilot heads for the nearest coin still on the map; each coin collected is
-// told with the wallet after it; the end tells the stored coin flags.
+// Free ride: the autopilot heads for the nearest coin or pickup still on the map; each coin and
+// pickup collected is told, a coin with the wallet after it; the end tells the stored coin flags.
 struct FreeRideWatch {
   int told = -1;
+  std::vector<std::pair<dm::Ref<PowerUp>, bool>> pickups;
   template <class Say>
   void Step(Say& say) {
     FreemodeManager* fm = FreemodeManager::Instance.get();
@@ -97,28 +99,37 @@ struct FreeRideWatch {
     if (!fm || !fm->isStarted) return;
     if (told < 0) {
       told = fm->coinsCollected;
-      say("free ride: %d of %d coin(s) collected before", told, static_cast<int>(fm->coins.size()));
+      for (PowerUp* p : dm::Engine::Get().FindObjectsOfType<PowerUp>()) pickups.push_back({p, false});
+      say("free ride: %d of %d coin(s) collected before, %d pickup(s) on the map", told,
+          static_cast<int>(fm->coins.size()), static_cast<int>(pickups.size()));
     }
     if (fm->coinsCollected > told) {
       told = fm->coinsCollected;
       say("coin collected: %d/%d, wallet %d", told, static_cast<int>(fm->coins.size()),
           GameData::Money());
     }
+    for (auto& [ref, seen] : pickups)
+      if (PowerUp* p = ref.get(); p && p->isPicked && !seen) {
+        seen = true;
+        say("pickup collected: %s", p->gameObject()->name.c_str());
+      }
     auto* vsm = dm::VehicleSceneManager::Instance();
     dm::VehicleController* car = vsm ? vsm->activePlayerVehicle.get() : nullptr;
     auto* ai = car ? car->GetComponent<dm::VehicleAiController>() : nullptr;
     if (!ai) return;
     dm::GameObject* best = nullptr;
     float bestD = 0;
-    for (auto& ref : fm->coins) {
-      Coin* c = ref.get();
-      if (!c || c->isCollected) continue;
-      float d = dm::Vec3::Distance(c->transform()->position(), car->transform()->position());
+    auto consider = [&](dm::GameObject* go) {
+      float d = dm::Vec3::Distance(go->transform().position(), car->transform()->position());
       if (!best || d < bestD) {
-        best = c->gameObject();
+        best = go;
         bestD = d;
       }
-    }
+    };
+    for (auto& ref : fm->coins)
+      if (Coin* c = ref.get(); c && !c->isCollected) consider(c->gameObject());
+    for (auto& [ref, seen] : pickups)
+      if (PowerUp* p = ref.get(); p && !p->isPicked) consider(p->gameObject());
     ai->targetChase = best;
   }
   template <class Say>

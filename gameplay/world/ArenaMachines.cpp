@@ -9,15 +9,7 @@
 
 using namespace dm;
 
-dm::Event<> KruppSaw::OnKrupp;
-
 namespace {
-void ForgetListeners() {
-  KruppSaw::OnKrupp.Clear();
-}
-// A new engine starts with nobody listening to the last run's wheels.
-[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetListeners), true);
-
 VehicleController* CarOf(Collider* c) {
   Rigidbody* rb = c ? c->attachedRigidbody() : nullptr;
   return rb ? rb->GetComponent<VehicleController>() : nullptr;
@@ -25,10 +17,6 @@ VehicleController* CarOf(Collider* c) {
 VehicleAiController* BotOf(Collider* c) {
   Rigidbody* rb = c ? c->attachedRigidbody() : nullptr;
   return rb ? rb->GetComponent<VehicleAiController>() : nullptr;
-}
-bool IsPlayerCar(const CarHealth* h) {
-  VehicleSceneManager* vsm = VehicleSceneManager::Instance();
-  return h && vsm && vsm->activePlayerVehicle.get() == h->GetComponent<VehicleController>();
 }
 // Brings a yaw into (-180, 180].
 float Wrap(float yaw) {
@@ -79,19 +67,6 @@ void DerbyObject::OnTriggerEnter(Collider* other) {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-void KruppSaw::OnUpdate() {
-  timer -= Time::deltaTime();
-}
-
-void KruppSaw::Touch(const Collision& c) {
-  if (timer > 0) return;
-  CarHealth* h = DamageableCar(c.collider);
-  if (!h) return;
-  h->DamageCar(damage, nullptr);
-  timer = damageTimer;
-  if (IsPlayerCar(h)) OnKrupp.Invoke();
-}
 
 float KruppBagger::SwingYaw(float yaw, int s) {
   float target = yaw + 25.0f * static_cast<float>(s);

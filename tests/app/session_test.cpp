@@ -170,6 +170,8 @@ TEST_F(Session, AFreeRideOnAutopilotCollectsTheCoinsAndTheNextRunFindsThemGone) 
   o.seconds = 10;
   ASSERT_EQ(Run(o), 0) << printed;
   EXPECT_TRUE(Printed("free ride: 16 of 16 coin(s) collected before")) << printed;
+  // The pickups are the match's: every visit has them again.
+  EXPECT_TRUE(Printed("pickup collected:")) << printed;
   EXPECT_FALSE(Printed("coin collected:")) << printed;
   GameData::Load();
   EXPECT_EQ(GameData::Money(), money);

@@ -5,6 +5,13 @@
 #include <cmath>
 
 #include "content/map_builder.h"
+#include "gameplay/world/DestructibleObject.h"
+#include "gameplay/world/ExplodeBarrel.h"
+#include "gameplay/world/PlayParticleOnCollision.h"
+#include "gameplay/world/PlayParticleOnTriggerEnter.h"
+#include "gameplay/world/PowerUp.h"
+#include "gameplay/world/ReplaceObjectOnTriggerEnter.h"
+#include "gameplay/world/SpeedLine.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -272,6 +279,135 @@ TEST_F(MapFileTest, LooksAreDrawnOnlyAndTheCollidersStayAsTheyWere) {
   ASSERT_TRUE(cam);
   ASSERT_TRUE(cam->transform()->parent());
   EXPECT_TRUE(cam->transform()->parent()->gameObject()->GetComponent<dm::VehicleCamera>());
+}
+
+// An arena of the world's parts: each object one pickup, strip, barrel, prop or effect spot.
+json PartsMap(json objects) {
+  json m = json::parse(R"({
+    "cameras": {
+      "flyoverSpeed": 4,
+      "flyover": [{"position": [0, 10, 0]}, {"position": [0, 10, 50]}],
+      "resultsCamera": {"position": [0, 2, -5]},
+      "raceResultsCamera": {"position": [0, 0, 0]}
+    }
+  })");
+  m["objects"] = std::move(objects);
+  return m;
+}
+
+TEST_F(MapFileTest, WorldPartsBuildThePickupsStripsBarrelsPropsAndEffectSpotsTheySay) {
+  content.Write("Maps/Parts", PartsMap(json::parse(R"([
+    {"name": "Jump", "position": [0, 0, 10], "pickup": {"kind": "jump", "force": 7, "size": [3, 2, 3]}},
+    {"name": "Shield", "position": [5, 0, 10], "pickup": {"kind": "shield"}},
+    {"name": "Strip", "position": [0, 0, 20], "speedStrip": {"size": [6, 1, 12], "force": 0.002}},
+    {"name": "Barrel", "position": [4, 0, 30], "barrel": {"radius": 0.5, "height": 1.4, "crashReward": 12}},
+    {"name": "Crate", "position": [8, 0, 30], "breakable": {"size": [1, 2, 1], "mass": 15, "reward": 20, "throwUp": false}},
+    {"name": "Post", "position": [0, 0, 40], "box": {"size": [1, 3, 1]},
+     "effectOnHit": {"effect": {"size": [2, 2, 2], "color": [1, 1, 0]}, "offset": [0, 1, 0], "retrigger": 2}},
+    {"name": "Puddle", "position": [0, 0, 45], "effectOnEnter": {"size": [5, 1, 5], "effect": {}, "atCar": true, "parent": false}},
+    {"name": "Fence", "position": [0, 0, 50], "replaceOnEnter": {"size": [6, 2, 1],
+     "intact": [{"size": [6, 1.5, 0.2]}], "broken": [{"size": [2, 0.2, 0.2]}, {"size": [2, 0.2, 0.2], "position": [2, 0, 0]}],
+     "destroyAfter": true, "timer": 4, "reward": 5, "pool": false}}
+  ])")));
+  content::MapFile map = content::ReadMapFile("Parts");
+  {
+    dm::BuildBatch batch;
+    content::BuildMapWorld(map);
+  }
+  auto* jump = dm::GameObject::Find("Parts/Jump")->GetComponent<PowerUpJump>();
+  ASSERT_TRUE(jump);
+  EXPECT_FLOAT_EQ(jump->force, 7);
+  ASSERT_TRUE(jump->myGO);
+  EXPECT_FALSE(jump->myGO->GetComponent<dm::Collider>());
+  auto* zone = jump->GetComponent<dm::BoxCollider>();
+  ASSERT_TRUE(zone);
+  EXPECT_TRUE(zone->isTrigger());
+  EXPECT_EQ(zone->size(), dm::Vec3(3, 2, 3));
+  auto* shield = dm::GameObject::Find("Parts/Shield")->GetComponent<PowerUpShield>();
+  ASSERT_TRUE(shield);
+  EXPECT_TRUE(shield->shieldPrefab);
+
+  auto* strip = dm::GameObject::Find("Parts/Strip")->GetComponent<SpeedLine>();
+  ASSERT_TRUE(strip);
+  EXPECT_FLOAT_EQ(strip->force, 0.002f);
+  EXPECT_TRUE(strip->GetComponent<dm::BoxCollider>()->isTrigger());
+
+  auto* barrel = dm::GameObject::Find("Parts/Barrel")->GetComponent<ExplodeBarrel>();
+  ASSERT_TRUE(barrel);
+  EXPECT_FLOAT_EQ(barrel->crashReward, 12);
+  EXPECT_TRUE(barrel->rb);
+  EXPECT_TRUE(barrel->_collider);
+  ASSERT_TRUE(barrel->ExplosionEffect);
+  EXPECT_FALSE(barrel->ExplosionEffect->activeSelf());
+  EXPECT_TRUE(barrel->Barrel && barrel->Barrel->activeSelf());
+
+  auto* crate = dm::GameObject::Find("Parts/Crate")->GetComponent<DestructibleObject>();
+  ASSERT_TRUE(crate);
+  EXPECT_FLOAT_EQ(crate->reward, 20);
+  EXPECT_FALSE(crate->doThrowUp);
+  ASSERT_TRUE(crate->rb);
+  EXPECT_FLOAT_EQ(crate->rb->mass(), 15);
+  // Resting: a kinematic trigger, drawn by its look.
+  EXPECT_TRUE(crate->rb->isKinematic());
+  ASSERT_EQ(crate->cols.size(), 1u);
+  EXPECT_TRUE(crate->cols[0]->isTrigger());
+  EXPECT_TRUE(dm::GameObject::Find("Parts/Crate/Look")->GetComponent<dm::MeshFilter>());
+
+  auto* post = dm::GameObject::Find("Parts/Post")->GetComponent<PlayParticleOnCollision>();
+  ASSERT_TRUE(post);
+  EXPECT_FLOAT_EQ(post->TriggerTimer, 2);
+  EXPECT_EQ(post->particleOffset, dm::Vec3(0, 1, 0));
+  ASSERT_TRUE(post->particlePrefab);
+  auto* puddle = dm::GameObject::Find("Parts/Puddle")->GetComponent<PlayParticleOnTriggerEnter>();
+  ASSERT_TRUE(puddle);
+  EXPECT_TRUE(puddle->particleOnTriggerEnterPos);
+  EXPECT_FALSE(puddle->parentParticleToSpawner);
+  // Two spots' effects never share the pool's kept copies.
+  EXPECT_NE(post->particlePrefab->path(), puddle->particlePrefab->path());
+
+  auto* fence = dm::GameObject::Find("Parts/Fence")->GetComponent<ReplaceObjectOnTriggerEnter>();
+  ASSERT_TRUE(fence);
+  EXPECT_TRUE(fence->DestroyAfter);
+  EXPECT_FALSE(fence->PoolAfterUse);
+  EXPECT_FLOAT_EQ(fence->DestroyTimer, 4);
+  EXPECT_FLOAT_EQ(fence->reward, 5);
+  ASSERT_TRUE(fence->ObjectToReplace);
+  EXPECT_TRUE(fence->ReplacemntObject);
+}
+
+TEST_F(MapFileTest, ABadWorldPartNamesItsField) {
+  struct Case {
+    const char* object;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {R"({"name": "P", "pickup": {"kind": "rocket"}})", "objects[0].pickup.kind",
+       "must be \"damage\""},
+      {R"({"name": "P", "pickup": {"kind": "nitro", "force": 5}})", "objects[0].pickup.force",
+       "jump or speed pickup only"},
+      {R"({"name": "P", "pickup": {"kind": "heal"}, "barrel": {}})", "objects[0]", "at most"},
+      {R"({"name": "P", "barrel": {}, "crane": {}})", "objects[0]", "can't be a machine"},
+      {R"({"name": "P", "breakable": {}, "box": {"size": [1, 1, 1]}})", "objects[0].box",
+       "brings its own shape"},
+      {R"({"name": "P", "barrel": {"radius": 1, "height": 1}})", "objects[0].barrel.height",
+       "twice the radius"},
+      {R"({"name": "P", "speedStrip": {"size": [6, 0, 10]}})", "objects[0].speedStrip.size",
+       "more than 0"},
+      {R"({"name": "P", "effectOnHit": {"effect": {}}})", "objects[0].effectOnHit",
+       "needs the object's box"},
+      {R"({"name": "P", "effectOnEnter": {"effect": {"colour": [1, 0, 0]}}})",
+       "objects[0].effectOnEnter.effect.colour", "is not a field here"},
+      {R"({"name": "P", "replaceOnEnter": {"intact": [{}], "broken": []}})",
+       "objects[0].replaceOnEnter.broken", "at least one box"},
+      {R"({"name": "P", "breakable": {"mass": 0}})", "objects[0].breakable.mass", "more than 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    content.Write("Maps/Parts", PartsMap(json::array({json::parse(c.object)})));
+    std::string error = ErrorOf("Parts");
+    EXPECT_NE(error.find("field '" + std::string(c.field) + "'"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
 }
 
 }  // namespace
