@@ -99,7 +99,8 @@ struct FreeRideWatch {
     if (!fm || !fm->isStarted) return;
     if (told < 0) {
       told = fm->coinsCollected;
-      for (PowerUp* p : dm::Engine::Get().FindObjectsOfType<PowerUp>()) pickups.push_back({p, false});
+      for (PowerUp* p : dm::Engine::Get().FindObjectsOfType<PowerUp>())
+        pickups.push_back({p, false});
       say("free ride: %d of %d coin(s) collected before, %d pickup(s) on the map", told,
           static_cast<int>(fm->coins.size()), static_cast<int>(pickups.size()));
     }

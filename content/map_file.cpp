@@ -256,8 +256,9 @@ void ReadWorldParts(const DataReader& r, MapObject& o) {
 
 MapObject ReadObject(const DataReader& r, const Road* road) {
   CheckFields(r, kPlacementFields,
-              {"name", "active", "box", "ramp", "color", "children", "excavator", "crane", "basin",
-               "volume", "pickup", "speedStrip", "barrel", "breakable", "effectOnHit",
+              {"name",          "active",         "box",         "ramp",       "color",
+               "children",      "excavator",      "crane",       "basin",      "volume",
+               "pickup",        "speedStrip",     "barrel",      "breakable",  "effectOnHit",
                "effectOnEnter", "replaceOnEnter", "dragInWater", "reverbZone", "spin"});
   MapObject o;
   o.name = r.String("name");

@@ -52,10 +52,10 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
   }
   // Paths with content are not told: the maps, their settings, the cars, the gate effect, the
   // listeners.
-  for (const char* path : {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'",
-                           "'Race/Checkpoint'", "'Derby_Arena'", "'MapSettings/Derby_Arena'",
-                           "'Freeride_City'", "'MapSettings/Freeride_Industrial'",
-                           "'UI/FreemodeIndicator'", "'Listeners/DriftListener'"})
+  for (const char* path :
+       {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'", "'Race/Checkpoint'",
+        "'Derby_Arena'", "'MapSettings/Derby_Arena'", "'Freeride_City'",
+        "'MapSettings/Freeride_Industrial'", "'UI/FreemodeIndicator'", "'Listeners/DriftListener'"})
     EXPECT_EQ(LinesWith(log, path), 0) << path;
   // The count it gives is the lines it told.
   dmtest::LogCapture again;
