@@ -299,11 +299,14 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     return 1;
   }
   auto& races = modes[m].stages[opt.stage].modesDatas;
-  if (opt.race < 0 || opt.race >= static_cast<int>(races.size())) {
+  // Free ride plays the stage's first map, the race number being its zone, as the zone screen
+  // has it (a zone the map lacks starts the car on the map's fallback points).
+  const bool zoned = mode == SessionData::SingleMode::Freeride;
+  if (opt.race < 0 || races.empty() || (!zoned && opt.race >= static_cast<int>(races.size()))) {
     say("session: stage %d of %s has no race %d", opt.stage, opt.mode.c_str(), opt.race);
     return 1;
   }
-  ModeData& entry = races[opt.race];
+  ModeData& entry = races[zoned ? 0 : opt.race];
   // The menu's locks: a career stage by level and its maps by the stars earned on the maps
   // before them; derby zones and free-ride maps by their own level.
   int levelNeed = mode == SessionData::SingleMode::Race ? modes[m].stages[opt.stage].levelNeed

@@ -167,8 +167,12 @@ TEST_F(Session, AFreeRideOnAutopilotCollectsTheCoinsAndTheNextRunFindsThemGone) 
   ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/HUD/ControlButtons/BtnPause"));
   ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/Pause/BtnMenu"));
   ASSERT_TRUE(UntilSceneLoaded());
-  o.seconds = 10;
+  o.seconds = 30;
+  // Another zone of the same map: the race number is the zone, as on the zone screen.
+  o.race = 2;
   ASSERT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("(scene Freeride_City)")) << printed;
+  EXPECT_EQ(SessionData::Instance()->currentBiom, 2);
   EXPECT_TRUE(Printed("free ride: 16 of 16 coin(s) collected before")) << printed;
   // The pickups are the match's: every visit has them again.
   EXPECT_TRUE(Printed("pickup collected:")) << printed;
