@@ -20,6 +20,12 @@ void DestructibleObject::OnCreate() {
   SetTriggers(true);
   dircectionMultiplier = 12;
   torqueMultiplier = 12;
+}
+
+void DestructibleObject::DrawSpin() {
+  // Drawn when the prop is first knocked loose, not when the map is built: every prop of a map
+  // drawing at start-up would shift each draw after it (the bots' cars, the bonus targets)
+  // whenever a prop is added to a map or moved.
   throwUpForceRotation = {static_cast<float>(Random::Range(0, 360)),
                           static_cast<float>(Random::Range(0, 360)),
                           static_cast<float>(Random::Range(0, 360))};
@@ -43,6 +49,7 @@ void DestructibleObject::OnTriggerEnter(Collider* other) {
 void DestructibleObject::Wake() {
   if (isWaked) return;
   isWaked = true;
+  DrawSpin();
   // Solid at once, it would push the car that woke it out of itself in this very step.
   Invoke("AcivateColliders", kSolidAfter, [this] { SetTriggers(false); });
   if (Rigidbody* body = rb.get()) {

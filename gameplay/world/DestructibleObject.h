@@ -32,7 +32,8 @@ class DestructibleObject : public dm::Component {
   static constexpr float kSolidAfter = 0.05f;  // game seconds from waking to solid colliders
   static constexpr float kSinkAfter = 3, kSinkDepth = 4, kSinkTime = 4, kGoneAfter = 7;
 
-  // Knocked loose: solid again shortly, physical, thrown.
+  // Knocked loose: solid again shortly, physical, thrown and spun three random whole degrees
+  // (0..359) a second about each axis, times torqueMultiplier.
   void Wake();
   // Starts to sink away (once).
   void Disappear();
@@ -43,4 +44,5 @@ class DestructibleObject : public dm::Component {
 
  private:
   void SetTriggers(bool trigger);
+  void DrawSpin();
 };

@@ -5,6 +5,13 @@
 
 using namespace dm;
 
+Vec3 PlayParticleOnTriggerEnter::BaseScale(GameObject* fx) {
+  for (auto& [copy, scale] : baseScales_)
+    if (copy.get() == fx) return scale;
+  baseScales_.emplace_back(fx, fx->transform().localScale());
+  return baseScales_.back().second;
+}
+
 void PlayParticleOnTriggerEnter::OnStart() {
   if (auto* c = GetComponent<Collider>()) c->SetTrigger(true);
 }
@@ -28,6 +35,6 @@ void PlayParticleOnTriggerEnter::OnTriggerEnter(Collider* other) {
   Vec3 at = particleOnTriggerEnterPos ? other->gameObject()->transform().position() : t->position();
   GameObject* fx = Pool::Spawn(*particlePrefab, at + particleOffset, Quat::Identity(),
                                parentParticleToSpawner ? t : nullptr);
-  fx->transform().SetLocalScale(fx->transform().localScale() * particleSizeOverride);
+  fx->transform().SetLocalScale(BaseScale(fx) * particleSizeOverride);
   Pool::Return(fx, TriggerTimer);
 }

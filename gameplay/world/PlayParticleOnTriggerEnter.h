@@ -1,6 +1,9 @@
 // A spot that plays an effect when a car crosses it, at most once every TriggerTimer seconds.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/engine.h"
 #include "platform/physics.h"
 
@@ -19,4 +22,10 @@ class PlayParticleOnTriggerEnter : public dm::Component {
 
   void OnStart() override;
   void OnTriggerEnter(dm::Collider* other) override;
+
+ private:
+  // The scale each copy came with from its template: the pool hands the same copies back as
+  // they were left, and multiplying what is left would grow the effect with every use.
+  std::vector<std::pair<dm::Ref<dm::GameObject>, dm::Vec3>> baseScales_;
+  dm::Vec3 BaseScale(dm::GameObject* fx);
 };

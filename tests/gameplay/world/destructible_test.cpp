@@ -114,12 +114,6 @@ TEST_F(DestructibleTest, APropRestsWakesBreaksOnceAndSinksAwayForGood) {
   Frames(1);
   EXPECT_FLOAT_EQ(prop->dircectionMultiplier, 12);
   EXPECT_FLOAT_EQ(prop->torqueMultiplier, 12);
-  for (float a :
-       {prop->throwUpForceRotation.x, prop->throwUpForceRotation.y, prop->throwUpForceRotation.z}) {
-    EXPECT_GE(a, 0);
-    EXPECT_LT(a, 360);
-    EXPECT_EQ(a, std::floor(a));
-  }
   ASSERT_TRUE(prop->rb);
   EXPECT_TRUE(prop->rb->isKinematic());
   EXPECT_TRUE(prop->cols[0]->isTrigger());
@@ -131,6 +125,13 @@ TEST_F(DestructibleTest, APropRestsWakesBreaksOnceAndSinksAwayForGood) {
   EXPECT_TRUE(prop->isWaked);
   EXPECT_FALSE(prop->rb->isKinematic());
   EXPECT_TRUE(prop->cols[0]->isTrigger());
+  for (float a :
+       {prop->throwUpForceRotation.x, prop->throwUpForceRotation.y, prop->throwUpForceRotation.z}) {
+    EXPECT_GE(a, 0);
+    EXPECT_LT(a, 360);
+    EXPECT_EQ(a, std::floor(a));
+  }
+  EXPECT_GT(prop->rb->velocity().y, 1);  // thrown up
   Mark();
   Until(0.04);
   EXPECT_TRUE(prop->cols[0]->isTrigger());
@@ -292,6 +293,29 @@ TEST_F(DestructibleTest, ACrossingSpotPlaysItsEffectAtTheCarUnderItself) {
   EXPECT_EQ(go->transform().children().size(), 1u);
 }
 
+TEST_F(DestructibleTest, AReusedEffectIsScaledFromItsTemplatesSizeNotFromItsLastUse) {
+  dm::Template splash("Effects/TestSplash", [] { return dm::CreateObject("Splash"); });
+  dm::GameObject* go = dm::CreateObject("Puddle");
+  go->AddComponent<dm::BoxCollider>()->SetSize({4, 4, 4});
+  auto* spot = go->AddComponent<PlayParticleOnTriggerEnter>();
+  spot->particlePrefab = std::make_shared<const dm::Template>(splash);
+  spot->particleSizeOverride = 2;
+  dm::VehicleController* car = Car("Car", {{0, 0, 40}, true});
+  Frames(1);
+  dm::GameObject* first = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    Mark();
+    spot->OnTriggerEnter(car->GetComponent<dm::Collider>());
+    dm::Transform* fx = go->transform().Find("Splash");
+    ASSERT_TRUE(fx);
+    if (!first) first = fx->gameObject();
+    EXPECT_EQ(fx->gameObject(), first);  // the pool's one copy, each time
+    EXPECT_EQ(fx->localScale(), Vec3(2, 2, 2));
+    Until(5.1);
+  }
+}
+
 TEST_F(DestructibleTest, AReplacedPropBreaksOnceAMatchAndItsPiecesGoBackToThePool) {
   struct Case {
     const char* name;
@@ -332,6 +356,28 @@ TEST_F(DestructibleTest, AReplacedPropBreaksOnceAMatchAndItsPiecesGoBackToThePoo
       EXPECT_EQ(piece->activeSelf(), !c.pool);
     }
   }
+}
+
+TEST_F(DestructibleTest, ACarDrivingThroughAPropAndIntoABarrelBreaksOneAndSetsOffTheOther) {
+  // On the ground, as on a map: the prop and the barrel stand in the car's way, 10 m apart.
+  dm::GameObject* ground = dm::CreateObject("Ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<dm::BoxCollider>()->SetSize({200, 1, 200});
+  DestructibleObject* prop = Prop("Crate", {0, 0.5f, 10});
+  ExplodeBarrel* barrel = Barrel({0, 0.5f, 25});
+  dm::VehicleController* car = Car("Player", {{0, 0.6f, 0}, false, 1, true, true});
+  Heard destroyed(ScoreCounter::OnDestroyObject);
+  Frames(1);
+  car->rigid()->SetVelocity({0, 0, 12});
+  for (int i = 0; i < 150 && !barrel->exploded(); ++i) {
+    car->rigid()->SetVelocity({0, 0, 12});  // driven on whatever it meets
+    Frames(1);
+  }
+  EXPECT_TRUE(prop->isWaked);
+  EXPECT_TRUE(prop->isDestructed);
+  EXPECT_TRUE(barrel->exploded());
+  // The prop's reward, then the barrel's: once each.
+  EXPECT_EQ(destroyed.values, (std::vector<float>{10, 10}));
 }
 
 }  // namespace
