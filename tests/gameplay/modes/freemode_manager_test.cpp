@@ -245,5 +245,26 @@ TEST_F(FreemodeTest, ACoinTouchedByTwoCollidersOfOneCarInOneStepPaysOnce) {
   EXPECT_EQ(Stored().goal, 1);
 }
 
+TEST_F(FreemodeTest, EveryFreeRideMapOfTheCatalogueHasItsSettingsWithZonesSpotsAndCoins) {
+  for (auto& stage : GameData::ModesData().modes[1].stages)
+    for (ModeData& entry : stage.modesDatas) {
+      SCOPED_TRACE(entry.name);
+      ASSERT_TRUE(engine().HasScene(GameData::SceneData().scenesInfos[entry.mapIndex].name));
+      dm::TemplateRef t = engine().LoadTemplate(entry.settingsPrefab);
+      ASSERT_TRUE(t);
+      dm::GameObject* go = dm::Instantiate(*t);
+      FreemodeSettings* fs = go->GetComponentInChildren<FreemodeSettings>(true);
+      ASSERT_TRUE(fs);
+      EXPECT_GE(fs->bioms.size(), 2u);
+      for (auto& zone : fs->bioms) EXPECT_GT(zone->transform().childCount(), 0) << zone->name;
+      EXPECT_FALSE(fs->spawnPoints.empty());
+      EXPECT_EQ(fs->coinsContainer->transform().childCount(), static_cast<int>(fs->bioms.size()));
+      EXPECT_GE(fs->coinsContainer->GetComponentsInChildren<Coin>(true).size(), 10u);
+      // Every zone's name is a text of the game (the zone tile's title).
+      for (auto& zone : fs->bioms) EXPECT_TRUE(dm::Localization::Has(zone->name)) << zone->name;
+      dm::Destroy(go);
+    }
+}
+
 }  // namespace
 }  // namespace dmtest
