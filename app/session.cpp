@@ -78,8 +78,8 @@ struct DerbyWatch {
   }
   static std::string Name(DerbyInfo* record) {
     CarHealth* health = record->GetComponent<CarHealth>();
-    std::string name =
-        health && !health->tmpNickName.empty() ? health->tmpNickName : record->gameObject()->name;
+    std::string name = health && !health->tmpNickName.empty() ? health->tmpNickName
+                                                               : record->gameObject()->name;
     auto* vsm = dm::VehicleSceneManager::Instance();
     if (vsm && vsm->activePlayerVehicle.get() == record->GetComponent<dm::VehicleController>())
       name += " (player)";

@@ -635,8 +635,8 @@ void BuildDerbySettings(const DerbyLayout& derby, const Road* road, GameObject* 
   for (size_t i = 0; i < derby.spawnPoints.size(); ++i) {
     const DerbyLayout::SpawnPoint& p = derby.spawnPoints[i];
     // The point stands under the spot it faces: the derby turns cars towards the parent.
-    GameObject* spot =
-        Marker("Spot" + std::to_string(i), &points->transform(), p.faces, Quat::Identity());
+    GameObject* spot = Marker("Spot" + std::to_string(i), &points->transform(), p.faces,
+                              Quat::Identity());
     GameObject* point = Place("SpawnPoint" + std::to_string(i), &spot->transform(), p.at, road);
     settings->spawnPoints.push_back(point);
   }
