@@ -120,9 +120,9 @@ TEST_F(Session, AWholeClassicDerbyOnAutopilotRunsToItsResultsAndPrintsTheLeaderb
   o.race = 0;
   o.autopilot = true;
   ASSERT_EQ(Run(o), 0) << printed;
-  for (const char* line :
-       {"scene Derby_Arena", "countdown: GO!", "Enemies left: 2", "finish: classic", "winner: ",
-        "leaderboard 1: ", "leaderboard 3: ", "results: screen", "saved record: total kills"})
+  for (const char* line : {"scene Derby_Arena", "countdown: GO!", "Enemies left: 2", "finish: classic",
+                           "winner: ", "leaderboard 1: ", "leaderboard 3: ", "results: screen",
+                           "saved record: total kills"})
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
   // Every car of the arena is on the board: the player and the start panel's two bots.
   EXPECT_FALSE(Printed("leaderboard 4: ")) << printed;
@@ -140,8 +140,8 @@ TEST_F(Session, TheSecondArenaWithItsFloodingBasinRunsToItsResultsOnceThePlayerM
   while (GameData::Level() < 2) GameData::AddExp(1000);
   GameData::Save(false);
   ASSERT_EQ(Run(o), 0) << printed;
-  for (const char* line : {"scene Derby_Pit", "countdown: GO!", "finish: classic",
-                           "winner: ", "results: screen", "saved record: total kills"})
+  for (const char* line : {"scene Derby_Pit", "countdown: GO!", "finish: classic", "winner: ",
+                           "results: screen", "saved record: total kills"})
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
 }
 
@@ -151,9 +151,11 @@ TEST_F(Session, AFreeRideOnAutopilotCollectsTheCoinsAndTheNextRunFindsThemGone) 
   o.autopilot = true;
   o.seconds = 150;
   ASSERT_EQ(Run(o), 0) << printed;
-  for (const char* line : {"scene Freeride_City", "free ride: 0 of 16 coin(s) collected before",
-                           "coin collected: 1/16, wallet 500", "coin collected: 16/16",
-                           "saved record: free-ride coins 16 collected, flags 1111111111111111"})
+  for (const char* line :
+       {"scene Freeride_City", "free ride: 0 of 16 coin(s) collected before, 6 pickup(s)",
+        "coin collected: 1/16, wallet 500", "coin collected: 16/16", "pickup collected: Nitro",
+        "pickup collected: Shield",
+        "saved record: free-ride coins 16 collected, flags 1111111111111111"})
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
   // What storage holds, read back over the record in memory: every coin paid once.
   GameData::SavedValues() = SavedValues();
