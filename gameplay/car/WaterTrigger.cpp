@@ -20,8 +20,8 @@ VehicleCamera* KitCamera() {
 }  // namespace
 
 void WaterTrigger::OnTriggerEnter(Collider* other) {
+  Rigidbody* rb = bodies_.Enter(other);
   if (isDrowning) return;
-  Rigidbody* rb = other ? other->attachedRigidbody() : nullptr;
   VehicleController* car = rb ? rb->GetComponent<VehicleController>() : nullptr;
   VehicleSceneManager* vsm = VehicleSceneManager::Instance();
   if (!car || !vsm || vsm->activePlayerVehicle.get() != car) return;
@@ -33,11 +33,16 @@ void WaterTrigger::OnTriggerEnter(Collider* other) {
   StartRoutine(Respawn(car));
 }
 
+void WaterTrigger::OnTriggerExit(Collider* other) {
+  bodies_.Exit(other);
+}
+
 Routine WaterTrigger::Respawn(Ref<VehicleController> car) {
   co_await WaitForSeconds(1);
   // A reset cooling down from an earlier one would refuse, and the car would stay under water
-  // for good (it never enters again while it is inside): the reset waits for the cooldown.
-  while (car && !Wrecked(car.get()) && car->rigid() &&
+  // for good (it never enters again while it is inside): the reset waits for the cooldown, as
+  // long as the car is still in this water.
+  while (car && !Wrecked(car.get()) && car->rigid() && bodies_.Contains(car->rigid()) &&
          (car->manualResetOnCooldown || car->rigid()->isKinematic()))
     co_await NextFixedStep();
   VehicleController* c = car.get();
@@ -48,6 +53,8 @@ Routine WaterTrigger::Respawn(Ref<VehicleController> car) {
   c->isDynamicDrag = true;
   c->rigid()->SetDrag(0.01f);
   isDrowning = false;
+  // Refused only when the wait ended with the car already out of this water (another reset
+  // took it out): then there is nothing to put back.
   VehicleControllerMembers::Of(c)->CheckReset(c->GetComponent<CarInfo>());
   if (VehicleCamera* cam = KitCamera()) cam->SetTarget(c);
   if (MatchHud* gui = MatchHud::Current.get()) {

@@ -3,6 +3,7 @@
 // the water.
 #pragma once
 
+#include "gameplay/world/BodiesInside.h"
 #include "platform/engine.h"
 #include "platform/vehicle.h"
 
@@ -12,7 +13,9 @@ class WaterTrigger : public dm::Component {
   bool isDrowning = false;
 
   void OnTriggerEnter(dm::Collider* other) override;
+  void OnTriggerExit(dm::Collider* other) override;
 
  private:
   dm::Routine Respawn(dm::Ref<dm::VehicleController> car);
+  BodiesInside bodies_;
 };

@@ -37,6 +37,11 @@ class BodiesInside {
       }
     return nullptr;
   }
+  bool Contains(const dm::Rigidbody* rb) const {
+    for (const auto& e : inside_)
+      if (e.first.get() == rb) return true;
+    return false;
+  }
 
  private:
   std::vector<std::pair<dm::Ref<dm::Rigidbody>, int>> inside_;

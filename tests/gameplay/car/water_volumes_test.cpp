@@ -163,6 +163,25 @@ TEST_F(WaterTest, AResetStillCoolingDownIsWaitedForSoTheCarIsNeverLeftInTheWater
   EXPECT_EQ(camera->playerCar.get(), player());
 }
 
+TEST_F(WaterTest, ACarTakenOutOfTheWaterWhileTheResetCoolsDownIsNotPutBackAgain) {
+  DriveUpTheLand();
+  VehicleControllerMembers::Of(player())->StartManualResetCooldown();
+  Put(player(), {0, -3, 130});
+  Frames(2);
+  ASSERT_TRUE(drowning->isDrowning);
+  Seconds(1.2);
+  ASSERT_TRUE(player()->manualResetOnCooldown);
+  // Something else takes the car out of the water and onto the land.
+  Put(player(), {0, 0.05f, -40});
+  while (player()->manualResetOnCooldown) Frames(1);
+  Frames(3);
+  EXPECT_FALSE(drowning->isDrowning);
+  EXPECT_LT(std::fabs(player()->transform()->position().z + 40), 1.0f);
+  EXPECT_FALSE(player()->manualResetOnCooldown);
+  EXPECT_TRUE(HudShown());
+  EXPECT_EQ(camera->playerCar.get(), player());
+}
+
 TEST_F(WaterTest, ACarWreckedUnderWaterIsNotRespawnedByItAndTheWaterWaitsForTheNext) {
   DriveUpTheLand();
   Put(player(), {0, -3, 130});
