@@ -9,13 +9,16 @@
 #include "frontend/hud/PlayStartPanel.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/modes/Coin.h"
 #include "gameplay/modes/DerbyInfo.h"
 #include "gameplay/modes/DerbyManager.h"
+#include "gameplay/modes/FreemodeManager.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/scoring/Listener.h"
+#include "gameplay/world/PowerUp.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -84,6 +87,62 @@ struct DerbyWatch {
   }
 };
 
+// Free ride: the autopilot heads for the nearest coin or pickup still on the map; each coin and
+// pickup collected is told, a coin with the wallet after it; the end tells the stored coin flags.
+struct FreeRideWatch {
+  int told = -1;
+  std::vector<std::pair<dm::Ref<PowerUp>, bool>> pickups;
+  template <class Say>
+  void Step(Say& say) {
+    FreemodeManager* fm = FreemodeManager::Instance.get();
+    // The coins are counted on the manager's first frame.
+    if (!fm || !fm->isStarted) return;
+    if (told < 0) {
+      told = fm->coinsCollected;
+      for (PowerUp* p : dm::Engine::Get().FindObjectsOfType<PowerUp>())
+        pickups.push_back({p, false});
+      say("free ride: %d of %d coin(s) collected before, %d pickup(s) on the map", told,
+          static_cast<int>(fm->coins.size()), static_cast<int>(pickups.size()));
+    }
+    if (fm->coinsCollected > told) {
+      told = fm->coinsCollected;
+      say("coin collected: %d/%d, wallet %d", told, static_cast<int>(fm->coins.size()),
+          GameData::Money());
+    }
+    for (auto& [ref, seen] : pickups)
+      if (PowerUp* p = ref.get(); p && p->isPicked && !seen) {
+        seen = true;
+        say("pickup collected: %s", p->gameObject()->name.c_str());
+      }
+    auto* vsm = dm::VehicleSceneManager::Instance();
+    dm::VehicleController* car = vsm ? vsm->activePlayerVehicle.get() : nullptr;
+    auto* ai = car ? car->GetComponent<dm::VehicleAiController>() : nullptr;
+    if (!ai) return;
+    dm::GameObject* best = nullptr;
+    float bestD = 0;
+    auto consider = [&](dm::GameObject* go) {
+      float d = dm::Vec3::Distance(go->transform().position(), car->transform()->position());
+      if (!best || d < bestD) {
+        best = go;
+        bestD = d;
+      }
+    };
+    for (auto& ref : fm->coins)
+      if (Coin* c = ref.get(); c && !c->isCollected) consider(c->gameObject());
+    for (auto& [ref, seen] : pickups)
+      if (PowerUp* p = ref.get(); p && !p->isPicked) consider(p->gameObject());
+    ai->targetChase = best;
+  }
+  template <class Say>
+  static void PrintRecord(Say& say) {
+    auto& saved = GameData::SavedValues().GetRace(FreemodeManager::kSavedMode, 0, 0);
+    std::string flags;
+    for (size_t i = 0; i < saved.coins.size(); ++i) flags += saved.coins[i] ? '1' : '0';
+    say("saved record: free-ride coins %d collected, flags %s", saved.goal,
+        flags.empty() ? "none" : flags.c_str());
+  }
+};
+
 // A label's text each time it changes while it is shown.
 struct Watch {
   std::string last;
@@ -104,6 +163,14 @@ bool Visible(const dm::Ref<dm::GameObject>& go) {
 // as the bots of this race.
 void GiveToAutopilot(dm::VehicleController* car) {
   auto* ai = car->gameObject()->AddComponent<dm::VehicleAiController>();
+  if (FreemodeManager::Instance) {
+    // Free ride's autopilot chases the coins, which the session points it at; no bot members,
+    // which would choose cars to chase instead.
+    ai->navigationMode = dm::VehicleAiController::NavigationMode::ChaseTarget;
+    ai->maximumSpeed = 70;
+    ai->obstacleLayers = static_cast<int>(GameData::GameSettings().obstacleLayerMask);
+    return;
+  }
   VehicleAiMembers::Of(ai);
   if (DerbyManager::Instance) {
     // A derby's autopilot chases the other cars, as the bots do.
@@ -198,6 +265,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     auto& record = GameData::SavedValues();
     say("saved record: money %d, total money %d, experience %d, level %d", record.Money,
         record.TotalMoney, record.TotalExp, GameData::Level());
+    if (opt.mode == "freeride") FreeRideWatch::PrintRecord(say);
     return 0;
   };
 
@@ -231,11 +299,14 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     return 1;
   }
   auto& races = modes[m].stages[opt.stage].modesDatas;
-  if (opt.race < 0 || opt.race >= static_cast<int>(races.size())) {
+  // Free ride plays the stage's first map, the race number being its zone, as the zone screen
+  // has it (a zone the map lacks starts the car on the map's fallback points).
+  const bool zoned = mode == SessionData::SingleMode::Freeride;
+  if (opt.race < 0 || races.empty() || (!zoned && opt.race >= static_cast<int>(races.size()))) {
     say("session: stage %d of %s has no race %d", opt.stage, opt.mode.c_str(), opt.race);
     return 1;
   }
-  ModeData& entry = races[opt.race];
+  ModeData& entry = races[zoned ? 0 : opt.race];
   // The menu's locks: a career stage by level and its maps by the stars earned on the maps
   // before them; derby zones and free-ride maps by their own level.
   int levelNeed = mode == SessionData::SingleMode::Race ? modes[m].stages[opt.stage].levelNeed
@@ -290,6 +361,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   // The match.
   Watch countdown, laps, place, enemies;
   DerbyWatch derbyWatch;
+  FreeRideWatch freeRideWatch;
   // The bonus targets as they are drawn and as each is reached.
   bool targetsTold = false;
   std::vector<bool> targetReached;
@@ -344,6 +416,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     if (enemies.Changed(gui->enemiesLeft) && gui->enemiesNum)
       say("%s: %s", gui->enemiesNum->plainText().c_str(), enemies.last.c_str());
     derbyWatch.Step(say);
+    freeRideWatch.Step(say);
     GameOverPanel* r = gui->gameOverPanel.get();
     if (r && !finished && (Visible(r->popupCompleted) || Visible(r->popupCrashed))) {
       finished = true;

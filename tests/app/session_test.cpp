@@ -145,6 +145,44 @@ TEST_F(Session, TheSecondArenaWithItsFloodingBasinRunsToItsResultsOnceThePlayerM
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
 }
 
+TEST_F(Session, AFreeRideOnAutopilotCollectsTheCoinsAndTheNextRunFindsThemGone) {
+  SessionOptions o;
+  o.mode = "freeride";
+  o.autopilot = true;
+  o.seconds = 150;
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line :
+       {"scene Freeride_City", "free ride: 0 of 16 coin(s) collected before, 6 pickup(s)",
+        "coin collected: 1/16, wallet 500", "coin collected: 16/16", "pickup collected: Nitro",
+        "pickup collected: Shield",
+        "saved record: free-ride coins 16 collected, flags 1111111111111111"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+  // What storage holds, read back over the record in memory: every coin paid once.
+  GameData::SavedValues() = SavedValues();
+  GameData::Load();
+  auto& saved = GameData::SavedValues().GetRace(1, 0, 0);
+  EXPECT_EQ(saved.goal, 16);
+  EXPECT_GE(GameData::Money(), 16 * 500);
+
+  const int money = GameData::Money();
+  // Back to the menu, as the pause's menu button takes the player, and into free ride again.
+  ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/HUD/ControlButtons/BtnPause"));
+  ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/Pause/BtnMenu"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  o.seconds = 30;
+  // Another zone of the same map: the race number is the zone, as on the zone screen.
+  o.race = 2;
+  ASSERT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("(scene Freeride_City)")) << printed;
+  EXPECT_EQ(SessionData::Instance()->currentBiom, 2);
+  EXPECT_TRUE(Printed("free ride: 16 of 16 coin(s) collected before")) << printed;
+  // The pickups are the match's: every visit has them again.
+  EXPECT_TRUE(Printed("pickup collected:")) << printed;
+  EXPECT_FALSE(Printed("coin collected:")) << printed;
+  GameData::Load();
+  EXPECT_EQ(GameData::Money(), money);
+}
+
 TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {
   namespace drv = dm::ui::driver;
   SessionOptions o;
