@@ -2,6 +2,7 @@
 
 #include "content/catalogue_check.h"
 #include "content/hud_content.h"
+#include "content/menu_content.h"
 #include "content/physics_content.h"
 #include "content/race_content.h"
 #include "content/scoring_content.h"
@@ -15,6 +16,7 @@ void RegisterContent(dm::Engine& engine) {
   RegisterStateContent(engine);
   content::RegisterPhysicsContent(engine);
   RegisterUiContent(engine);
+  RegisterMenuContent(engine);
   RegisterHudContent(engine);
   content::RegisterRaceContent(engine);
   content::RegisterScoringContent(engine);

@@ -1,5 +1,7 @@
 #include "frontend/garage/GarageManager.h"
 
+#include "frontend/widgets/CustomButton.h"
+
 dm::Ref<GarageManager> GarageManager::Instance;
 
 namespace {
@@ -12,4 +14,10 @@ void ForgetGarage() {
 
 void GarageManager::OnCreate() {
   Instance = this;
+}
+
+void GarageManager::SendListenerToDriveToGame(std::function<void()> action) {
+  if (!btnDriveToGame) return;
+  btnDriveToGame->myClickEvent.Clear();
+  btnDriveToGame->myClickEvent.Add(this, std::move(action));
 }
