@@ -190,7 +190,10 @@ MenuResult DriveMenuToMatch(dm::Engine& engine, const MenuDriveHooks& hooks,
            (GarageManager::Instance && GarageManager::Instance->garageGui &&
             GarageManager::Instance->garageGui->activeInHierarchy());
   };
-  if (!d.Tap(tile, loading)) return failed();
+  if (!d.Tap(tile, loading)) {
+    if (!hooks.timeUp()) d.Say("session: the scene " + scene + " could not be loaded");
+    return failed();
+  }
   d.ThroughGarage();
   return MenuResult::Reached;
 }

@@ -223,6 +223,22 @@ TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
   EXPECT_EQ(s.timeReqs, entry.GetTimes());
 }
 
+TEST_F(Session, AMapOutsideItsListsViewIsDraggedIntoViewBeforeTheTap) {
+  // Six maps in the first stage: the last ones stand beyond the list's right edge.
+  auto& maps = GameData::ModesData().modes[0].stages[0].modesDatas;
+  maps.resize(6, maps[0]);
+  for (auto& m : maps) m.starReq = 0;
+  SessionOptions o;
+  o.mode = "race";
+  o.race = 5;
+  o.seconds = 2;
+  ASSERT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("menu: drag UI/Maps/Scroll/Grid/Map")) << printed;
+  EXPECT_TRUE(Printed("menu: tap UI/Maps/Scroll/Grid/Map5")) << printed;
+  EXPECT_EQ(SessionData::Instance()->currentRace, 5);
+  EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
+}
+
 TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
   struct Case {
     std::string mode;

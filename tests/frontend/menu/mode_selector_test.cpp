@@ -171,6 +171,18 @@ TEST_F(ModeSelectorTest, AMapTapHandsTheChoiceToTheSessionAndLoadsItsScene) {
   EXPECT_EQ(loaded, "Race_Sprint");
 }
 
+TEST_F(ModeSelectorTest, AMapWhoseSceneCannotLoadLeavesThePlayerOnTheMenuWithoutTheLoadingPopup) {
+  Maps(0)[0].mapIndex = 99;
+  OpenStage(0);
+  dmtest::LogCapture log;
+  ASSERT_TRUE(Tap(MapTile(0)));
+  EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
+  Frames(10);  // past the popup's 0.1 s
+  EXPECT_FALSE(Visible("UI/Popups/PopupLoading"));
+  EXPECT_EQ(engine().ActiveScene(), "Menu");
+  EXPECT_TRUE(log.Contains("names no scene")) << "the reason is told";
+}
+
 TEST_F(ModeSelectorTest, OnTheWayToAMatchTheGarageConfirmsTheCarAndItsDriveButtonLoads) {
   OpenStage(0);
   // A garage screen with its back and drive buttons, as the garage builds it.
