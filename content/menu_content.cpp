@@ -107,9 +107,14 @@ GameObject* BuildStageTile(bool biome) {
 BonusTargetItem* BuildTargetRow() {
   GameObject* go = Node("TargetRow", nullptr);
   auto* row = go->AddComponent<BonusTargetItem>();
-  row->title = Text(go, "Title", "", {-40, 0, 0});
-  row->progress = Text(go, "Progress", "", {80, 0, 0});
-  row->done = Text(go, "Done", "OK", {80, 0, 0});
+  row->title = Text(go, "Title", "", {-30, 0, 0});
+  row->progress = Text(go, "Progress", "", {85, 0, 0});
+  row->done = Text(go, "Done", "OK", {85, 0, 0});
+  // Small print: three rows fit a tile.
+  for (ui::Label* l : {row->title.get(), row->progress.get(), row->done.get()}) {
+    l->fontSize = 13;
+    l->width = l == row->title.get() ? 150 : 50;
+  }
   row->done->gameObject()->SetActive(false);
   return row;
 }
@@ -118,7 +123,7 @@ GameObject* BuildMapTile(bool zone) {
   GameObject* go = TileBody(zone ? "Zone" : "Map");
   auto* tile = go->AddComponent<MapItem>();
   tile->portrait = go->GetComponent<ui::Sprite>();
-  tile->levelName = Text(go, "LevelName", "", {0, 120, 0});
+  tile->levelName = Text(go, "LevelName", "", {0, 125, 0});
   GameObject* completed = Node("Completed", go, {}, false);
   Text(completed, "Text", "3/3");
   GameObject* active = Node("Active", go, {}, false);
@@ -144,7 +149,7 @@ GameObject* BuildMapTile(bool zone) {
   GameObject* rows = Node("Grid", targets);
   auto* grid = rows->AddComponent<ui::Grid>();
   grid->arrangement = ui::Grid::Arrangement::Vertical;
-  grid->cellHeight = 24;
+  grid->cellHeight = 20;
   tile->bonusTargetParent = grid;
   tile->bonusTargetItemPrefab = Engine::Get().LoadTemplate(kTargetRow);
   if (zone) {
