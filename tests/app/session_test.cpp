@@ -239,6 +239,32 @@ TEST_F(Session, AMapOutsideItsListsViewIsDraggedIntoViewBeforeTheTap) {
   EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
 }
 
+TEST_F(Session, NextAfterAStagesLastRaceReopensTheCareerWithTheStarsJustEarned) {
+  namespace drv = dm::ui::driver;
+  GameData::ModesData().modes[0].stages[0].modesDatas.resize(1);  // the race ends its stage
+  SessionOptions o;
+  o.mode = "race";
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  int stars = RaceManager::SavedStars(0, 0, 0);
+  ASSERT_GE(stars, 1) << printed;
+
+  ASSERT_TRUE(drv::Tap("MatchUI/Results/PopupGameOver/Buttons/BtnNext"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  EXPECT_EQ(engine().ActiveScene(), "Menu");
+  EXPECT_TRUE(drv::Visible("UI/Stages"));
+  EXPECT_FALSE(drv::Visible("UI/MainPage"));
+  EXPECT_EQ(SessionData::Instance()->lastMenuState, SessionData::LastMenuState::MainPage);
+  ASSERT_TRUE(drv::Tap("UI/Stages/Scroll/Grid/Stage0"));
+  Frames(1);
+  int shown = 0;
+  for (int k = 0; k < 3; ++k)
+    if (auto* star =
+            drv::Get<dm::ui::Sprite>("UI/Maps/Scroll/Grid/Map0/Stars/Star" + std::to_string(k)))
+      shown += star->spriteName == "star_on" ? 1 : 0;
+  EXPECT_EQ(shown, stars);
+}
+
 TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
   struct Case {
     std::string mode;
