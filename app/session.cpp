@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "app/menu_drive.h"
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/PlayStartPanel.h"
@@ -276,10 +277,12 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     say("session: the menu never came up");
     return 1;
   }
-  stepUntil([&, since = engine.unscaledTime()] { return engine.unscaledTime() - since >= 0.5; });
+  // Half a second on the menu before the match loads, as before: 0.4 s before the taps, and the
+  // map's 0.1 s under the loading popup (the pages open on the tap itself).
+  stepUntil([&, since = engine.unscaledTime()] { return engine.unscaledTime() - since >= 0.4; });
   if (timeUp()) return endedAsAsked();
 
-  // The choice, as the mode selection writes it.
+  // The choice, checked against the catalogue; the menu's own pages then say what is open.
   SessionData::SingleMode mode;
   if (opt.mode == "race")
     mode = SessionData::SingleMode::Race;
@@ -307,51 +310,21 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     return 1;
   }
   ModeData& entry = races[zoned ? 0 : opt.race];
-  // The menu's locks: a career stage by level and its maps by the stars earned on the maps
-  // before them; derby zones and free-ride maps by their own level.
-  int levelNeed = mode == SessionData::SingleMode::Race ? modes[m].stages[opt.stage].levelNeed
-                                                        : entry.levelNeed;
-  if (GameData::Level() < levelNeed) {
-    say("session: %s is locked: it needs level %d, the player is level %d", entry.name.c_str(),
-        levelNeed, GameData::Level());
-    return 1;
-  }
-  if (mode == SessionData::SingleMode::Race && entry.starReq > 0) {
-    int stars = 0;
-    for (int j = 0; j < opt.race; ++j) stars += RaceManager::SavedStars(m, opt.stage, j);
-    if (stars < entry.starReq) {
-      say("session: %s is locked: it needs %d star(s) from the races before it, the player has %d",
-          entry.name.c_str(), entry.starReq, stars);
-      return 1;
-    }
-  }
   const auto& scenes = GameData::SceneData().scenesInfos;
   if (entry.mapIndex < 0 || entry.mapIndex >= static_cast<int>(scenes.size())) {
     say("session: %s names map %d, which the scene catalogue does not hold", entry.name.c_str(),
         entry.mapIndex);
     return 1;
   }
+  // Free ride plays its first map; the race number picks a biome of it.
+  const std::string scene =
+      scenes[(mode == SessionData::SingleMode::Freeride ? races[0] : entry).mapIndex].name;
   SessionData& s = *SessionData::Instance();
-  s.MultiplayerMode = false;
-  s.singleMode = mode;
-  s.currentStage = opt.stage;
-  s.currentRace = opt.race;
-  const auto& times = entry.GetTimes();
-  const auto& rewards = entry.GetRewards();
-  s.timeReqs.assign(times.begin(), times.end());
-  s.rewards.assign(rewards.begin(), rewards.end());
-  s.expRewards = s.rewards;
-  s.isStartFromGarage = true;
-  s.lastMenuState = mode == SessionData::SingleMode::Race    ? SessionData::LastMenuState::Career
-                    : mode == SessionData::SingleMode::Derby ? SessionData::LastMenuState::Derby
-                                                             : SessionData::LastMenuState::MainPage;
-  const std::string scene = scenes[entry.mapIndex].name;
-  say("session: %s, stage %d, race %d: %s (scene %s), %d lap(s)", opt.mode.c_str(), opt.stage + 1,
-      opt.race + 1, entry.name.c_str(), scene.c_str(), entry.laps);
-  if (!SceneLoader::LoadLevelByName(scene)) {
-    say("session: the scene %s could not be loaded", scene.c_str());
-    return 1;
-  }
+  MenuDriveHooks hooks{[&](const std::string& line) { say("%s", line.c_str()); },
+                       [&](const std::function<bool()>& done) { return stepUntil(done); }, timeUp};
+  MenuResult went = DriveMenuToMatch(engine, hooks, mode, opt.stage, opt.race, entry, scene);
+  if (went == MenuResult::TimeUp) return endedAsAsked();
+  if (went == MenuResult::Refused) return 1;
   if (!stepUntil([&] { return engine.ActiveScene() == scene && InGameGUI::Instance; })) {
     if (timeUp()) return endedAsAsked();
     say("session: the match scene never came up");

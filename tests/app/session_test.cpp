@@ -9,7 +9,9 @@
 #include <string>
 
 #include "content/content.h"
+#include "frontend/garage/GarageManager.h"
 #include "frontend/hud/InGameGUI.h"
+#include "frontend/widgets/CustomButton.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/BonusTargetManager.h"
@@ -215,6 +217,90 @@ TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn)
   // The sprint's own limits are the ones in play now.
   auto& sprint = GameData::ModesData().modes[0].stages[0].modesDatas[1];
   EXPECT_EQ(s.timeReqs, sprint.GetTimes());
+}
+
+TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
+  namespace drv = dm::ui::driver;
+  // The menu has a garage that asks to confirm the car on the way to a match.
+  bool built = false;
+  SessionOptions o;
+  o.mode = "race";
+  o.seconds = 3;  // into the countdown
+  o.beforeStep = [&] {
+    dm::GameObject* garage = drv::Find("UI/Garage");
+    if (built || engine().ActiveScene() != "Menu" || !garage) return true;
+    built = true;
+    dm::GameObject* drive = dm::CreateObject("BtnDrive", &garage->transform());
+    drive->AddComponent<dm::ui::Sprite>();
+    drive->AddComponent<dm::ui::HitArea>();
+    auto* manager = dm::CreateObject("GarageLogic", &drv::Find("UI")->transform())
+                        ->AddComponent<GarageManager>();
+    manager->garageGui = garage;
+    manager->btnDriveToGame = drive->AddComponent<CustomButton>();
+    return true;
+  };
+  ASSERT_EQ(Run(o), 0) << printed;
+  ASSERT_TRUE(built);
+  size_t at = 0;
+  for (const char* line :
+       {"menu: tap UI/MainPage/BtnPlay", "menu: tap UI/ModePage/BtnCareer",
+        "menu: tap UI/Stages/Scroll/Grid/Stage0", "scene Race_Circuit",
+        "menu: tap UI/Maps/Scroll/Grid/Map0", "menu: tap UI/Garage/BtnDrive", "countdown: 3"}) {
+    size_t found = printed.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
+    at = found;
+  }
+  // What the match plays is what the menu wrote.
+  EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
+  SessionData& s = *SessionData::Instance();
+  EXPECT_EQ(s.singleMode, SessionData::SingleMode::Race);
+  EXPECT_EQ(s.currentStage, 0);
+  EXPECT_EQ(s.currentRace, 0);
+  EXPECT_FALSE(s.isStartFromGarage);
+  auto& entry = GameData::ModesData().modes[0].stages[0].modesDatas[0];
+  EXPECT_EQ(s.timeReqs, entry.GetTimes());
+}
+
+TEST_F(Session, AMapOutsideItsListsViewIsDraggedIntoViewBeforeTheTap) {
+  // Six maps in the first stage: the last ones stand beyond the list's right edge.
+  auto& maps = GameData::ModesData().modes[0].stages[0].modesDatas;
+  maps.resize(6, maps[0]);
+  for (auto& m : maps) m.starReq = 0;
+  SessionOptions o;
+  o.mode = "race";
+  o.race = 5;
+  o.seconds = 2;
+  ASSERT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("menu: drag UI/Maps/Scroll/Grid/Map")) << printed;
+  EXPECT_TRUE(Printed("menu: tap UI/Maps/Scroll/Grid/Map5")) << printed;
+  EXPECT_EQ(SessionData::Instance()->currentRace, 5);
+  EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
+}
+
+TEST_F(Session, NextAfterAStagesLastRaceReopensTheCareerWithTheStarsJustEarned) {
+  namespace drv = dm::ui::driver;
+  GameData::ModesData().modes[0].stages[0].modesDatas.resize(1);  // the race ends its stage
+  SessionOptions o;
+  o.mode = "race";
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  int stars = RaceManager::SavedStars(0, 0, 0);
+  ASSERT_GE(stars, 1) << printed;
+
+  ASSERT_TRUE(drv::Tap("MatchUI/Results/PopupGameOver/Buttons/BtnNext"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  EXPECT_EQ(engine().ActiveScene(), "Menu");
+  EXPECT_TRUE(drv::Visible("UI/Stages"));
+  EXPECT_FALSE(drv::Visible("UI/MainPage"));
+  EXPECT_EQ(SessionData::Instance()->lastMenuState, SessionData::LastMenuState::MainPage);
+  ASSERT_TRUE(drv::Tap("UI/Stages/Scroll/Grid/Stage0"));
+  Frames(1);
+  int shown = 0;
+  for (int k = 0; k < 3; ++k)
+    if (auto* star =
+            drv::Get<dm::ui::Sprite>("UI/Maps/Scroll/Grid/Map0/Stars/Star" + std::to_string(k)))
+      shown += star->spriteName == "star_on" ? 1 : 0;
+  EXPECT_EQ(shown, stars);
 }
 
 TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
