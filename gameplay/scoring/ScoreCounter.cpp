@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "gameplay/car/CarHealth.h"
-#include "gameplay/car/VehicleDamageMembers.h"
 #include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/car/VehicleDamageMembers.h"
 #include "state/CurrencyManager.h"
 #include "state/GameData.h"
 #include "state/SessionData.h"

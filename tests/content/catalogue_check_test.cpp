@@ -32,7 +32,6 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
       {"Freeride_City", true, "Infos/ScenesData", "scenesInfos[2].name"},
       {"MapSettings/Freeride_Industrial", false, "Infos/ModesData",
        "modes[1].stages[0].modesDatas[1].settingsPrefab"},
-      {"Characters/Maneken", false, "Infos/GameSettings", "manekenPrefab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -48,10 +47,11 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     }
   }
   // Paths with content are not told: the maps, their settings, the cars, the gate effect, the
-  // listeners.
+  // listeners, the standing driver, the HUD marks.
   for (const char* path : {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'",
                            "'Race/Checkpoint'", "'Derby_Arena'", "'MapSettings/Derby_Arena'",
-                           "'Listeners/DriftListener'"})
+                           "'Listeners/DriftListener'", "'Characters/Maneken'",
+                           "'UI/RaceIndicator'", "'UI/FreemodeIndicator'", "'UI/DerbyIndicator'"})
     EXPECT_EQ(LinesWith(log, path), 0) << path;
   // The count it gives is the lines it told.
   dmtest::LogCapture again;
