@@ -46,6 +46,9 @@ dm::GameObject* BuildBotCanvas();
 // The race's next-gate marker ("UI/RaceIndicator"): an icon over the gate, an arrow at the
 // screen's edge while the gate is out of view.
 dm::GameObject* BuildRaceIndicator();
+// Free ride's coin marker ("UI/FreemodeIndicator") and the mark on every derby opponent
+// ("UI/DerbyIndicator"), each with the same two looks.
 dm::GameObject* BuildFreemodeIndicator();
+dm::GameObject* BuildDerbyIndicator();
 
 }  // namespace match_ui
