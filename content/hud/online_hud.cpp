@@ -158,6 +158,11 @@ void BuildOnlineHud(GameObject* root, InGameGUI* gui) {
   GameObject* hud = gui->popupHUD.get();
   GameObject* online = Node("Online", hud);
   online->AddComponent<DisableIfOffline>();
+  // The ping and the player count stand on the HUD's top line in online play only.
+  for (ui::Label* l : {gui->ping.get(), gui->onlinePlayersNum.get()}) {
+    l->gameObject()->AddComponent<DisableIfOffline>();
+    l->gameObject()->SetActive(true);
+  }
   BuildPlayerList(root, online);
   BuildChat(hud);
   CustomButton* ready = Captioned(online, "BtnReady", "READY", {0, -200, 0}, nullptr, 160, 60, 5);

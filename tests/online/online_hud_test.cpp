@@ -425,6 +425,8 @@ TEST_F(OnlineHudTest, OnlyOnlineSessionsHaveTheChatAndTheListAndOnlyARaceTheRead
     Frames(1);
     EXPECT_EQ(drv::Visible(kChat), c.chat);
     EXPECT_EQ(drv::Visible("MatchUI/HUD/Online/BtnPlayers"), c.chat);
+    EXPECT_EQ(drv::Visible("MatchUI/HUD/Ping"), c.chat);
+    EXPECT_EQ(drv::Visible("MatchUI/HUD/PlayersNum"), c.chat);
     EXPECT_EQ(drv::Visible("MatchUI/HUD/Online/BtnReady"), c.ready);
     auto* input = drv::Get<dm::ui::InputField>(kInput);
     ASSERT_TRUE(input);
