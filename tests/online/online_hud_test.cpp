@@ -170,7 +170,7 @@ TEST_F(OnlineHudTest, ChatLinesGoBothWaysThroughTheServiceAndReachALateJoiner) {
   ASSERT_TRUE(Say(ann, "Ann", "hi back"));
   ASSERT_TRUE(Run([] { return ChatLines().size() == 2; }));
   EXPECT_EQ(ChatLines()[1], "[b]Ann[/b]: hi back");
-  EXPECT_EQ(drv::Text(kChat + "/Lines/" + std::string("ChatLine")), "Here: hello there");
+  EXPECT_EQ(drv::Text(kChat + "/Lines/ChatLine"), "Here: hello there");
 
   // The room's earlier lines wait for whoever joins later.
   Peer& cat = AddPeer("Cat", "C3");
