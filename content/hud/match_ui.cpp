@@ -55,6 +55,7 @@ GameObject* BuildMatchScreens() {
   BuildPause(root, gui);
   BuildResults(root, gui);
   BuildSplash(root, gui);
+  BuildOnlineHud(root, gui);
   GameObject* locker = screen::Node("UILocker", root, {}, false);
   screen::Picture(locker, 1600, 700, 100)->SetAlpha(0);
   locker->AddComponent<ui::HitArea>();

@@ -41,6 +41,10 @@ void BuildStartPanel(dm::GameObject* root, InGameGUI* gui);
 void BuildPause(dm::GameObject* root, InGameGUI* gui);
 void BuildResults(dm::GameObject* root, InGameGUI* gui);
 void BuildSplash(dm::GameObject* root, InGameGUI* gui);
+// The online pieces: the player list, the chat, the ready toggle.
+void BuildOnlineHud(dm::GameObject* root, InGameGUI* gui);
+// The chat's scene view id, the same on every client (below the arena machines' ids).
+inline constexpr int kChatViewId = 1;
 // The "BotCanvas" template.
 dm::GameObject* BuildBotCanvas();
 // The race's next-gate marker ("UI/RaceIndicator"): an icon over the gate, an arrow at the
