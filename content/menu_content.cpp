@@ -379,7 +379,9 @@ void BuildMenuScreen() {
   derbyMapsBack->toOpen = derbyModes;
   derbyMapsBack->toClose = derbyMaps;
 
-  freeride->myClickEvent.Add(selector, [selector] { selector->SelectMode(1); });
+  freeride->toOpen = freePage;
+  freeride->toClose = modes;
+  freeride->myClickEvent.Add(selector, [selector] { selector->SetUpFreemode(); });
   freeBack->toOpen = modes;
   freeBack->toClose = freePage;
 

@@ -9,6 +9,7 @@
 #include "frontend/menu/ModeSelector.h"
 #include "frontend/menu/StageItem.h"
 #include "frontend/widgets/CustomButton.h"
+#include "gameplay/modes/Coin.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/BonusTargetItem.h"
 #include "tests/frontend/menu/menu_fixture.h"
@@ -271,6 +272,56 @@ TEST_F(ModeSelectorTest, TheDerbyZonesShowTheDerbysOwnTargetFlagsWhateverModeCam
   ASSERT_TRUE(first && first->done && first->progress);
   EXPECT_TRUE(first->done->gameObject()->activeSelf());
   EXPECT_FALSE(first->progress->gameObject()->activeSelf());
+}
+
+TEST_F(ModeSelectorTest, TheFreeRideZonesCountTheirStoredCoinsAndATileRidesItsZone) {
+  // The city's zones hold 6, 5 and 5 coins, numbered across the zones in that order: coins 0
+  // and 5 are the first zone's, 6 to 10 the whole second zone.
+  auto& saved = GameData::SavedValues().GetRace(1, 0, 0);
+  for (int coin : {0, 5, 6, 7, 8, 9, 10}) saved.SaveCoin(coin);
+  saved.goal = 7;
+  OpenMenu();
+  ASSERT_TRUE(Tap("UI/MainPage/BtnPlay"));
+  EXPECT_EQ(ModeSelector::Instance->statFreemode, "7/26");  // both maps' coins
+  ASSERT_TRUE(Tap("UI/ModePage/BtnFreeride"));
+  ASSERT_TRUE(Visible("UI/FreemodeMaps"));
+  EXPECT_FALSE(Visible("UI/ModePage"));
+  SessionData& s = Session();
+  EXPECT_EQ(s.singleMode, SessionData::SingleMode::Freeride);
+  EXPECT_EQ(s.currentScreen.get(), drv::Find("UI/FreemodeMaps"));
+  const std::string zone = "UI/FreemodeMaps/Scroll/Grid/Biome";
+  struct Case {
+    int tile;
+    const char* title;
+    bool done;
+    const char* count;
+    const char* reward;
+  } cases[] = {{0, "Old Town", false, "2 / 6", "2000"},
+               {1, "Harbour", true, "5 / 5", ""},
+               {2, "Hill", false, "0 / 5", "2500"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tile);
+    const std::string tile = zone + std::to_string(c.tile);
+    ASSERT_TRUE(Visible(tile));
+    EXPECT_EQ(drv::Text(tile + "/Title"), c.title);
+    EXPECT_EQ(Visible(tile + "/Done"), c.done);
+    EXPECT_EQ(Visible(tile + "/Unlock"), !c.done);
+    EXPECT_FALSE(Visible(tile + "/Lock"));
+    if (c.done) {
+      EXPECT_EQ(drv::Text(tile + "/Done/CompletedPercent"), c.count);
+    } else {
+      EXPECT_EQ(drv::Text(tile + "/Unlock/Progress"), c.count);
+      EXPECT_EQ(drv::Text(tile + "/Unlock/RewardCash"), c.reward);
+    }
+  }
+  EXPECT_FALSE(drv::Find(zone + "3"));
+  // The copy the zones are read from stands switched off: its coins are nobody's to collect.
+  for (Coin* coin : engine().FindObjectsOfType<Coin>(true))
+    EXPECT_FALSE(coin->gameObject()->activeInHierarchy());
+
+  ASSERT_TRUE(Tap(zone + "2"));
+  EXPECT_EQ(s.currentRace, 2);
+  EXPECT_EQ(s.currentStage, 0);
 }
 
 TEST_F(ModeSelectorTest, BackFromTheMapsGoesToTheStagesOfTheCareer) {
