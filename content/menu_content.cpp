@@ -1,5 +1,6 @@
 #include "content/menu_content.h"
 
+#include "content/garage_content.h"
 #include "content/screen_parts.h"
 #include "frontend/menu/HelloScreen.h"
 #include "frontend/menu/MapItem.h"
@@ -339,10 +340,11 @@ void BuildMenuScreen() {
   TileList(freePage, 4, selector->freemodeScroll, selector->freemodeGrid);
   CustomButton* freeBack = Button(freePage, "BtnBack", "back", {0, -260, 0});
 
-  // The garage: its screen goes here, hidden until a button opens it.
-  GameObject* garage = Page(ui, "Garage", 5);
+  // The garage, its screen hidden until a button opens it; its entry step picks the back and
+  // drive buttons each time it opens.
+  content::GarageScreen garageScreen = content::BuildGarage(ui);
+  GameObject* garage = garageScreen.garageGui;
   garage->AddComponent<OpenGarage>();
-  // BuildGarageScreen(garage);
 
   // The online panel (lobby, rooms, friends) goes here.
   GameObject* onlinePage = Page(ui, "Online", 5);
@@ -360,6 +362,12 @@ void BuildMenuScreen() {
   toGarage->myClickEvent.Add(toGarage, [] { MenuPreferences::SetIsStartFromGarage(true); });
   modesBack->toOpen = main;
   modesBack->toClose = modes;
+  // The garage's own buttons close it; from the main page they lead back or on to the modes.
+  garageScreen.btnBackToMain->toOpen = main;
+  garageScreen.btnDriveToSelect->toOpen = modes;
+  garageScreen.btnDriveToSelect->toClose = garage;
+  garageScreen.btnDriveToSelect->myClickEvent.Add(
+      garageScreen.btnDriveToSelect, [] { MenuPreferences::SetIsStartFromGarage(true); });
 
   career->toClose = modes;
   career->myClickEvent.Add(selector, [selector] { selector->OpenStages(); });

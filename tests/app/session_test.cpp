@@ -220,32 +220,17 @@ TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn)
 }
 
 TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
-  namespace drv = dm::ui::driver;
-  // The menu has a garage that asks to confirm the car on the way to a match.
-  bool built = false;
+  // The menu's garage asks to confirm the car on the way to a match.
   SessionOptions o;
   o.mode = "race";
   o.seconds = 3;  // into the countdown
-  o.beforeStep = [&] {
-    dm::GameObject* garage = drv::Find("UI/Garage");
-    if (built || engine().ActiveScene() != "Menu" || !garage) return true;
-    built = true;
-    dm::GameObject* drive = dm::CreateObject("BtnDrive", &garage->transform());
-    drive->AddComponent<dm::ui::Sprite>();
-    drive->AddComponent<dm::ui::HitArea>();
-    auto* manager = dm::CreateObject("GarageLogic", &drv::Find("UI")->transform())
-                        ->AddComponent<GarageManager>();
-    manager->garageGui = garage;
-    manager->btnDriveToGame = drive->AddComponent<CustomButton>();
-    return true;
-  };
   ASSERT_EQ(Run(o), 0) << printed;
-  ASSERT_TRUE(built);
   size_t at = 0;
   for (const char* line :
        {"menu: tap UI/MainPage/BtnPlay", "menu: tap UI/ModePage/BtnCareer",
         "menu: tap UI/Stages/Scroll/Grid/Stage0", "scene Race_Circuit",
-        "menu: tap UI/Maps/Scroll/Grid/Map0", "menu: tap UI/Garage/BtnDrive", "countdown: 3"}) {
+        "menu: tap UI/Maps/Scroll/Grid/Map0", "menu: tap UI/Garage/GarageGui/BtnDriveToGame",
+        "countdown: 3"}) {
     size_t found = printed.find(line, at);
     ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
     at = found;

@@ -42,6 +42,13 @@ class ModeSelectorTest : public dmtest::MenuTest {
     ASSERT_TRUE(Tap("UI/Stages/Scroll/Grid/Stage" + std::to_string(stage)));
   }
   static std::string MapTile(int i) { return "UI/Maps/Scroll/Grid/Map" + std::to_string(i); }
+  static constexpr const char* kGarage = "UI/Garage/GarageGui";
+  // On the way to a match the garage opens first; its drive button goes on.
+  void ConfirmTheCar() {
+    ASSERT_TRUE(Visible(kGarage));
+    EXPECT_FALSE(Visible("UI/Popups/PopupLoading"));
+    ASSERT_TRUE(Tap(std::string(kGarage) + "/BtnDriveToGame"));
+  }
   static int StarsShown(int i) {
     int n = 0;
     for (int k = 0; k < 3; ++k)
@@ -156,6 +163,7 @@ TEST_F(ModeSelectorTest, AMapTapHandsTheChoiceToTheSessionAndLoadsItsScene) {
   Maps(0)[1].times = {9000, 90, 45};
   OpenStage(0);
   ASSERT_TRUE(Tap(MapTile(1)));
+  ConfirmTheCar();
   SessionData& s = Session();
   EXPECT_EQ(s.singleMode, SessionData::SingleMode::Race);
   EXPECT_EQ(s.currentStage, 0);
@@ -177,6 +185,7 @@ TEST_F(ModeSelectorTest, AMapWhoseSceneCannotLoadLeavesThePlayerOnTheMenuWithout
   OpenStage(0);
   dmtest::LogCapture log;
   ASSERT_TRUE(Tap(MapTile(0)));
+  ConfirmTheCar();
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
   Frames(10);  // past the popup's 0.1 s
   EXPECT_FALSE(Visible("UI/Popups/PopupLoading"));
@@ -186,37 +195,27 @@ TEST_F(ModeSelectorTest, AMapWhoseSceneCannotLoadLeavesThePlayerOnTheMenuWithout
 
 TEST_F(ModeSelectorTest, OnTheWayToAMatchTheGarageConfirmsTheCarAndItsDriveButtonLoads) {
   OpenStage(0);
-  // A garage screen with its back and drive buttons, as the garage builds it.
-  dm::GameObject* garage = drv::Find("UI/Garage");
-  ASSERT_TRUE(garage);
-  auto button = [&](const char* name) {
-    dm::GameObject* go = dm::CreateObject(name, &garage->transform());
-    go->AddComponent<dm::ui::Sprite>();
-    go->AddComponent<dm::ui::HitArea>();
-    return go->AddComponent<CustomButton>();
-  };
-  // The garage's logic stands on a shown object; its screen is hidden until it opens.
-  auto* manager =
-      dm::CreateObject("GarageLogic", &drv::Find("UI")->transform())->AddComponent<GarageManager>();
-  manager->garageGui = garage;
-  manager->btnBackToMain = button("BtnBackToMain");
-  manager->btnDriveToSelect = button("BtnDriveToSelect");
-  manager->btnBackToPrev = button("BtnBackToPrev");
-  manager->btnDriveToGame = button("BtnDrive");
-  manager->btnDriveToGame->myClickEvent.Add(manager, [] { ADD_FAILURE() << "the old action ran"; });
-
+  const std::string gui = kGarage;
   ASSERT_FALSE(Session().isStartFromGarage);  // the play button leads to the mode choice
   ASSERT_TRUE(Tap(MapTile(0)));
-  EXPECT_TRUE(Visible("UI/Garage"));
+  EXPECT_TRUE(Visible(gui));
   EXPECT_FALSE(Visible("UI/Popups/PopupLoading"));
   // The garage leads back to the map list it came from, and on to the match.
   EXPECT_FALSE(Visible("UI/Maps"));
-  EXPECT_TRUE(Visible("UI/Garage/BtnBackToPrev"));
-  EXPECT_TRUE(Visible("UI/Garage/BtnDrive"));
-  EXPECT_FALSE(Visible("UI/Garage/BtnBackToMain"));
-  EXPECT_FALSE(Visible("UI/Garage/BtnDriveToSelect"));
-  EXPECT_EQ(manager->btnBackToPrev->toOpen.get(), drv::Find("UI/Maps"));
-  ASSERT_TRUE(Tap("UI/Garage/BtnDrive"));
+  EXPECT_TRUE(Visible(gui + "/BtnBackToPrev"));
+  EXPECT_TRUE(Visible(gui + "/BtnDriveToGame"));
+  EXPECT_FALSE(Visible(gui + "/BtnBackToMain"));
+  EXPECT_FALSE(Visible(gui + "/BtnDriveToSelect"));
+  GarageManager* garage = GarageManager::Instance.get();
+  ASSERT_TRUE(garage);
+  EXPECT_EQ(garage->btnBackToPrev->toOpen.get(), drv::Find("UI/Maps"));
+  ASSERT_TRUE(Tap(gui + "/BtnBackToPrev"));
+  Frames(20);
+  EXPECT_FALSE(Visible(gui));
+  EXPECT_TRUE(Visible("UI/Maps"));
+  // Back on the map, the garage asks again, and this time the drive button loads.
+  ASSERT_TRUE(Tap(MapTile(0)));
+  ASSERT_TRUE(Tap(gui + "/BtnDriveToGame"));
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
   EXPECT_EQ(Session().currentRace, 0);
 }
@@ -224,14 +223,20 @@ TEST_F(ModeSelectorTest, OnTheWayToAMatchTheGarageConfirmsTheCarAndItsDriveButto
 TEST_F(ModeSelectorTest, FromTheMainPagesGarageAMapLoadsAtOnce) {
   OpenMenu();
   ASSERT_TRUE(Tap("UI/MainPage/BtnGarage"));
-  EXPECT_TRUE(Visible("UI/Garage"));
+  const std::string gui = kGarage;
+  EXPECT_TRUE(Visible(gui));
+  EXPECT_FALSE(Visible("UI/MainPage"));
   EXPECT_TRUE(Session().isStartFromGarage);
-  // The garage's own way on to the mode choice is the garage's; here the pages open as it would.
-  drv::Find("UI/Garage")->SetActive(false);
-  drv::Find("UI/ModePage")->SetActive(true);
+  EXPECT_TRUE(Visible(gui + "/BtnBackToMain"));
+  EXPECT_FALSE(Visible(gui + "/BtnDriveToGame"));
+  ASSERT_TRUE(Tap(gui + "/BtnDriveToSelect"));
+  Frames(20);
+  EXPECT_FALSE(Visible(gui));
+  ASSERT_TRUE(Visible("UI/ModePage"));
   ASSERT_TRUE(Tap("UI/ModePage/BtnCareer"));
   ASSERT_TRUE(Tap("UI/Stages/Scroll/Grid/Stage0"));
   ASSERT_TRUE(Tap(MapTile(0)));
+  EXPECT_FALSE(Visible(gui));
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
 }
 
@@ -251,8 +256,9 @@ TEST_F(ModeSelectorTest, DerbyZonesLockByLevelAndTheVariantGoesIntoTheSession) {
   // The pit needs level 2: its lock covers the tile and takes the tap.
   EXPECT_TRUE(Visible(pit + "/LevelLock"));
   EXPECT_FALSE(drv::Tap(pit));
-  EXPECT_TRUE(drv::Tap(arena));
+  EXPECT_TRUE(Tap(arena));
   EXPECT_EQ(s.currentRace, 0);
+  ConfirmTheCar();
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
 }
 
