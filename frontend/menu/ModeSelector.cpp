@@ -320,13 +320,16 @@ void ModeSelector::ChooseDerbyDeathMatch() {
 FreemodeSettings* ModeSelector::FreemodeSettingsOf(int stage, int map) {
   auto* list = MapsOf(kFreeride, stage);
   if (!list || map < 0 || map >= static_cast<int>(list->size())) return nullptr;
-  const std::string& path = (*list)[map].settingsPrefab;
+  return FreemodeSettingsFrom((*list)[map].settingsPrefab);
+}
+
+FreemodeSettings* ModeSelector::FreemodeSettingsFrom(const std::string& path) {
   if (path.empty()) return nullptr;
   for (auto& [p, fs] : settingsCopies_)
     if (p == path && fs) return fs.get();
   dm::TemplateRef t = dm::Engine::Get().LoadTemplate(path);
   if (!t) {
-    dm::Log::Error("free-ride settings " + path + " of " + (*list)[map].name + " not found");
+    dm::Log::Error("free-ride settings " + path + " not found");
     return nullptr;
   }
   // The copy stays switched off: its coins are no triggers and its spots no objects in the

@@ -76,6 +76,7 @@ class ModeSelector : public dm::Component {
   // The zones and coins of a free-ride map, from a switched-off copy of its settings; null when
   // the map has none.
   FreemodeSettings* FreemodeSettingsOf(int stage, int map);
+  FreemodeSettings* FreemodeSettingsFrom(const std::string& settingsPrefab);
 
   void OnCreate() override;
   void OnStart() override;

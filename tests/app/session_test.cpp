@@ -278,6 +278,11 @@ TEST_F(Session, NextAfterAStagesLastRaceReopensTheCareerWithTheStarsJustEarned) 
   EXPECT_TRUE(drv::Visible("UI/Stages"));
   EXPECT_FALSE(drv::Visible("UI/MainPage"));
   EXPECT_EQ(SessionData::Instance()->lastMenuState, SessionData::LastMenuState::MainPage);
+  // The first menu start after the first one offers the daily rewards over the page.
+  ASSERT_TRUE(drv::Visible("UI/Popups/DailyRewards"));
+  ASSERT_TRUE(drv::Tap("UI/Popups/DailyRewards/BtnClose"));
+  Frames(30);
+  EXPECT_FALSE(drv::Visible("UI/Popups/DailyRewards"));
   ASSERT_TRUE(drv::Tap("UI/Stages/Scroll/Grid/Stage0"));
   Frames(1);
   int shown = 0;

@@ -23,6 +23,8 @@ class ModeSelectorTest : public dmtest::MenuTest {
   // Stage 0's two maps with plain tables: 1 star under 9000 s, 2 under 120 s, 3 under 60 s.
   void SetUp() override {
     MenuTest::SetUp();
+    // The calendar was offered earlier in this run: no daily popup over the pages.
+    Session().DailyRewardWasShown = true;
     for (ModeData& e : Maps(0)) {
       e.times = {9000, 120, 60};
       e.rewards = {100, 200, 300};
