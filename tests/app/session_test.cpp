@@ -2,6 +2,7 @@
 // autopilot from the menu to the results, and the record it leaves in storage.
 #include "app/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "content/content.h"
 #include "frontend/garage/GarageManager.h"
+#include "gameplay/car/CarStats.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/widgets/CustomButton.h"
 #include "gameplay/modes/CheckPointsContainer.h"
@@ -20,6 +22,9 @@
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "platform/save.h"
+#include "state/CurrencyManager.h"
+#include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/SessionData.h"
 #include "tests/state/state_fixture.h"
@@ -244,6 +249,113 @@ TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
   EXPECT_FALSE(s.isStartFromGarage);
   auto& entry = GameData::ModesData().modes[0].stages[0].modesDatas[0];
   EXPECT_EQ(s.timeReqs, entry.GetTimes());
+}
+
+// A player's way through the menu by its widgets: a car bought, its engine upgraded twice and
+// its paint changed in the garage, then a derby zone picked and driven in it; the stored record
+// is read back after every step.
+TEST_F(Session, AMenuSessionBuysUpgradesAndPaintsACarThenDrivesADerbyInIt) {
+  namespace drv = dm::ui::driver;
+  for (int i = 0; i < 600 && engine().ActiveScene() != "Menu"; ++i) engine().Step();
+  ASSERT_EQ(engine().ActiveScene(), "Menu");
+  Frames(5);
+  CurrencyManager::Instance()->AddCoins(5000);
+  auto tap = [&](const std::string& path) {
+    bool landed = drv::Tap(path);
+    Frames(20);  // a button acts after its click sequence
+    return landed;
+  };
+  // The record as storage holds it, read beside the one in play.
+  SavedValues record;
+  auto stored = [&](const std::string& car) -> const SavedValues::CarInfo& {
+    dm::SaveKit::Load(GameConstants::SavedValuesKey, true,
+                      [&](std::optional<std::string> bytes, dm::SaveResult, const std::string&) {
+                        std::string why;
+                        auto read = bytes ? SavedValues::Deserialize(*bytes, &why) : std::nullopt;
+                        record = read ? *read : SavedValues();
+                      });
+    static const SavedValues::CarInfo none;
+    for (const auto& c : record.carInfos)
+      if (c.Name == car) return c;
+    return none;
+  };
+  const std::string gui = "UI/Garage/GarageGui";
+  ASSERT_TRUE(tap("UI/MainPage/BtnGarage"));
+  ASSERT_TRUE(drv::Visible(gui));
+  ASSERT_FALSE(stored("CAR_BOLT").IsUnlocked);
+  EXPECT_EQ(record.Money, 5000);
+
+  ASSERT_TRUE(tap(gui + "/Cars/Grid/CAR_BOLT"));
+  EXPECT_EQ(drv::Text(gui + "/MainName"), "Bolt");
+  ASSERT_TRUE(tap(gui + "/BtnsLock/BtnCoins"));
+  EXPECT_TRUE(stored("CAR_BOLT").IsUnlocked);
+  EXPECT_EQ(record.Money, 3500);
+  // The shop's popup stands over the garage until the player closes it.
+  ASSERT_TRUE(drv::Visible("UI/Popups/BuySuccess"));
+  ASSERT_TRUE(tap("UI/Popups/BuySuccess/BtnOk"));
+  auto& cars = GameData::carInfos();
+  const int bolt = static_cast<int>(
+      std::find_if(cars.begin(), cars.end(), [](auto& c) { return c.prefsName == "CAR_BOLT"; }) -
+      cars.begin());
+  EXPECT_EQ(GameData::PlayerCar(), bolt);
+
+  ASSERT_TRUE(tap(gui + "/BtnsUnlock/BtnUpgrade"));
+  for (int level = 1; level <= 2; ++level) {
+    ASSERT_TRUE(tap(gui + "/SpecWindow/UpgradeGroup/BtnCoins"));
+    EXPECT_EQ(stored("CAR_BOLT").EngineSaved, level);
+  }
+  EXPECT_EQ(record.Money, 3470);
+  ASSERT_TRUE(tap(gui + "/SpecWindow/BtnClose"));
+
+  ASSERT_TRUE(tap(gui + "/BtnsUnlock/BtnCustomize"));
+  ASSERT_TRUE(tap(gui + "/CustomizeWindow/Categories/Category3"));
+  const std::string items = gui + "/CustomizeWindow/Items";
+  ASSERT_TRUE(tap(items + "/List/Grid/Item1"));
+  EXPECT_EQ(stored("CAR_BOLT").SkinNum, 0) << "a preview stores nothing";
+  ASSERT_TRUE(tap(items + "/BuyGroup/BtnCoins"));
+  EXPECT_EQ(stored("CAR_BOLT").SkinNum, 1);
+  EXPECT_EQ(record.Money, 2945);
+  // The popup, the windows and the garage closed as a player closes them.
+  ASSERT_TRUE(drv::Visible("UI/Popups/BuySuccess"));
+  ASSERT_TRUE(tap("UI/Popups/BuySuccess/BtnOk"));
+  ASSERT_TRUE(tap(items + "/BtnBack"));
+  ASSERT_TRUE(tap(gui + "/CustomizeWindow/Categories/BtnClose"));
+  ASSERT_TRUE(tap(gui + "/BtnBackToMain"));
+  ASSERT_TRUE(drv::Visible("UI/MainPage"));
+  ASSERT_FALSE(drv::Visible(gui));
+
+  // On to a derby zone: the garage asks to confirm the car, and the match is driven in it.
+  SessionOptions o;
+  o.mode = "derby";
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  size_t at = 0;
+  for (const char* line :
+       {"menu: tap UI/ModePage/BtnDerby", "menu: tap UI/DerbyModes/BtnClassic",
+        "(scene Derby_Arena)", "menu: tap UI/DerbyMaps/Scroll/Grid/Zone0",
+        "menu: tap UI/Garage/GarageGui/BtnDriveToGame", "autopilot: driving Bolt",
+        "countdown: GO!", "finish: classic", "saved record: total kills"}) {
+    size_t found = printed.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
+    at = found;
+  }
+  dm::VehicleController* car = dm::VehicleSceneManager::Get().activePlayerVehicle.get();
+  ASSERT_TRUE(car);
+  CarStats* stats = car->GetComponent<CarStats>();
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->myInfo.prefsName, "CAR_BOLT");
+  EXPECT_EQ(stats->carData.EngineSaved, 2);
+  EXPECT_EQ(stats->carData.SkinNum, 1);
+  // What the derby paid comes on top of what the garage left; the car is as bought.
+  const SavedValues::CarInfo& after = stored("CAR_BOLT");
+  EXPECT_TRUE(after.IsUnlocked);
+  EXPECT_EQ(after.EngineSaved, 2);
+  EXPECT_EQ(after.SkinNum, 1);
+  EXPECT_EQ(GameData::PlayerCar(), bolt);
+  EXPECT_GT(record.Money, 2945);
+  EXPECT_TRUE(Printed("saved record: money " + std::to_string(record.Money))) << printed;
+  EXPECT_TRUE(Printed("saved record: total kills " + std::to_string(record.TotalKills)))
+      << printed;
 }
 
 TEST_F(Session, AMapOutsideItsListsViewIsDraggedIntoViewBeforeTheTap) {
