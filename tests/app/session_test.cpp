@@ -413,7 +413,8 @@ TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
   } cases[] = {{"race", 7, 0, "has no stage 7"},
                {"race", 0, 9, "has no race 9"},
                {"race", 1, 0, "is locked: it needs level 3"},
-               {"race", 0, 1, "is locked: it needs 1 star(s) from the races before it"}};
+               {"race", 0, 1, "is locked: it needs 1 star(s) from the races before it"},
+               {"freeride", 0, 3, "free ride offers no zone 3 on Freeride_City"}};
   for (auto& c : cases) {
     SessionOptions o;
     o.mode = c.mode;
