@@ -394,8 +394,6 @@ void BuildMenuScreen() {
   garageScreen.btnBackToMain->toOpen = main;
   garageScreen.btnDriveToSelect->toOpen = modes;
   garageScreen.btnDriveToSelect->toClose = garage;
-  garageScreen.btnDriveToSelect->myClickEvent.Add(
-      garageScreen.btnDriveToSelect, [] { MenuPreferences::SetIsStartFromGarage(true); });
 
   career->toClose = modes;
   career->myClickEvent.Add(selector, [selector] { selector->OpenStages(); });

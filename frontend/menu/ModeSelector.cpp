@@ -375,10 +375,10 @@ void ModeSelector::SetUpFreemode() {
     SetText(tile->title, zone ? Tr(zone->name) : "");
     tile->HideStates();
     int c = 0, n = 0;
-    dm::Transform* group = fs->coinsContainer && static_cast<int>(b) <
-                                                     fs->coinsContainer->transform().childCount()
-                               ? fs->coinsContainer->transform().GetChild(static_cast<int>(b))
-                               : nullptr;
+    dm::Transform* group =
+        fs->coinsContainer && static_cast<int>(b) < fs->coinsContainer->transform().childCount()
+            ? fs->coinsContainer->transform().GetChild(static_cast<int>(b))
+            : nullptr;
     if (group) {
       n = group->childCount();
       for (Coin* coin : group->gameObject()->GetComponentsInChildren<Coin>(true))

@@ -11,18 +11,18 @@
 
 #include "content/content.h"
 #include "frontend/garage/GarageManager.h"
-#include "gameplay/car/CarStats.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/widgets/CustomButton.h"
+#include "gameplay/car/CarStats.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/scoring/Listener.h"
 #include "platform/localization.h"
+#include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
-#include "platform/save.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -231,11 +231,10 @@ TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
   o.seconds = 3;  // into the countdown
   ASSERT_EQ(Run(o), 0) << printed;
   size_t at = 0;
-  for (const char* line :
-       {"menu: tap UI/MainPage/BtnPlay", "menu: tap UI/ModePage/BtnCareer",
-        "menu: tap UI/Stages/Scroll/Grid/Stage0", "scene Race_Circuit",
-        "menu: tap UI/Maps/Scroll/Grid/Map0", "menu: tap UI/Garage/GarageGui/BtnDriveToGame",
-        "countdown: 3"}) {
+  for (const char* line : {"menu: tap UI/MainPage/BtnPlay", "menu: tap UI/ModePage/BtnCareer",
+                           "menu: tap UI/Stages/Scroll/Grid/Stage0", "scene Race_Circuit",
+                           "menu: tap UI/Maps/Scroll/Grid/Map0",
+                           "menu: tap UI/Garage/GarageGui/BtnDriveToGame", "countdown: 3"}) {
     size_t found = printed.find(line, at);
     ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
     at = found;
@@ -333,8 +332,8 @@ TEST_F(Session, AMenuSessionBuysUpgradesAndPaintsACarThenDrivesADerbyInIt) {
   for (const char* line :
        {"menu: tap UI/ModePage/BtnDerby", "menu: tap UI/DerbyModes/BtnClassic",
         "(scene Derby_Arena)", "menu: tap UI/DerbyMaps/Scroll/Grid/Zone0",
-        "menu: tap UI/Garage/GarageGui/BtnDriveToGame", "autopilot: driving Bolt",
-        "countdown: GO!", "finish: classic", "saved record: total kills"}) {
+        "menu: tap UI/Garage/GarageGui/BtnDriveToGame", "autopilot: driving Bolt", "countdown: GO!",
+        "finish: classic", "saved record: total kills"}) {
     size_t found = printed.find(line, at);
     ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
     at = found;
@@ -354,8 +353,7 @@ TEST_F(Session, AMenuSessionBuysUpgradesAndPaintsACarThenDrivesADerbyInIt) {
   EXPECT_EQ(GameData::PlayerCar(), bolt);
   EXPECT_GT(record.Money, 2945);
   EXPECT_TRUE(Printed("saved record: money " + std::to_string(record.Money))) << printed;
-  EXPECT_TRUE(Printed("saved record: total kills " + std::to_string(record.TotalKills)))
-      << printed;
+  EXPECT_TRUE(Printed("saved record: total kills " + std::to_string(record.TotalKills))) << printed;
 }
 
 TEST_F(Session, AMapOutsideItsListsViewIsDraggedIntoViewBeforeTheTap) {
