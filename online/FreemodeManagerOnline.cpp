@@ -122,8 +122,10 @@ void FreemodeManagerOnline::PrepareFreemode() {
 
 void FreemodeManagerOnline::StartCountDown() {
   if (!gui) gui = MatchHud::Current;
-  // The countdown label comes up; this frame's count writes its "1".
-  if (MatchHud* g = gui.get()) g->ShowDerbyCountdown();
+  if (MatchHud* g = gui.get()) {
+    g->ShowDerbyCountdown();
+    g->SetCountDownText(1);
+  }
   SessionData* s = SessionData::Instance();
   s->isGameOn = true;
   s->isGameStarted = true;
