@@ -153,8 +153,9 @@ void FreemodeManagerOnline::ShowCountdown() {
 }
 
 void FreemodeManagerOnline::AddFreemodeInfos() {
-  views = Network::Views();
-  for (NetworkView* v : views)
+  views.clear();
+  for (NetworkView* v : Network::Views()) views.push_back(v);
+  for (NetworkView* v : Network::Views())
     if (auto* car = v->GetComponent<VehicleController>()) AddFreemodeInfo(car);
 }
 
@@ -170,6 +171,7 @@ FreemodeInfo* FreemodeManagerOnline::AddFreemodeInfo(VehicleController* car) {
 }
 
 void FreemodeManagerOnline::UpdateFreemodeInfos() {
+  std::erase_if(_freemodeInfos, [](const Ref<FreemodeInfo>& r) { return !r; });
   AddFreemodeInfos();
   if (!_playerCarInfo) PrepareFreemode();
 }
@@ -179,11 +181,17 @@ void FreemodeManagerOnline::CarSpawned() {
 }
 
 void FreemodeManagerOnline::CarDestroyed(VehicleController* car) {
-  FreemodeInfo* info = car ? car->GetComponent<FreemodeInfo>() : nullptr;
-  if (!info) return;
-  infosPending_ = true;
-  if (_playerCarInfo.get() == info) _playerCarInfo.reset();
-  std::erase_if(_freemodeInfos, [info](const Ref<FreemodeInfo>& r) { return r.get() == info; });
+  if (!car) return;
+  // The car's record may have gone before the car tells of its end: a record that reads empty
+  // is the car's too.
+  GameObject* go = car->gameObject();
+  auto ofCar = [go](const Ref<FreemodeInfo>& r) { return !r || r->gameObject() == go; };
+  bool had = std::erase_if(_freemodeInfos, ofCar) > 0;
+  if (_playerCarInfo && ofCar(_playerCarInfo)) {
+    _playerCarInfo.reset();
+    had = true;
+  }
+  if (had) infosPending_ = true;
 }
 
 void FreemodeManagerOnline::StartFreemode() {

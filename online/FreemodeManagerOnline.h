@@ -29,7 +29,8 @@ class FreemodeManagerOnline : public OnlineFreeRide {
   dm::Ref<FreemodeInfo> _playerCarInfo;
   bool countingToStart = false;
   float countingTimer = 0;
-  std::vector<dm::NetworkView*> views;
+  // The room's views as last walked.
+  std::vector<dm::Ref<dm::NetworkView>> views;
   std::vector<dm::Ref<dm::GameObject>> biomPoints;
   dm::Ref<MatchHud> gui;
   bool isStarted = false;

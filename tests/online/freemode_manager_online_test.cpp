@@ -11,6 +11,7 @@
 #include "online/CoinOnline.h"
 #include "online/FreemodeInfo.h"
 #include "online/FreemodeManagerOnline.h"
+#include "gameplay/modes/GameModManager.h"
 #include "state/ModeData.h"
 #include "tests/online/online_fixture.h"
 
@@ -314,6 +315,52 @@ TEST_F(FreemodeOnlineTest, ACoinPaysByTheRoomsSize) {
     ASSERT_TRUE(Run([&] { return fm->coinsCollected > collectedBefore && CoinView() != coin; }));
     EXPECT_EQ(GameData::Money(), money + c.reward);
   }
+  // A new car (a respawn) carries the match's count on; the old one's record goes with it.
+  fm->SpawnPlayerOnline();
+  Frames(3);
+  dm::VehicleController* next = dm::VehicleSceneManager::Get().activePlayerVehicle.get();
+  ASSERT_TRUE(next);
+  ASSERT_NE(next, car);
+  ASSERT_TRUE(fm->_playerCarInfo);
+  EXPECT_EQ(fm->_playerCarInfo->gameObject(), next->gameObject());
+  EXPECT_EQ(fm->_playerCarInfo->score, 3);
+  EXPECT_EQ(next->GetComponent<NetworkCarSync>()->score, 3);
+  for (auto& r : fm->_freemodeInfos) EXPECT_TRUE(r) << "no record of a car that is gone";
+  EXPECT_EQ(fm->_freemodeInfos.size(), 1u);
+}
+
+// The game's own free-ride map in a room: the bootstrap makes the online manager, whose coin
+// spots are the map's coins; the master puts the coin on one of them and the tap puts the car in
+// the room's zone.
+TEST_F(FreemodeOnlineTest, TheMapsOwnCoinsAreTheSpotsOfTheRoomsCoin) {
+  ConnectHere();
+  net::RoomOptions options = roomstest::FreeRoom(4);
+  options.props["Race"] = int32_t(1);
+  ASSERT_TRUE(Network::JoinOrCreateRoom("Match", options));
+  ASSERT_TRUE(Run([] { return Network::InRoom() && Network::IsMasterClient(); }));
+  ASSERT_TRUE(engine().LoadScene(roomstest::Catalogue().freeRideMap));
+  Frames(3);
+  FreemodeManagerOnline* fm = FreemodeManagerOnline::Instance.get();
+  ASSERT_TRUE(fm) << "the bootstrap made no online free ride";
+  EXPECT_EQ(SessionData::Instance()->currentBiom, 1);
+  ASSERT_TRUE(fm->currentSettings);
+  FreemodeSettings* fs = fm->currentSettings.get();
+  const auto coins = fs->coinsContainer->GetComponentsInChildren<Coin>(true);
+  ASSERT_FALSE(coins.empty());
+  EXPECT_EQ(fm->coinsSpawnPositions.size(), coins.size());
+  CoinOnline* coin = CoinOnline::Instance.get();
+  ASSERT_TRUE(coin);
+  const Vec3 spot =
+      fm->coinsSpawnPositions[static_cast<size_t>(fm->SpawnPosIndex)]->transform().position();
+  EXPECT_LT(Vec3::Distance(coin->transform()->position(), spot), 1e-3f);
+  GameModManager::Instance->TapToStarted();
+  Frames(3);
+  dm::VehicleController* car = dm::VehicleSceneManager::Get().activePlayerVehicle.get();
+  ASSERT_TRUE(car);
+  dm::Transform& zone = fs->bioms[1]->transform();
+  ASSERT_GT(zone.childCount(), 0);
+  EXPECT_LT(Vec3::Distance(car->transform()->position(), zone.GetChild(0)->position()), 1.5f);
+  EXPECT_TRUE(fm->_playerCarInfo);
 }
 
 TEST_F(FreemodeOnlineTest, TheNextMasterKeepsTheCoinAndReplacesItWhenItsLifeIsOver) {
