@@ -95,8 +95,8 @@ void CoinOnline::OnTriggerEnter(Collider* other) {
   NetworkView* carView = sync->view();
   NetworkView* coinView = view();
   if (!carView || !coinView) return;
-  claimSent_ = coinView->RPC("RPCCollectCoin", net::RpcTarget::AllViaServer,
-                             {int32_t(carView->viewId)});
+  claimSent_ =
+      coinView->RPC("RPCCollectCoin", net::RpcTarget::AllViaServer, {int32_t(carView->viewId)});
 }
 
 void CoinOnline::RPCCollectCoin(int32_t carViewId, const MessageInfo& info) {

@@ -66,9 +66,8 @@ void FreemodeManagerOnline::OnCreate() {
 void FreemodeManagerOnline::OnEnable() {
   auto& spawned = VehicleSceneManager::OnVehicleSpawned();
   spawned.Add(this, [this](VehicleController*) { CarSpawned(); });
-  VehicleSceneManager::OnAIVehicleSpawned().Add(this, [this](VehicleAiController*) {
-    CarSpawned();
-  });
+  VehicleSceneManager::OnAIVehicleSpawned().Add(this,
+                                                [this](VehicleAiController*) { CarSpawned(); });
   VehicleSceneManager::OnVehicleDestroyed().Add(
       this, [this](VehicleController* car) { CarDestroyed(car); });
   VehicleSceneManager::OnAIVehicleDestroyed().Add(this, [this](VehicleAiController* ai) {
@@ -259,8 +258,8 @@ void FreemodeManagerOnline::SpawnCoin(bool first) {
   }
   if (!Network::InRoom()) return;
   if (CoinOnline* old = CoinOnline::Instance.get()) Network::Destroy(old->gameObject());
-  GameObject* go = Network::InstantiateRoomObject("CoinOnline", spotAt(SpawnPosIndex),
-                                                  Quat::Identity());
+  GameObject* go =
+      Network::InstantiateRoomObject("CoinOnline", spotAt(SpawnPosIndex), Quat::Identity());
   if (CoinOnline* coin = go ? go->GetComponent<CoinOnline>() : nullptr)
     coin->SpawnCheckpointIndex = SpawnPosIndex;
 }

@@ -8,10 +8,10 @@
 
 #include "gameplay/modes/Coin.h"
 #include "gameplay/modes/FreemodeSettings.h"
+#include "gameplay/modes/GameModManager.h"
 #include "online/CoinOnline.h"
 #include "online/FreemodeInfo.h"
 #include "online/FreemodeManagerOnline.h"
-#include "gameplay/modes/GameModManager.h"
 #include "state/ModeData.h"
 #include "tests/online/online_fixture.h"
 
@@ -224,7 +224,8 @@ TEST_F(FreemodeOnlineTest, TheCoinPaysItsCollectorOnceAndIsReplacedNearbyForEver
   // This player's car reaches the coin, leaves and comes back before the room has answered;
   // the other player's car reached it too, a moment later.
   const int first = CoinView();
-  const auto [firstView, firstSpot] = CoinSeenBy(other);
+  const std::pair<int, int> firstCoin = CoinSeenBy(other);
+  const int firstView = firstCoin.first, firstSpot = firstCoin.second;
   const Vec3 firstAt = CoinOnline::Instance->transform()->position();
   DriveIntoCoin(car);
   car->rigid()->SetPosition({0, 0.3f, -50});
@@ -251,7 +252,8 @@ TEST_F(FreemodeOnlineTest, TheCoinPaysItsCollectorOnceAndIsReplacedNearbyForEver
   EXPECT_EQ(fm->GetCurrentPosition(otherRecord), 2);
   // The coin went for everyone and came back on another spot near the old one.
   EXPECT_TRUE(other.rec.Has("destroy:" + std::to_string(firstView)));
-  const auto [secondView, secondSpot] = CoinSeenBy(other);
+  const std::pair<int, int> secondCoin = CoinSeenBy(other);
+  const int secondView = secondCoin.first, secondSpot = secondCoin.second;
   EXPECT_EQ(secondView, CoinView());
   EXPECT_NE(secondSpot, firstSpot);
   if (firstSpot != kFar) {
@@ -384,8 +386,8 @@ TEST_F(FreemodeOnlineTest, TheNextMasterKeepsTheCoinAndReplacesItWhenItsLifeIsOv
   ASSERT_TRUE(Run([&] { return CoinView() == coin.firstViewId; }));
   Frames(1);
   EXPECT_EQ(CoinOnline::Instance->SpawnCheckpointIndex, 0) << "found by where it stands";
-  ASSERT_TRUE(creator->SendRpc(coin.firstViewId, "RPCSetLiveTime", net::RpcTarget::AllViaServer,
-                               0, {2.0f}));
+  ASSERT_TRUE(creator->SendRpc(coin.firstViewId, "RPCSetLiveTime", net::RpcTarget::AllViaServer, 0,
+                               {2.0f}));
   ASSERT_TRUE(Run([&] { return CoinOnline::Instance->liveTime <= 2.0f; }));
 
   ASSERT_TRUE(creator->LeaveRoom());
@@ -426,11 +428,12 @@ TEST_F(FreemodeOnlineTest, ACoinCollectedJustBeforeItsMasterLeftIsReplacedByTheN
   ASSERT_TRUE(creator->SendInstantiate(coin));
   ASSERT_TRUE(Run([&] { return CoinView() == coin.firstViewId; }));
   // The creator collects its coin and is gone before it could put the next one down.
-  ASSERT_TRUE(creator->SendRpc(coin.firstViewId, "RPCCollectCoin", net::RpcTarget::AllViaServer,
-                               0, {int32_t(creatorCar)}));
+  ASSERT_TRUE(creator->SendRpc(coin.firstViewId, "RPCCollectCoin", net::RpcTarget::AllViaServer, 0,
+                               {int32_t(creatorCar)}));
   ASSERT_TRUE(creator->LeaveRoom());
-  ASSERT_TRUE(Run([&] { return CoinSeenBy(watcher).first != 0 &&
-                               CoinSeenBy(watcher).first != coin.firstViewId; }));
+  ASSERT_TRUE(Run([&] {
+    return CoinSeenBy(watcher).first != 0 && CoinSeenBy(watcher).first != coin.firstViewId;
+  }));
   EXPECT_EQ(freeNotices->lines, std::vector<std::string>{"Creator COLLECTED THE COIN"});
   const auto [view, spot] = CoinSeenBy(watcher);
   EXPECT_EQ(view, CoinView());
