@@ -57,6 +57,19 @@ class FreeRideNotices : public MatchNotices {
   }
 };
 
+// The plate over a car: its leader's crown.
+class CrownBar : public CarHealthBar {
+ public:
+  bool crown = false;
+  void UpdateSliderValue(float) override {}
+  void SetLeaderMark(bool state) override { crown = state; }
+  void SetNickname(const std::string&) override {}
+  void SetLevel(int) override {}
+  void SetAvatar(int) override {}
+  void HideSlider() override {}
+  dm::Color HealthColor(float) const override { return {}; }
+};
+
 class FreemodeOnlineTest : public OnlineTest {
  protected:
   void SetUp() override {
@@ -220,6 +233,12 @@ TEST_F(FreemodeOnlineTest, TheCoinPaysItsCollectorOnceAndIsReplacedNearbyForEver
   EXPECT_EQ(otherRecord->tmpNickName, "Other");
   ASSERT_TRUE(Run([&] { return CoinSeenBy(other).first == CoinView(); }));
   const int money0 = GameData::Money();
+  // The plates over both cars.
+  auto* ownBar = car->gameObject()->AddComponent<CrownBar>();
+  Health(car)->CarHealthSlider = ownBar;
+  dm::GameObject* otherGo = Network::GetView(otherCar)->gameObject();
+  auto* otherBar = otherGo->AddComponent<CrownBar>();
+  Health(otherGo->GetComponent<dm::VehicleController>())->CarHealthSlider = otherBar;
 
   // This player's car reaches the coin, leaves and comes back before the room has answered;
   // the other player's car reached it too, a moment later.
@@ -247,9 +266,11 @@ TEST_F(FreemodeOnlineTest, TheCoinPaysItsCollectorOnceAndIsReplacedNearbyForEver
   EXPECT_EQ(fm->_playerCarInfo->score, 1);
   EXPECT_EQ(car->GetComponent<NetworkCarSync>()->score, 1) << "streamed to the others";
   EXPECT_EQ(otherRecord->score, 0);
-  // The one with a coin leads; the other is second.
+  // The one with a coin leads and wears the crown; the other is second.
   EXPECT_EQ(fm->GetCurrentPosition(fm->_playerCarInfo.get()), 1);
   EXPECT_EQ(fm->GetCurrentPosition(otherRecord), 2);
+  EXPECT_TRUE(ownBar->crown);
+  EXPECT_FALSE(otherBar->crown);
   // The coin went for everyone and came back on another spot near the old one.
   EXPECT_TRUE(other.rec.Has("destroy:" + std::to_string(firstView)));
   const std::pair<int, int> secondCoin = CoinSeenBy(other);
@@ -281,9 +302,11 @@ TEST_F(FreemodeOnlineTest, TheCoinPaysItsCollectorOnceAndIsReplacedNearbyForEver
             std::optional<int32_t>(1))
       << "the player list ranks by it";
   EXPECT_EQ(freeNotices->lines.back(), "Other COLLECTED THE COIN");
-  // Tied, both are second.
+  // Tied, both are second, and nobody wears the crown.
   EXPECT_EQ(fm->GetCurrentPosition(fm->_playerCarInfo.get()), 2);
   EXPECT_EQ(fm->GetCurrentPosition(otherRecord), 2);
+  EXPECT_FALSE(ownBar->crown);
+  EXPECT_FALSE(otherBar->crown);
 
   // A late joiner sees the one coin there is, where it stands.
   Peer& late = AddPeer("Late", "C3");
