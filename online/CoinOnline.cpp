@@ -71,6 +71,10 @@ void CoinOnline::SetLiveTime() {
   if (NetworkView* v = view()) v->RPC("RPCSetLiveTime", net::RpcTarget::AllViaServer, {liveTime});
 }
 
+void CoinOnline::OnPlayerEnteredRoom(const net::Player&) {
+  if (Instance.get() == this && !IsCollected) SetLiveTime();
+}
+
 void CoinOnline::OnUpdate() {
   liveTime -= Time::unscaledDeltaTime();
   // A collected coin is replaced by the master that heard the collection; one that became

@@ -32,6 +32,9 @@ class CoinOnline : public dm::NetworkCallbacks {
   void OnStart() override;
   void OnUpdate() override;
   void OnTriggerEnter(dm::Collider* other) override;
+  // A newcomer's copy starts with the whole life; the master tells it what is left, so the
+  // coin's expiry stays right should the newcomer become master.
+  void OnPlayerEnteredRoom(const dm::net::Player& player) override;
 
  private:
   // "RPCCollectCoin": the service's one collection of this coin, by the car on that view.

@@ -314,6 +314,11 @@ TEST_F(FreemodeOnlineTest, TheCoinPaysItsCollectorOnceAndIsReplacedNearbyForEver
   ASSERT_TRUE(Run([&] { return CoinSeenBy(late).first != 0; }));
   EXPECT_EQ(CoinSeenBy(late), CoinSeenBy(other));
   EXPECT_EQ(late.rec.CountPrefix("spawn:CoinOnline:"), 1);
+  // ... with the life it has left, not a whole new one.
+  ASSERT_TRUE(Run([&] { return late.Call("RPCSetLiveTime") != nullptr; }));
+  const float left = *net::AsFloat(late.Call("RPCSetLiveTime")->args.at(0));
+  EXPECT_LT(left, 360.0f);
+  EXPECT_NEAR(left, CoinOnline::Instance->liveTime, 1.0f);
 }
 
 TEST_F(FreemodeOnlineTest, ACoinPaysByTheRoomsSize) {
