@@ -359,6 +359,37 @@ TEST_F(FreemodeOnlineTest, ACoinPaysByTheRoomsSize) {
   EXPECT_EQ(fm->_freemodeInfos.size(), 1u);
 }
 
+TEST_F(FreemodeOnlineTest, AMapWithoutCoinSpotsRunsItsFreeRideWithoutACoin) {
+  engine().RegisterTemplate("Test/NoCoins", [] {
+    dm::GameObject* root = dm::CreateObject("NoCoinsSettings");
+    auto* fs = root->AddComponent<FreemodeSettings>();
+    fs->bioms.push_back(dm::CreateObject("zone_empty", &root->transform()));
+    dm::GameObject* p = dm::CreateObject("SpawnPoint", &root->transform());
+    p->transform().SetPosition({0, 0.3f, 0});
+    fs->spawnPointsOnline.push_back(p);
+    fs->coinsContainer = dm::CreateObject("Coins", &root->transform());
+    // Not a spot: a coin spot carries the map's coin.
+    dm::CreateObject("Marker", &fs->coinsContainer->transform());
+    return root;
+  });
+  mode_.settingsPrefab = "Test/NoCoins";
+  CreateRoomHere();
+  Peer& other = AddPeer("Other", "B2");
+  JoinAsPeer(other);
+  FreemodeManagerOnline* fm = StartManager();
+  EXPECT_TRUE(fm->coinsSpawnPositions.empty());
+  EXPECT_FALSE(fm->countingToStart);
+  EXPECT_EQ(freeHud->started, 1);
+  // The zone has no spot of its own: the car starts on the room's first online point.
+  dm::VehicleController* car = SpawnOwnCar(fm);
+  ASSERT_TRUE(car);
+  EXPECT_LT(Vec3::Distance(car->transform()->position(), Vec3(0, 0.3f, 0)), 1.5f);
+  // Whatever the service had to say has arrived.
+  Run([] { return false; }, 0.1);
+  EXPECT_FALSE(CoinOnline::Instance);
+  EXPECT_EQ(other.rec.CountPrefix("spawn:CoinOnline:"), 0);
+}
+
 // The game's own free-ride map in a room: the bootstrap makes the online manager, whose coin
 // spots are the map's coins; the master puts the coin on one of them and the tap puts the car in
 // the room's zone.
