@@ -1,6 +1,7 @@
 #include "gameplay/modes/CarSpawner.h"
 
 #include "gameplay/car/CarHealth.h"
+#include "gameplay/car/CarManeken.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/ScoreCounter.h"
@@ -192,4 +193,6 @@ void DriverSpawner::SpawnDriverGameOver() {
   anchor->transform().SetParent(nullptr);
   anchor->transform().SetLocalRotation(Quat::Euler(0, yaw, 0));
   SpawnDriver(&anchor->transform());
+  // The driver now stands beside the car, so the seat is empty.
+  if (CarManeken* seated = car->GetComponentInChildren<CarManeken>(true)) seated->HideDriver();
 }
