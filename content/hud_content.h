@@ -11,5 +11,5 @@ class GameObject;
 // and returns the root object "MatchUI".
 dm::GameObject* BuildMatchScreens();
 // Registers the row templates, "BotCanvas" and the marks "UI/RaceIndicator",
-// "UI/FreemodeIndicator" and "UI/DerbyIndicator".
+// "UI/FreemodeIndicator", "UI/DerbyIndicator" and "UI/PlayerIndicator".
 void RegisterHudContent(dm::Engine& engine);

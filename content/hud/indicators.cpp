@@ -1,5 +1,6 @@
-// The HUD marks that stand for world points: the race's next gate, free ride's nearest coin and
-// every opponent in a derby. Each is an indicator-kit mark with the look the HUD draws for it.
+// The HUD marks that stand for world points: the race's next gate, free ride's nearest coin,
+// every opponent in a derby and the player's own car. Each is an indicator-kit mark with the look
+// the HUD draws for it.
 #include "content/hud/IndicatorLook.h"
 #include "content/hud/match_ui_parts.h"
 #include "content/screen_parts.h"
@@ -40,6 +41,13 @@ GameObject* BuildDerbyIndicator() {
   // recolours it as the car is damaged and takes it away when the car is wrecked.
   ui::Indicator* mark = Mark("DerbyIndicator", Color{1, 0.25f, 0.2f, 1}, 16);
   mark->worldOffset = {0, 3, 0};
+  return mark->gameObject();
+}
+
+GameObject* BuildPlayerIndicator() {
+  // The player's own car, shown only at the screen's edge while the camera looks elsewhere.
+  ui::Indicator* mark = Mark("PlayerIndicator", Color{0.3f, 0.85f, 1, 1}, 18);
+  mark->showOnScreen = false;
   return mark->gameObject();
 }
 

@@ -87,4 +87,5 @@ void RegisterHudContent(Engine& engine) {
   engine.RegisterTemplate("UI/RaceIndicator", [] { return BuildRaceIndicator(); });
   engine.RegisterTemplate("UI/FreemodeIndicator", [] { return BuildFreemodeIndicator(); });
   engine.RegisterTemplate("UI/DerbyIndicator", [] { return BuildDerbyIndicator(); });
+  engine.RegisterTemplate("UI/PlayerIndicator", [] { return BuildPlayerIndicator(); });
 }

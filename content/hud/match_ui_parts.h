@@ -54,5 +54,7 @@ dm::GameObject* BuildRaceIndicator();
 // ("UI/DerbyIndicator"), each with the same two looks.
 dm::GameObject* BuildFreemodeIndicator();
 dm::GameObject* BuildDerbyIndicator();
+// The edge marker of the player's own car ("UI/PlayerIndicator"), off screen only.
+dm::GameObject* BuildPlayerIndicator();
 
 }  // namespace match_ui

@@ -439,12 +439,14 @@ void InGameGUI::ShowTmpReward(int amount) {
 
 void InGameGUI::ShowNotificationDestroyed(const std::string& who, const std::string& by) {
   InGameNotifications::Replay(destroyedNotif.get());
+  // Players' names are typed by them: shown as typed, never read as markup.
+  const std::string victim = dm::ui::EscapeMarkup(who);
   if (notifText)
-    notifText->text =
-        by.empty() ? who + " HAS BEEN DESTROYED" : who + " HAS BEEN DESTROYED BY " + by;
+    notifText->text = by.empty() ? victim + " HAS BEEN DESTROYED"
+                                 : victim + " HAS BEEN DESTROYED BY " + dm::ui::EscapeMarkup(by);
 }
 
 void InGameGUI::ShowNotificationCoin(const std::string& who) {
   InGameNotifications::Replay(destroyedNotif.get());
-  if (notifText) notifText->text = who + " HAS PICKED UP A COIN!";
+  if (notifText) notifText->text = dm::ui::EscapeMarkup(who) + " HAS PICKED UP A COIN!";
 }

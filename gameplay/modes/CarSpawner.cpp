@@ -1,6 +1,7 @@
 #include "gameplay/modes/CarSpawner.h"
 
 #include "gameplay/car/CarHealth.h"
+#include "gameplay/car/CarManeken.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/ScoreCounter.h"
@@ -30,6 +31,8 @@ Vec3 PosOf(Transform* t) {
 Quat RotOf(Transform* t) {
   return t ? t->rotation() : Quat::Identity();
 }
+const char* const kPlayerIndicator = "UI/PlayerIndicator";
+
 // What every spawned car carries for the match.
 void Equip(VehicleController* car) {
   VehicleControllerMembers::Of(car);
@@ -39,8 +42,14 @@ void EquipPlayer(VehicleController* car) {
   Equip(car);
   if (!car->GetComponent<ScoreCounter>()) car->gameObject()->AddComponent<ScoreCounter>();
   // The player's own car marked at the screen's edge while the camera looks elsewhere.
+  // The HUD's look for it comes with the authored mark; without one it is a bare mark.
   if (!car->GetComponentInChildren<ui::Indicator>(true)) {
-    auto* mark = CreateObject("PlayerIndicator", car->transform())->AddComponent<ui::Indicator>();
+    Engine& engine = Engine::Get();
+    GameObject* go = engine.HasTemplate(kPlayerIndicator)
+                         ? Instantiate(*engine.LoadTemplate(kPlayerIndicator), car->transform())
+                         : CreateObject("PlayerIndicator", car->transform());
+    auto* mark = go->GetComponent<ui::Indicator>();
+    if (!mark) mark = go->AddComponent<ui::Indicator>();
     mark->showOnScreen = false;
   }
   VehicleSceneManagerMembers::RegisterPlayerSimple(car);
@@ -192,4 +201,6 @@ void DriverSpawner::SpawnDriverGameOver() {
   anchor->transform().SetParent(nullptr);
   anchor->transform().SetLocalRotation(Quat::Euler(0, yaw, 0));
   SpawnDriver(&anchor->transform());
+  // The driver now stands beside the car, so the seat is empty.
+  if (CarManeken* seated = car->GetComponentInChildren<CarManeken>(true)) seated->HideDriver();
 }

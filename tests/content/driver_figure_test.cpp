@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "content/content.h"
+#include "gameplay/car/CarManeken.h"
 #include "gameplay/car/DriverCharacter.h"
 #include "gameplay/modes/CarSpawner.h"
 #include "platform/physics.h"
@@ -83,6 +84,11 @@ TEST_F(StandingDriverTest, AfterAWinTheFigureStandsOnTheGroundBesideThePlayersCa
   EXPECT_NEAR(at.z, left.z, 0.05f);
   EXPECT_NEAR(Height(man).first, 0, 0.02f) << "on the ground";
   EXPECT_NEAR(man->transform().eulerAngles().y, car->transform()->eulerAngles().y, 0.5f);
+  // The one who stepped out is no longer in the seat.
+  CarManeken* seat = car->GetComponentInChildren<CarManeken>(true);
+  ASSERT_TRUE(seat);
+  ASSERT_TRUE(seat->DriverManeken.get()) << "the car has a seated driver";
+  EXPECT_FALSE(seat->DriverManeken->activeSelf());
 }
 
 }  // namespace

@@ -87,6 +87,26 @@ TEST_F(IndicatorLookTest, EachMarkIsDrawnOverItsPointOrAtTheEdgeTowardsIt) {
   }
 }
 
+TEST_F(IndicatorLookTest, ThePlayersOwnMarkIsDrawnOnlyAtTheEdge) {
+  dm::TemplateRef t = engine().LoadTemplate("UI/PlayerIndicator");
+  ASSERT_TRUE(t);
+  GameObject* car = dm::CreateObject("Car");
+  car->transform().SetPosition({0, 0, 10});
+  GameObject* go = engine().Instantiate(*t, &car->transform());
+  auto* ind = go->GetComponent<dm::ui::Indicator>();
+  auto* look = go->GetComponent<IndicatorLook>();
+  ASSERT_TRUE(ind && look);
+  EXPECT_FALSE(ind->showOnScreen);
+  EXPECT_TRUE(ind->showOffScreen);
+  Frames(1);
+  ASSERT_TRUE(look->mark());
+  EXPECT_FALSE(look->mark()->activeSelf()) << "nothing over the car in view";
+  car->transform().SetPosition({8, 0, -10});
+  Frames(1);
+  ASSERT_TRUE(look->mark()->activeInHierarchy());
+  EXPECT_NEAR(Drawn(look->mark()).x, 1280 - ind->edgeMargin, 0.5f);
+}
+
 TEST_F(IndicatorLookTest, TheDerbyMarkFloatsOverTheCarsRoof) {
   GameObject* car = dm::CreateObject("Car");
   car->transform().SetPosition({0, 0, 20});

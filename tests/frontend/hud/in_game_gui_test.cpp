@@ -172,6 +172,21 @@ TEST_F(InGameGUITest, WrongWayAndDeathTimerShowWholeSeconds) {
   EXPECT_EQ(TextAt("MatchUI/HUD/DeathTimer/Seconds"), "12");
 }
 
+TEST_F(InGameGUITest, TheSpareNoticesShowPlayersNamesAsTyped) {
+  Race();
+  Load();
+  struct Case {
+    std::string who, by, shown;
+  } cases[] = {{"[b]Vex", "", "[b]Vex HAS BEEN DESTROYED"},
+               {"Vex[-]", "[ff0000]Rook", "Vex[-] HAS BEEN DESTROYED BY [ff0000]Rook"}};
+  for (auto& c : cases) {
+    gui().ShowNotificationDestroyed(c.who, c.by);
+    EXPECT_EQ(gui().notifText->plainText(), c.shown);
+  }
+  gui().ShowNotificationCoin("[00ff00]Ann[-]");
+  EXPECT_EQ(gui().notifText->plainText(), "[00ff00]Ann[-] HAS PICKED UP A COIN!");
+}
+
 // The race HUD as the race manager drives it, through the face the match declares for the HUD.
 TEST_F(InGameGUITest, TheRaceHudShowsWhatTheMatchAsksFor) {
   Race();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "content/hud/IndicatorLook.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/modes/MatchHud.h"
 #include "gameplay/modes/MatchNotices.h"
@@ -624,6 +625,7 @@ TEST_F(RaceManagerTest, TheNextGateMarkerTakesTheFinishesGreenAndTheRacesColourE
     ASSERT_TRUE(own) << "the player's car is marked at the screen's edge";
     EXPECT_FALSE(own->showOnScreen);
     EXPECT_TRUE(own->showOffScreen);
+    EXPECT_TRUE(own->GetComponent<IndicatorLook>()) << "the HUD draws it";
   }
 }
 
