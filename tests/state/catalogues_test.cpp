@@ -36,8 +36,10 @@ TEST_F(StateTest, AuthoredContentIsComplete) {
   for (auto* list : {&modes.modes, &modes.modesOnline}) {
     for (auto& mode : *list) {
       ASSERT_FALSE(mode.stages.empty());
+      // Offline free ride plays one map, its first stage's first; the others offer a choice.
+      const bool oneMap = list == &modes.modes && &mode == &modes.modes[1];
       for (auto& stage : mode.stages) {
-        EXPECT_GE(stage.modesDatas.size(), 2u);
+        EXPECT_GE(stage.modesDatas.size(), oneMap ? 1u : 2u);
         for (auto& map : stage.modesDatas) {
           EXPECT_GE(map.mapIndex, 0);
           EXPECT_LT(map.mapIndex, static_cast<int>(scenes.scenesInfos.size())) << map.name;

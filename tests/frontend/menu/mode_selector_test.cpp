@@ -290,7 +290,7 @@ TEST_F(ModeSelectorTest, TheFreeRideZonesCountTheirStoredCoinsAndATileRidesItsZo
   saved.goal = 7;
   OpenMenu();
   ASSERT_TRUE(Tap("UI/MainPage/BtnPlay"));
-  EXPECT_EQ(ModeSelector::Instance->statFreemode, "7/26");  // both maps' coins
+  EXPECT_EQ(ModeSelector::Instance->statFreemode, "7/16");  // the one free-ride map's coins
   ASSERT_TRUE(Tap("UI/ModePage/BtnFreeride"));
   ASSERT_TRUE(Visible("UI/FreemodeMaps"));
   EXPECT_FALSE(Visible("UI/ModePage"));
