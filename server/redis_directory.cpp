@@ -358,8 +358,13 @@ class RedisDirectory final : public Directory {
       if (!DecodeListing(blob, &owner, &r)) continue;
       if (owner == id_) continue;
       if (!liveServers_.count(owner)) {
-        Cmd({"HDEL", Key("rooms"), name});
-        continue;
+        // A process that started since this one last looked at the servers is alive, not
+        // gone: only a dead owner's rooms are cleared.
+        if (!IsAlive(owner)) {
+          Cmd({"HDEL", Key("rooms"), name});
+          continue;
+        }
+        liveServers_.insert(owner);
       }
       rooms.push_back(std::move(r));
     }

@@ -191,6 +191,38 @@ TEST_F(SharedLobby, TwoProcessesShowOneLobbyAndShareTheirRooms) {
   EXPECT_TRUE(Until(all, [&] { return dee->PlayersOnService() == 1; }));
 }
 
+// A process that starts after another has last looked at the servers is alive: its new room
+// stays listed for the other, instead of being cleared as a dead process's leftover.
+TEST_F(SharedLobby, ARoomOfAProcessNewerThanTheLastServerLookStaysListed) {
+  const std::string url = "redis://127.0.0.1:" + std::to_string(redisPort_);
+  std::string why;
+  auto early = rooms::MakeRedisDirectory(url, &why);
+  ASSERT_TRUE(early) << why;
+  ASSERT_TRUE(early->Start("127.0.0.1", 40001, &why)) << why;
+  early->Tick(0);  // looks at the servers now, next in a second
+  auto late = rooms::MakeRedisDirectory(url, &why);
+  ASSERT_TRUE(late) << why;
+  ASSERT_TRUE(late->Start("127.0.0.1", 40002, &why)) << why;
+  rooms::ListedRoom room;
+  room.name = "Fresh";
+  room.maxPlayers = 4;
+  room.host = "127.0.0.1";
+  room.port = 40002;
+  std::string host;
+  uint16_t port = 0;
+  ASSERT_TRUE(late->ClaimRoom(room, &host, &port));
+  late->PublishRoom(room);
+  early->Tick(0.3);  // the rooms' poll, before the next look at the servers
+  ASSERT_EQ(early->RemoteRooms().size(), 1u);
+  EXPECT_EQ(early->RemoteRooms()[0].name, "Fresh");
+  EXPECT_EQ(early->RemoteRooms()[0].port, 40002);
+  early->Tick(1.5);
+  EXPECT_EQ(early->RemoteRooms().size(), 1u);
+  EXPECT_TRUE(early->FindRoom("Fresh", &host, &port));
+  late->Stop();
+  early->Stop();
+}
+
 TEST_F(SharedLobby, ARoomNameIsHeldByOneProcessAtATime) {
   Player ann("Ann", "A1"), bob("Bob", "B2");
   Connect(ann, portOne_);
