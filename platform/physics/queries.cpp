@@ -246,10 +246,26 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
   }
 }
 
-bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
-             const btVector3& bhi) {
-  return alo.x() <= bhi.x() && blo.x() <= ahi.x() && alo.y() <= bhi.y() && blo.y() <= ahi.y() &&
-         alo.z() <= bhi.z() && blo.z() <= ahi.z();
+// Whether the segment may cross the box: the box is taken a centimetre wider each way, so any
+// box the world's ray walk lets the ray reach passes here too.
+bool MayCross(const btVector3& from, const btVector3& to, btVector3 lo, btVector3 hi) {
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  lo -= slack;
+  hi += slack;
+  float t0 = 0, t1 = 1;
+  for (int i = 0; i < 3; ++i) {
+    float d = to[i] - from[i];
+    if (d == 0) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    float a = (lo[i] - from[i]) / d, b = (hi[i] - from[i]) / d;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -397,12 +413,13 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
         }
       }
     }
-    // Each object as the world's own ray test hands it on, to the rays whose box reaches it.
+    // Each object as the world's own ray test hands it on, to the rays that may cross the box
+    // the world keeps it in.
     const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
     for (int i = 0; i < count; ++i) {
       Cast& c = casts[static_cast<size_t>(i)];
       if (!c.live || c.cb.m_closestHitFraction == 0 ||
-          !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
+          !MayCross(c.cb.from, c.cb.to, volume.Mins(), volume.Maxs()) ||
           !c.cb.needsCollision(o->getBroadphaseHandle()))
         continue;
       btTransform from, to;
