@@ -246,6 +246,12 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
   }
 }
 
+bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
+             const btVector3& bhi) {
+  return alo.x() <= bhi.x() && blo.x() <= ahi.x() && alo.y() <= bhi.y() && blo.y() <= ahi.y() &&
+         alo.z() <= bhi.z() && blo.z() <= ahi.z();
+}
+
 // Whether the segment may cross the box: the box is taken a centimetre wider each way, so any
 // box the world's ray walk lets the ray reach passes here too.
 bool MayCross(const btVector3& from, const btVector3& to, btVector3 lo, btVector3 hi) {
@@ -296,7 +302,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
   };
   static thread_local std::vector<Cast> casts;
   static thread_local Gather found;
-  static thread_local std::vector<int> leaves;
+  static thread_local std::vector<int> leaves, reach;
   if (casts.size() < static_cast<size_t>(count)) casts.resize(static_cast<size_t>(count));
   // Each ray as Raycast makes it; the box around them all finds what they may hit.
   btVector3 lo(0, 0, 0), hi(0, 0, 0);
@@ -345,13 +351,19 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
           const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
       btOptimizedBvh* bvh = mesh->getOptimizedBvh();
       if (bvh && bvh->isQuantized()) {
-        btTransform toLocal = o->getWorldTransform().inverse();
-        btVector3 llo = toLocal * lo, lhi = llo;
-        for (int k = 1; k < 8; ++k) {
-          btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
-                                                 k & 4 ? hi.z() : lo.z());
-          llo.setMin(corner);
-          lhi.setMax(corner);
+        // A mesh where it was made (a track's) needs nothing moved into its own space.
+        const bool placed = !(o->getWorldTransform() == btTransform::getIdentity());
+        btTransform toLocal =
+            placed ? o->getWorldTransform().inverse() : btTransform::getIdentity();
+        btVector3 llo = lo, lhi = hi;
+        if (placed) {
+          llo = lhi = toLocal * lo;
+          for (int k = 1; k < 8; ++k) {
+            btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
+                                                   k & 4 ? hi.z() : lo.z());
+            llo.setMin(corner);
+            lhi.setMax(corner);
+          }
         }
         // The leaves near the rays: those the cache keeps for an area around earlier rays
         // that holds these too, else found now for an area a little wider than the rays.
@@ -380,28 +392,44 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
         if (near->size() <= kFewLeaves) {
           const btVector3 none(0, 0, 0);
           auto& nodes = bvh->getQuantizedNodeArray();
-          for (int i = 0; i < count; ++i) {
-            Cast& c = casts[static_cast<size_t>(i)];
-            if (!c.live || c.cb.m_closestHitFraction == 0 ||
-                !c.cb.needsCollision(o->getBroadphaseHandle()))
-              continue;
-            btVector3 from = toLocal * c.cb.from, to = toLocal * c.cb.to;
-            // The ray's own box, one step of the tree's grid wider each way than the box its
-            // walk tests leaves with: a leaf outside it is one the walk would pass over.
-            btVector3 rlo = from, rhi = from;
-            rlo.setMin(to);
-            rhi.setMax(to);
-            unsigned short qlo[3], qhi[3];
-            bvh->quantizeWithClamp(qlo, rlo, 0);
-            bvh->quantizeWithClamp(qhi, rhi, 1);
+          // One step of the tree's grid wider each way than the box the tree's walk tests a
+          // leaf with: a leaf outside it is one the walk would pass over.
+          auto widened = [&](const btVector3& a, const btVector3& b, unsigned short* qlo,
+                             unsigned short* qhi) {
+            btVector3 blo = a, bhi = a;
+            blo.setMin(b);
+            bhi.setMax(b);
+            bvh->quantizeWithClamp(qlo, blo, 0);
+            bvh->quantizeWithClamp(qhi, bhi, 1);
             for (int k = 0; k < 3; ++k) {
               qlo[k] = qlo[k] > 0 ? static_cast<unsigned short>(qlo[k] - 1) : qlo[k];
               qhi[k] = qhi[k] < 0xffff ? static_cast<unsigned short>(qhi[k] + 1) : qhi[k];
             }
+          };
+          // First the leaves near all of this call's rays, then each ray's own.
+          unsigned short ulo[3], uhi[3];
+          widened(llo, lhi, ulo, uhi);
+          reach.clear();
+          for (int leaf : *near)
+            if (testQuantizedAabbAgainstQuantizedAabb(ulo, uhi, nodes[leaf].m_quantizedAabbMin,
+                                                      nodes[leaf].m_quantizedAabbMax))
+              reach.push_back(leaf);
+          for (int i = 0; i < count && !reach.empty(); ++i) {
+            Cast& c = casts[static_cast<size_t>(i)];
+            if (!c.live || c.cb.m_closestHitFraction == 0 ||
+                !c.cb.needsCollision(o->getBroadphaseHandle()))
+              continue;
+            btVector3 from = c.cb.from, to = c.cb.to;
+            if (placed) {
+              from = toLocal * from;
+              to = toLocal * to;
+            }
+            unsigned short qlo[3], qhi[3];
+            widened(from, to, qlo, qhi);
             TriangleRay ray(from, to, &c.cb, o);
             ray.m_hitFraction = c.cb.m_closestHitFraction;
             NodeTriangle node(mesh->getMeshInterface(), &ray);
-            for (int leaf : *near) {
+            for (int leaf : reach) {
               const btQuantizedBvhNode& n = nodes[leaf];
               if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin,
                                                          n.m_quantizedAabbMax))
@@ -419,6 +447,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     for (int i = 0; i < count; ++i) {
       Cast& c = casts[static_cast<size_t>(i)];
       if (!c.live || c.cb.m_closestHitFraction == 0 ||
+          !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
           !MayCross(c.cb.from, c.cb.to, volume.Mins(), volume.Maxs()) ||
           !c.cb.needsCollision(o->getBroadphaseHandle()))
         continue;
