@@ -225,7 +225,7 @@ struct NodeTriangle : btNodeOverlapCallback {
 // The leaves of a quantized tree whose boxes touch a box, in the tree's order: every leaf that
 // the walk of any ray inside that box can reach.
 void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3& hi,
-                std::vector<int>& out) {
+                std::vector<PhysicsWorld::RayCache::Leaf>& out) {
   out.clear();
   unsigned short qlo[3], qhi[3];
   bvh.quantizeWithClamp(qlo, lo, 0);
@@ -238,7 +238,11 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
     bool overlap =
         testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
     if (n.isLeafNode()) {
-      if (overlap) out.push_back(i);
+      if (overlap)
+        out.push_back(
+            {i,
+             {n.m_quantizedAabbMin[0], n.m_quantizedAabbMin[1], n.m_quantizedAabbMin[2]},
+             {n.m_quantizedAabbMax[0], n.m_quantizedAabbMax[1], n.m_quantizedAabbMax[2]}});
       ++i;
     } else {
       i += overlap ? 1 : n.getEscapeIndex();
@@ -252,20 +256,21 @@ bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
          alo.z() <= bhi.z() && blo.z() <= ahi.z();
 }
 
-// Whether the segment may cross the box: the box is taken a centimetre wider each way, so any
-// box the world's ray walk lets the ray reach passes here too.
-bool MayCross(const btVector3& from, const btVector3& to, btVector3 lo, btVector3 hi) {
+// Whether the segment from `from` along `d` (to from + d, `inv` its componentwise inverse, 0
+// where d is 0) may cross the box: the box is taken a centimetre wider each way, so any box the
+// world's ray walk lets the ray reach passes here too.
+bool MayCross(const btVector3& from, const btVector3& d, const btVector3& inv, btVector3 lo,
+              btVector3 hi) {
   const btVector3 slack(0.01f, 0.01f, 0.01f);
   lo -= slack;
   hi += slack;
   float t0 = 0, t1 = 1;
   for (int i = 0; i < 3; ++i) {
-    float d = to[i] - from[i];
-    if (d == 0) {
+    if (d[i] == 0) {
       if (from[i] < lo[i] || from[i] > hi[i]) return false;
       continue;
     }
-    float a = (lo[i] - from[i]) / d, b = (hi[i] - from[i]) / d;
+    float a = (lo[i] - from[i]) * inv[i], b = (hi[i] - from[i]) * inv[i];
     if (a > b) std::swap(a, b);
     t0 = std::max(t0, a);
     t1 = std::min(t1, b);
@@ -280,9 +285,6 @@ namespace {
 // A mesh with at most this many leaves near the rays has them met leaf by leaf; more, and each
 // ray walks the whole tree.
 constexpr size_t kFewLeaves = 48;
-// How much wider than the rays a kept area is, in metres across and up: a car moves less than
-// that in a step.
-constexpr float kCacheMargin = 1.5f, kCacheMarginUp = 0.3f;
 }  // namespace
 
 void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
@@ -296,13 +298,14 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
   struct Cast {
     RayCallback cb;
     btVector3 lo, hi;  // the ray's box
+    btVector3 d, inv;  // to minus from, and its inverse (0 where it is 0)
     Vec3 origin, dir;
     float length = 0;
     bool live = false;
   };
   static thread_local std::vector<Cast> casts;
   static thread_local Gather found;
-  static thread_local std::vector<int> leaves, reach;
+  static thread_local std::vector<RayCache::Leaf> leaves, reach;
   if (casts.size() < static_cast<size_t>(count)) casts.resize(static_cast<size_t>(count));
   // Each ray as Raycast makes it; the box around them all finds what they may hit.
   btVector3 lo(0, 0, 0), hi(0, 0, 0);
@@ -324,6 +327,8 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     c.cb.filter = filter;
     c.cb.from = ToBt(r.origin);
     c.cb.to = ToBt(r.origin + dir * c.length);
+    c.d = c.cb.to - c.cb.from;
+    for (int k = 0; k < 3; ++k) c.inv[k] = c.d[k] == 0 ? 0 : 1 / c.d[k];
     c.lo = c.cb.from;
     c.hi = c.cb.from;
     c.lo.setMin(c.cb.to);
@@ -367,7 +372,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
         }
         // The leaves near the rays: those the cache keeps for an area around earlier rays
         // that holds these too, else found now for an area a little wider than the rays.
-        const std::vector<int>* near = &leaves;
+        const std::vector<RayCache::Leaf>* near = &leaves;
         RayCache::Area* area = nullptr;
         if (cache) {
           for (RayCache::Area& a : cache->areas)
@@ -378,7 +383,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
             near = &area->leaves;
           } else {
             if (!area) area = &cache->areas.emplace_back();
-            const btVector3 margin(kCacheMargin, kCacheMarginUp, kCacheMargin);
+            const btVector3 margin(cache->across, cache->up, cache->across);
             area->object = o;
             area->generation = impl_->objectGeneration;
             area->lo = FromBt(llo - margin);
@@ -391,7 +396,6 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
         }
         if (near->size() <= kFewLeaves) {
           const btVector3 none(0, 0, 0);
-          auto& nodes = bvh->getQuantizedNodeArray();
           // One step of the tree's grid wider each way than the box the tree's walk tests a
           // leaf with: a leaf outside it is one the walk would pass over.
           auto widened = [&](const btVector3& a, const btVector3& b, unsigned short* qlo,
@@ -410,9 +414,8 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
           unsigned short ulo[3], uhi[3];
           widened(llo, lhi, ulo, uhi);
           reach.clear();
-          for (int leaf : *near)
-            if (testQuantizedAabbAgainstQuantizedAabb(ulo, uhi, nodes[leaf].m_quantizedAabbMin,
-                                                      nodes[leaf].m_quantizedAabbMax))
+          for (const RayCache::Leaf& leaf : *near)
+            if (testQuantizedAabbAgainstQuantizedAabb(ulo, uhi, leaf.lo, leaf.hi))
               reach.push_back(leaf);
           for (int i = 0; i < count && !reach.empty(); ++i) {
             Cast& c = casts[static_cast<size_t>(i)];
@@ -429,12 +432,9 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
             TriangleRay ray(from, to, &c.cb, o);
             ray.m_hitFraction = c.cb.m_closestHitFraction;
             NodeTriangle node(mesh->getMeshInterface(), &ray);
-            for (int leaf : reach) {
-              const btQuantizedBvhNode& n = nodes[leaf];
-              if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin,
-                                                         n.m_quantizedAabbMax))
-                continue;
-              (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf, leaf + 1);
+            for (const RayCache::Leaf& leaf : reach) {
+              if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, leaf.lo, leaf.hi)) continue;
+              (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf.node, leaf.node + 1);
             }
           }
           continue;
@@ -448,7 +448,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
       Cast& c = casts[static_cast<size_t>(i)];
       if (!c.live || c.cb.m_closestHitFraction == 0 ||
           !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
-          !MayCross(c.cb.from, c.cb.to, volume.Mins(), volume.Maxs()) ||
+          !MayCross(c.cb.from, c.d, c.inv, volume.Mins(), volume.Maxs()) ||
           !c.cb.needsCollision(o->getBroadphaseHandle()))
         continue;
       btTransform from, to;
