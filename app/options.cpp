@@ -22,7 +22,8 @@ bool ParseWhole(const std::string& s, uint64_t max, uint64_t& out) {
   return true;
 }
 
-// A plain decimal number of seconds ("10", "0.5", "2e3"); no hex, inf, nan or sign.
+}  // namespace
+
 bool ParseSeconds(const std::string& s, double& out) {
   if (s.empty() || s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
   if (!(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '.')) return false;
@@ -30,7 +31,6 @@ bool ParseSeconds(const std::string& s, double& out) {
   out = std::strtod(s.c_str(), &end);
   return end && *end == '\0' && std::isfinite(out);
 }
-}  // namespace
 
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -44,6 +44,11 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       return true;
     };
     std::string v;
+    // The picture's options: --offscreen, --shot, --shot-at, --size.
+    if (int taken = ParseDisplayOption(argc, argv, i, out.display, error); taken >= 0) {
+      if (taken == 0) return false;
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       out.help = true;
     } else if (a == "--headless") {
@@ -122,6 +127,7 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
     error = "--stage, --race and --autopilot belong to a scripted match: give --mode too";
     return false;
   }
+  if (!CheckDisplayOptions(out.display, out.headless, error)) return false;
   out.session.seconds = out.seconds;
   return true;
 }

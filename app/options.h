@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display.h"
 #include "app/session.h"
 
 struct AppOptions {
@@ -18,6 +19,7 @@ struct AppOptions {
   std::string contentDir;
   std::vector<std::string> settings;  // key=value
   SessionOptions session;             // the scripted match, when a mode is given
+  DisplayOptions display;             // window, offscreen picture and shot
   bool stageOrRaceGiven = false;
 };
 
@@ -25,6 +27,9 @@ struct AppOptions {
 // down frame by frame; from about 1e14 s on a frame no longer shortens what is left, and the
 // run would never end.
 inline constexpr double kMaxSeconds = 1e7;
+
+// A plain decimal number of seconds ("10", "0.5", "2e3"); no hex, inf, nan or sign.
+bool ParseSeconds(const std::string& s, double& out);
 
 // False with a one-line message on bad input.
 bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error);

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/display.h"
 #include "app/options.h"
 #include "content/content.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "state/AnalyticsManager.h"
 #include "state/GameData.h"
@@ -35,8 +37,9 @@ int RunGame(const AppOptions& opt) {
     Settings::Set("app.verbose", "1");
     Log::SetEnabled(true);
   }
-  const char* display = std::getenv("DISPLAY");
-  bool headless = opt.headless || !display || !*display;
+  const char* displayVar = std::getenv("DISPLAY");
+  // Offscreen pictures run on the virtual clock like a headless run, with a picture.
+  bool headless = opt.headless || opt.display.offscreen || !displayVar || !*displayVar;
   Application::SetHeadless(headless);
   Application::Configure(opt.dataDir, opt.profile);
   // The content travels with the program: the folder beside it, unless --content-dir says
@@ -62,14 +65,62 @@ int RunGame(const AppOptions& opt) {
         opt.seconds >= 0 ? "" : " until the session gives up");
 
   Engine engine(headless ? MakeVirtualClock() : MakeRealClock());
+  // The picture: a window on a desktop, the offscreen buffer when asked, nothing headless.
+  std::unique_ptr<Display> display;
+  if (opt.display.offscreen || !headless) {
+    display = Display::Open(opt.display, !headless, why);
+    if (!display && opt.display.offscreen) {
+      std::fprintf(stderr, "dentmoor: --offscreen: %s\n", why.c_str());
+      return 1;
+    }
+    if (!display) {
+      std::fprintf(stderr, "dentmoor: no window (%s); the game runs headless\n", why.c_str());
+      headless = true;
+      Application::SetHeadless(true);
+    }
+  }
+  if (display) engine.SetRenderer(display.get());
+  // Sound with the window only: headless and offscreen runs stay silent.
+  std::unique_ptr<AudioDevice> audio;
+  if (display && display->isWindow() && Settings::GetBool("sound.enabled", true)) {
+    audio = AudioDevice::Open(&why);
+    if (audio)
+      engine.AddFrameHook(audio.get());
+    else
+      std::fprintf(stderr, "dentmoor: no sound (%s)\n", why.c_str());
+  }
+  auto pump = [&] { return !display || !display->isWindow() || display->Pump(); };
   RegisterContent(engine);
   engine.sceneLoaded.Add([](const std::string& name) { std::printf("scene: %s\n", name.c_str()); });
   // Analytics stands before the first scene, so the start-up's events are counted.
   AnalyticsActivator::Activate();
   engine.LoadScene("Start");
   int status = 0;
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+  bool windowClosed = false;
+  auto interactive = [&] {
+    while (!engine.quitRequested() && !g_stop) {
+      if (!pump()) {
+        windowClosed = true;
+        break;
+      }
+      engine.Step();
+    }
+  };
   if (!opt.session.mode.empty()) {
-    status = RunMatchSession(engine, opt.session, stdout);
+    SessionOptions so = opt.session;
+    so.beforeStep = [&] {
+      if (g_stop) return false;
+      if (pump()) return true;
+      windowClosed = true;
+      return false;
+    };
+    status = RunMatchSession(engine, so, stdout);
+    // The player closing the window or stopping the run is no failure of the session.
+    if (windowClosed || g_stop) status = 0;
+    // In a window the game goes on from the results screen until the player closes it.
+    if (display && display->isWindow() && !windowClosed && !g_stop) interactive();
   } else if (opt.seconds >= 0) {
     engine.RunFor(opt.seconds);
   } else if (headless) {
@@ -80,19 +131,23 @@ int RunGame(const AppOptions& opt) {
     while (!engine.quitRequested() && engine.unscaledTime() < limit) {
       engine.Step();
       if (menuSince < 0 && engine.ActiveScene() == menu) menuSince = engine.unscaledTime();
-      if (menuSince >= 0 && engine.unscaledTime() - menuSince >= 1.0) break;
+      bool shotWaits = display && display->shotPending();
+      if (menuSince >= 0 && engine.unscaledTime() - menuSince >= 1.0 && !shotWaits) break;
     }
     if (menuSince < 0 && !engine.quitRequested()) {
       std::fprintf(stderr, "dentmoor: the game never reached the menu\n");
       status = 1;
     }
   } else {
-    std::fprintf(stderr,
-                 "dentmoor: no picture is drawn yet; the game runs on the real clock until "
-                 "Ctrl+C\n");
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    while (!engine.quitRequested() && !g_stop) engine.Step();
+    interactive();
+  }
+  // Closing the window keeps the player's progress, as quitting from the pause does.
+  if (windowClosed) GameData::Save();
+  if (display && !opt.display.shot.empty() && (display->shotPending() || display->shotFailed())) {
+    if (display->shotPending())
+      std::fprintf(stderr, "dentmoor: the run ended before %.2f s of game time; no %s written\n",
+                   opt.display.shotAt, opt.display.shot.c_str());
+    status = 1;
   }
   auto& record = GameData::SavedValues();
   std::printf("record: money %d, experience %d, level %d, sessions %d\n", record.Money,

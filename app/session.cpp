@@ -1,15 +1,21 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <vector>
 
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/PlayStartPanel.h"
+#include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/modes/DerbyInfo.h"
+#include "gameplay/modes/DerbyManager.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/modes/VehicleAiMembers.h"
+#include "gameplay/scoring/BonusTargetManager.h"
+#include "gameplay/scoring/Listener.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -39,6 +45,45 @@ class Printer {
   std::FILE* out_;
 };
 
+// The derby's kills and wrecks as they happen, from the cars' derby records.
+struct DerbyWatch {
+  std::vector<std::pair<dm::Ref<DerbyInfo>, std::pair<int, bool>>> seen;
+  template <class Say>
+  void Step(Say& say) {
+    DerbyManager* dm = DerbyManager::Instance.get();
+    if (!dm) return;
+    for (auto& r : dm->_derbyInfos) {
+      DerbyInfo* record = r.get();
+      if (!record) continue;
+      auto it = std::find_if(seen.begin(), seen.end(),
+                             [record](const auto& e) { return e.first.get() == record; });
+      if (it == seen.end()) {
+        seen.push_back({record, {record->score, false}});
+        it = seen.end() - 1;
+      }
+      const std::string name = Name(record);
+      if (record->score > it->second.first) {
+        say("kill: %s, %d kill(s)", name.c_str(), record->score);
+        it->second.first = record->score;
+      }
+      CarHealth* health = record->GetComponent<CarHealth>();
+      if (!it->second.second && health && health->isWrecked) {
+        say("wreck: %s", name.c_str());
+        it->second.second = true;
+      }
+    }
+  }
+  static std::string Name(DerbyInfo* record) {
+    CarHealth* health = record->GetComponent<CarHealth>();
+    std::string name = health && !health->tmpNickName.empty() ? health->tmpNickName
+                                                               : record->gameObject()->name;
+    auto* vsm = dm::VehicleSceneManager::Instance();
+    if (vsm && vsm->activePlayerVehicle.get() == record->GetComponent<dm::VehicleController>())
+      name += " (player)";
+    return name;
+  }
+};
+
 // A label's text each time it changes while it is shown.
 struct Watch {
   std::string last;
@@ -60,6 +105,12 @@ bool Visible(const dm::Ref<dm::GameObject>& go) {
 void GiveToAutopilot(dm::VehicleController* car) {
   auto* ai = car->gameObject()->AddComponent<dm::VehicleAiController>();
   VehicleAiMembers::Of(ai);
+  if (DerbyManager::Instance) {
+    // A derby's autopilot chases the other cars, as the bots do.
+    ai->navigationMode = dm::VehicleAiController::NavigationMode::ChaseTarget;
+    ai->obstacleLayers = static_cast<int>(GameData::GameSettings().obstacleLayerMask);
+    return;
+  }
   ai->navigationMode = dm::VehicleAiController::NavigationMode::FollowWaypoints;
   if (RaceManager* rm = RaceManager::instance())
     if (rm->currentSettings) ai->waypointsContainer = rm->currentSettings->waypointsContainer;
@@ -94,6 +145,35 @@ void PrintResults(Printer& say, GameOverPanel& r) {
   if (Visible(r.newRecord)) say("results: new best time");
 }
 
+// The derby's end: won or lost, the winner, and every car's kills by the leaderboard's order.
+template <class Say>
+void PrintDerbyEnd(Say& say, DerbyManager& derby, bool won) {
+  SessionData& s = *SessionData::Instance();
+  say("finish: %s, %s, %d kill(s)",
+      s.derbyMode == SessionData::DerbyMode::Deathmatch ? "deathmatch" : "classic",
+      won ? "won" : "lost", s.kills);
+  std::vector<DerbyInfo*> board;
+  for (auto& r : derby._derbyInfos)
+    if (r) board.push_back(r.get());
+  std::stable_sort(board.begin(), board.end(),
+                   [&](DerbyInfo* a, DerbyInfo* b) { return a->score > b->score; });
+  DerbyInfo* winner = nullptr;
+  if (won)
+    winner = derby._playerCarInfo.get();
+  else
+    for (DerbyInfo* r : board)
+      if (CarHealth* h = r->GetComponent<CarHealth>(); h && !h->isWrecked) {
+        winner = r;
+        break;
+      }
+  say("winner: %s", winner ? DerbyWatch::Name(winner).c_str() : "none");
+  for (size_t i = 0; i < board.size(); ++i) {
+    CarHealth* h = board[i]->GetComponent<CarHealth>();
+    say("leaderboard %zu: %s, %d kill(s)%s", i + 1, DerbyWatch::Name(board[i]).c_str(),
+        board[i]->score, h && h->isWrecked ? ", wrecked" : "");
+  }
+}
+
 }  // namespace
 
 int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out) {
@@ -105,6 +185,8 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   auto timeUp = [&] { return opt.seconds >= 0 && gameTime >= opt.seconds - 1e-9; };
   auto stepUntil = [&](auto done) {
     while (!done() && !timeUp() && engine.unscaledTime() < limit && !engine.quitRequested()) {
+      if (opt.beforeStep && !opt.beforeStep()) engine.Quit();
+      if (engine.quitRequested()) break;
       engine.Step();
       gameTime += engine.timeScale() > 0 ? engine.deltaTime() : engine.unscaledDeltaTime();
     }
@@ -206,7 +288,30 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   }
 
   // The match.
-  Watch countdown, laps, place;
+  Watch countdown, laps, place, enemies;
+  DerbyWatch derbyWatch;
+  // The bonus targets as they are drawn and as each is reached.
+  bool targetsTold = false;
+  std::vector<bool> targetReached;
+  auto tellTargets = [&] {
+    BonusTargetManager* bt = BonusTargetManager::Instance.get();
+    if (!bt) return;
+    if (!targetsTold && !bt->currentTargets.empty()) {
+      targetsTold = true;
+      std::string names;
+      for (auto& t : bt->currentTargets) names += (names.empty() ? "" : ", ") + t.name;
+      say("bonus targets: %s", names.c_str());
+    }
+    targetReached.resize(bt->currentTargets.size(), false);
+    for (size_t i = 0; i < bt->currentTargets.size() && i < bt->currentListeners.size(); ++i) {
+      Listener* l = bt->currentListeners[i].get();
+      if (targetReached[i] || !l || l->gameObject()->activeSelf()) continue;
+      targetReached[i] = true;
+      const BonusTargetInfo& t = bt->currentTargets[i];
+      say("bonus target reached: %s, %d coins and %d experience", t.name.c_str(), t.rewardCash,
+          Listener::TruncToInt(t.rewardExp));
+    }
+  };
   bool tapped = false, finished = false;
   double panelSince = -1;
   bool done = stepUntil([&] {
@@ -232,17 +337,29 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
       tapped = true;
       say("start: automatic");
     }
+    tellTargets();
     if (countdown.Changed(gui->raceCountdown)) say("countdown: %s", countdown.last.c_str());
     if (laps.Changed(gui->raceLaps)) say("lap: %s", laps.last.c_str());
     if (place.Changed(gui->racePosition)) say("place: %s", place.last.c_str());
+    if (enemies.Changed(gui->enemiesLeft) && gui->enemiesNum)
+      say("%s: %s", gui->enemiesNum->plainText().c_str(), enemies.last.c_str());
+    derbyWatch.Step(say);
     GameOverPanel* r = gui->gameOverPanel.get();
     if (r && !finished && (Visible(r->popupCompleted) || Visible(r->popupCrashed))) {
       finished = true;
+      if (DerbyManager* derby = DerbyManager::Instance.get()) {
+        PrintDerbyEnd(say, *derby, Visible(r->popupCompleted));
+        return r && Visible(r->btnsGameOver);
+      }
       say("finish: %s, time %s, place %s", Visible(r->popupCompleted) ? "won" : "lost",
           dm::ui::format::TimeSpan(s.timeSinceStart, "mm\\:ss\\:ff").c_str(), place.last.c_str());
     }
     return r && Visible(r->btnsGameOver);
   });
+  if (!done && engine.quitRequested()) {
+    say("session: stopped before the results");
+    return 1;
+  }
   if (!done) {
     if (timeUp()) return endedAsAsked();
     say("session: the match did not reach its results within %.0f s", opt.limitSeconds);
@@ -256,6 +373,8 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   auto& saved = record.GetRace(m, opt.stage, opt.race);
   say("saved record: money %d, total money %d, experience %d, level %d", record.Money,
       record.TotalMoney, record.TotalExp, GameData::Level());
+  if (mode == SessionData::SingleMode::Derby)
+    say("saved record: total kills %d", GameData::TotalKills());
   if (mode == SessionData::SingleMode::Race)
     say("saved record: %s best time %s, %d star(s)", entry.name.c_str(),
         saved.time >= 9999 ? "none" : dm::ui::format::TimeSpan(saved.time, "mm\\:ss\\:ff").c_str(),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace dm {
@@ -18,6 +19,8 @@ struct SessionOptions {
   bool autopilot = false;
   // Real seconds the session may take before it gives up (the virtual clock runs them fast).
   double limitSeconds = 1200;
+  // Runs before each frame (a window's events); false stops the session as a quit does.
+  std::function<bool()> beforeStep;
   // Seconds of game time after which the session ends as asked (--seconds); < 0: no such end.
   double seconds = -1;
 };

@@ -1,7 +1,13 @@
 #include "content/car_builder.h"
 
+#include "content/car_body.h"
+#include "gameplay/car/BrakeCaliper.h"
+#include "gameplay/car/CarDeadVFX.h"
+#include "gameplay/car/CarStats.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/vehicle.h"
 
 using namespace dm;
@@ -16,6 +22,10 @@ GameObject* BuildCar(const CarSheet& s) {
   rb->SetDrag(s.body.drag);
   rb->SetAngularDrag(s.body.angularDrag);
   rb->SetCenterOfMass(s.body.centerOfMass);
+  // Drawn between physics steps, so it glides at any frame rate (the simulation is untouched).
+  rb->SetInterpolation(RigidbodyInterpolation::Interpolate);
+  root->AddComponent<Material>()->color = s.paint;
+  CarMaterials looks = BuildMaterials(root);
   GameObject* body = CreateObject("Body", &root->transform());
   auto* box = body->AddComponent<BoxCollider>();
   box->SetSize(s.body.size);
@@ -38,6 +48,12 @@ GameObject* BuildCar(const CarSheet& s) {
     wc->canPower = w.power;
     wc->canHandbrake = w.handbrake;
     wc->canBrake = w.brake;
+    if (w.brake) {
+      GameObject* caliper = CreateObject("Caliper", &go->transform());
+      caliper->transform().SetLocalPosition({0, 0, -s.tyres.radius * 0.6f});
+      DrawAsBox(caliper, {0.08f, 0.15f, 0.1f}, {}, {looks.caliper});
+      caliper->AddComponent<BrakeCaliper>();
+    }
   }
   for (const CarSheet::Light& l : s.lights) {
     GameObject* go = CreateObject(l.name, &root->transform());
@@ -50,6 +66,12 @@ GameObject* BuildCar(const CarSheet& s) {
     exhaust->AddComponent<VehicleExhaust>();
   }
 
+  BuildBodySurface(root, s, looks);
+  BuildParts(root, s, looks);
+  if (s.driver) BuildDriver(root, *s.driver, looks);
+
+  // The engine's sound following the revs, and crashes where they happen.
+  root->AddComponent<VehicleAudio>();
   auto* dmg = root->AddComponent<VehicleDamage>();
   auto* vc = root->AddComponent<VehicleController>();
   vc->maxEngineTorque = s.engine.maxTorque;
@@ -76,8 +98,23 @@ GameObject* BuildCar(const CarSheet& s) {
   vc->minDownForce = s.downforce.min;
   vc->maxDownForce = s.downforce.max;
   vc->damage = dmg;
+  // After the controller, which lists the car's lights.
+  BuildLamps(root, looks);
   if (!VehicleSettings::Instance().behaviorTypes.empty())
     vc->behaviour = VehicleSettings::Instance().behaviorTypes[0];
+
+  // The stats learn the catalogue entry when the catalogue hands the template out; until then
+  // (a template loaded by its path alone) the car drives on this sheet's numbers.
+  root->AddComponent<CarStats>()->bodyMaterial = root->GetComponent<Material>();
+  // Smoke, fire, glass and explosion of a wrecked car, off until the damage calls them.
+  GameObject* vfxGo = CreateObject("CarDeadVFX", &root->transform());
+  vfxGo->transform().SetLocalPosition(s.body.center);
+  auto* vfx = vfxGo->AddComponent<CarDeadVFX>();
+  vfx->FireFX = CreateObject("FireFX", &vfxGo->transform());
+  vfx->SmokeFX = CreateObject("SmokeFX", &vfxGo->transform());
+  vfx->ExplosionFX = CreateObject("ExplosionFX", &vfxGo->transform());
+  vfx->GlassShatterFX = CreateObject("GlassShatterFX", &vfxGo->transform());
+  vfx->GlassShatterFX->SetActive(false);
   return root;
 }
 

@@ -22,6 +22,92 @@ const std::pair<const char*, LightType> kLightTypes[] = {
     {"IndicatorLeft", LightType::IndicatorLeft},
     {"IndicatorRight", LightType::IndicatorRight}};
 
+const std::pair<const char*, DetachablePartType> kPartTypes[] = {
+    {"Hood", DetachablePartType::Hood},
+    {"Trunk", DetachablePartType::Trunk},
+    {"Door", DetachablePartType::Door},
+    {"Bumper_F", DetachablePartType::Bumper_F},
+    {"Bumper_R", DetachablePartType::Bumper_R}};
+
+const std::pair<const char*, JointMotion> kMotions[] = {
+    {"locked", JointMotion::Locked}, {"limited", JointMotion::Limited}, {"free", JointMotion::Free}};
+
+template <class T, size_t N>
+T ReadName(const DataReader& r, const std::string& key, const std::pair<const char*, T> (&names)[N],
+           const char* what) {
+  std::string v = r.String(key);
+  std::string all;
+  for (auto& [n, t] : names) {
+    if (v == n) return t;
+    all += (all.empty() ? "" : ", ") + std::string(n);
+  }
+  r.Fail(key, "'" + v + "' is not " + what + " (" + all + ")");
+}
+
+void ReadMotions(const DataReader& r, const std::string& key, JointMotion (&out)[3]) {
+  if (!r.Has(key)) return;
+  std::vector<std::string> v = r.StringArray(key);
+  if (v.size() != 3) r.Fail(key, "must hold three motions (x, y, z)");
+  for (size_t i = 0; i < 3; ++i) {
+    bool known = false;
+    for (auto& [n, m] : kMotions)
+      if (v[i] == n) out[i] = m, known = true;
+    if (!known) r.Fail(key, "'" + v[i] + "' is not a motion (locked, limited, free)");
+  }
+}
+
+CarSheet::Part ReadPart(const DataReader& r) {
+  CheckFields(r, {"name", "type", "position", "rotation", "size", "center", "com", "strength",
+                  "loosePoint", "detachPoint", "breakable", "removeAfter", "torqueAfterLoose",
+                  "joint", "pieces"});
+  CarSheet::Part p;
+  p.name = r.String("name");
+  p.type = ReadName(r, "type", kPartTypes, "a part type");
+  p.position = r.Vector("position");
+  p.rotation = r.Vector("rotation", p.rotation);
+  p.size = r.Vector("size");
+  p.center = r.Vector("center", p.center);
+  p.com = r.Vector("com", p.com);
+  p.strength = r.Float("strength", p.strength);
+  p.loosePoint = r.Int("loosePoint", p.loosePoint);
+  p.detachPoint = r.Int("detachPoint", p.detachPoint);
+  p.breakable = r.Bool("breakable", p.breakable);
+  p.removeAfter = r.Float("removeAfter", p.removeAfter);
+  p.torqueAfterLoose = r.Vector("torqueAfterLoose", p.torqueAfterLoose);
+  if (r.Has("joint")) {
+    DataReader j = r.Child("joint");
+    CheckFields(j, {"anchor", "motion", "angularMotion", "angularXLimits", "angularYLimit",
+                    "angularZLimit", "linearLimit"});
+    p.joint.anchor = j.Vector("anchor", p.joint.anchor);
+    ReadMotions(j, "motion", p.joint.motion);
+    ReadMotions(j, "angularMotion", p.joint.angularMotion);
+    if (j.Has("angularXLimits")) {
+      std::vector<float> x = j.FloatArray("angularXLimits");
+      if (x.size() != 2) j.Fail("angularXLimits", "must hold two angles (low, high)");
+      p.joint.lowAngularX = x[0];
+      p.joint.highAngularX = x[1];
+    }
+    p.joint.angularY = j.Float("angularYLimit", p.joint.angularY);
+    p.joint.angularZ = j.Float("angularZLimit", p.joint.angularZ);
+    p.joint.linearLimit = j.Float("linearLimit", p.joint.linearLimit);
+  }
+  r.Each(
+      "pieces",
+      [&](DataReader& q) {
+        CheckFields(q, {"name", "window", "position", "size", "strength", "breakPoint"});
+        CarSheet::Piece piece;
+        piece.name = q.String("name");
+        piece.window = q.Bool("window", false);
+        piece.position = q.Vector("position", piece.position);
+        piece.size = q.Vector("size", piece.size);
+        piece.strength = q.Float("strength", piece.strength);
+        piece.breakPoint = q.Int("breakPoint", piece.breakPoint);
+        p.pieces.push_back(piece);
+      },
+      true);
+  return p;
+}
+
 WheelFrictionCurve ReadCurve(const DataReader& r) {
   CheckFields(r, {"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"});
   WheelFrictionCurve c;
@@ -141,6 +227,56 @@ SheetProblem CheckCarSheet(const CarSheet& s) {
     c.Finite(at + ".position", s.lights[i].position);
   }
   if (s.exhaust) c.Finite("exhaust.position", *s.exhaust);
+
+  std::set<std::string> partNames;
+  for (size_t i = 0; i < s.parts.size(); ++i) {
+    const CarSheet::Part& p = s.parts[i];
+    const std::string at = "parts[" + std::to_string(i) + "]";
+    if (p.name.empty()) c.Fail(at + ".name", "must not be empty");
+    if (!partNames.insert(p.name).second) c.Fail(at + ".name", "'" + p.name + "' is used twice");
+    c.Finite(at + ".position", p.position);
+    c.Finite(at + ".rotation", p.rotation);
+    c.Finite(at + ".size", p.size);
+    if (!(p.size.x > 0 && p.size.y > 0 && p.size.z > 0))
+      c.Fail(at + ".size", "must be more than 0 in each of x, y and z");
+    c.Finite(at + ".center", p.center);
+    c.Finite(at + ".com", p.com);
+    c.Positive(at + ".strength", p.strength);
+    c.NotNegative(at + ".removeAfter", p.removeAfter);
+    c.Finite(at + ".torqueAfterLoose", p.torqueAfterLoose);
+    if (p.detachPoint > p.loosePoint)
+      c.Fail(at + ".detachPoint", "must not be above loosePoint (a part hangs loose first)");
+    const CarSheet::Joint& j = p.joint;
+    c.Finite(at + ".joint.anchor", j.anchor);
+    c.Finite(at + ".joint.angularXLimits", j.lowAngularX);
+    c.Finite(at + ".joint.angularXLimits", j.highAngularX);
+    if (j.lowAngularX > j.highAngularX)
+      c.Fail(at + ".joint.angularXLimits", "the low angle must not be above the high one");
+    c.NotNegative(at + ".joint.angularYLimit", j.angularY);
+    c.NotNegative(at + ".joint.angularZLimit", j.angularZ);
+    c.NotNegative(at + ".joint.linearLimit", j.linearLimit);
+    std::set<std::string> pieceNames;
+    for (size_t k = 0; k < p.pieces.size(); ++k) {
+      const CarSheet::Piece& q = p.pieces[k];
+      const std::string pat = at + ".pieces[" + std::to_string(k) + "]";
+      if (q.name.empty()) c.Fail(pat + ".name", "must not be empty");
+      if (!pieceNames.insert(q.name).second)
+        c.Fail(pat + ".name", "'" + q.name + "' is used twice");
+      c.Finite(pat + ".position", q.position);
+      c.Finite(pat + ".size", q.size);
+      if (!(q.size.x > 0 && q.size.y > 0 && q.size.z > 0))
+        c.Fail(pat + ".size", "must be more than 0 in each of x, y and z");
+      c.Positive(pat + ".strength", q.strength);
+      if (q.breakPoint < 0) c.Fail(pat + ".breakPoint", "must be 0 or more");
+    }
+  }
+  if (s.driver) {
+    c.Finite("driver.seat", s.driver->seat);
+    c.Finite("driver.steeringWheel", s.driver->steeringWheel);
+  }
+  const Color& p = s.paint;
+  for (float channel : {p.r, p.g, p.b, p.a})
+    if (!(channel >= 0 && channel <= 1)) c.Fail("paint", "must have each channel from 0 to 1");
   return c.problem;
 }
 
@@ -153,7 +289,7 @@ std::string DescribeProblem(const CarSheet& s, const SheetProblem& p) {
 CarSheet ReadCarSheet(const std::string& name) {
   DataReader r = DataReader::FromResource("ReadyCars/" + name);
   CheckFields(r, {"body", "engine", "gears", "brakes", "steering", "nitro", "downforce",
-                  "suspension", "tyres", "wheels", "lights", "exhaust"});
+                  "suspension", "tyres", "wheels", "lights", "exhaust", "paint", "parts", "driver"});
   CarSheet s;
   s.name = name;
   s.source = Resources::Resolve("ReadyCars/" + name);
@@ -255,6 +391,15 @@ CarSheet ReadCarSheet(const std::string& name) {
     DataReader x = r.Child("exhaust");
     CheckFields(x, {"position"});
     s.exhaust = x.Vector("position");
+  }
+  if (r.Has("paint")) s.paint = ReadColor(r, "paint");
+
+  r.Each(
+      "parts", [&](DataReader& p) { s.parts.push_back(ReadPart(p)); }, true);
+  if (r.Has("driver")) {
+    DataReader d = r.Child("driver");
+    CheckFields(d, {"seat", "steeringWheel"});
+    s.driver = CarSheet::Driver{d.Vector("seat"), d.Vector("steeringWheel")};
   }
 
   if (SheetProblem p = CheckCarSheet(s)) throw ContentError(DescribeProblem(s, p));

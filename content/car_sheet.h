@@ -1,14 +1,15 @@
 // A car's handling sheet ("ReadyCars/<name>.json", the data of template "ReadyCars/" + name):
 // body, engine and torque curve, gears, brakes, steering, nitro, down-force, suspension, tyres,
-// the wheels, lights and exhaust. The format is described in content/README.md. The car's origin
-// sits on the ground between its wheels; positions are in the car's own space (x right, y up,
-// z forward), metres.
+// the wheels, lights and exhaust, and the paint. The format is described in content/README.md. The
+// car's origin sits on the ground between its wheels; positions are in the car's own space (x
+// right, y up, z forward), metres.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "gameplay/car/DetachablePart.h"
 #include "platform/math.h"
 #include "platform/vehicle.h"
 
@@ -69,6 +70,49 @@ struct CarSheet {
   };
   std::vector<Light> lights;
   std::optional<dm::Vec3> exhaust;
+
+  // Body parts that wear down and come off, each with its collider, its centre of mass, the
+  // joint it swings on once loose and the pieces tied to it (trims and windows).
+  struct Joint {
+    dm::Vec3 anchor;  // in the part's space
+    dm::JointMotion motion[3] = {dm::JointMotion::Locked, dm::JointMotion::Locked,
+                                 dm::JointMotion::Locked};
+    dm::JointMotion angularMotion[3] = {dm::JointMotion::Limited, dm::JointMotion::Locked,
+                                        dm::JointMotion::Locked};
+    float lowAngularX = -45, highAngularX = 0, angularY = 0, angularZ = 0, linearLimit = 0;
+  };
+  struct Piece {
+    std::string name;
+    bool window = false;
+    dm::Vec3 position;  // in the part's space
+    dm::Vec3 size{0.3f, 0.3f, 0.05f};
+    float strength = 50;
+    int breakPoint = 25;  // windows: cracked at or below
+  };
+  struct Part {
+    std::string name;
+    DetachablePartType type = DetachablePartType::Hood;
+    dm::Vec3 position, rotation;  // in the car's space; Euler degrees
+    dm::Vec3 size{1, 0.1f, 1}, center;
+    dm::Vec3 com;  // centre of mass in the part's space
+    float strength = 100;
+    int loosePoint = 50, detachPoint = 0;
+    bool breakable = true;
+    float removeAfter = 5;  // seconds a part that came off lies in the world
+    dm::Vec3 torqueAfterLoose;
+    Joint joint;
+    std::vector<Piece> pieces;
+  };
+  std::vector<Part> parts;
+
+  // The seated driver figure and the steering wheel its hands hold.
+  struct Driver {
+    dm::Vec3 seat;           // the figure's origin (hips on the seat), facing forward
+    dm::Vec3 steeringWheel;  // the wheel's centre
+  };
+  std::optional<Driver> driver;
+  // The body's colour, as the renderer draws it (no bearing on the handling).
+  dm::Color paint{0.8f, 0.2f, 0.15f, 1};
 };
 
 // What is wrong with a sheet: the field (as the file names it, "body.mass") and why. Empty

@@ -4,6 +4,7 @@
 #include "content/hud_content.h"
 #include "content/physics_content.h"
 #include "content/race_content.h"
+#include "content/scoring_content.h"
 #include "content/state_content.h"
 #include "online/OnlineTemplates.h"
 #include "platform/engine.h"
@@ -16,6 +17,7 @@ void RegisterContent(dm::Engine& engine) {
   RegisterUiContent(engine);
   RegisterHudContent(engine);
   content::RegisterRaceContent(engine);
+  content::RegisterScoringContent(engine);
   RegisterOnlineTemplates(engine);
   // Last: what the catalogues name and no area above registered is told, not stood in for.
   content::ReportUnregisteredCataloguePaths(engine);

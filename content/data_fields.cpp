@@ -46,4 +46,35 @@ float NotNegative(const dm::DataReader& r, const std::string& key, float def) {
   return r.Has(key) ? NotNegative(r, key) : def;
 }
 
+namespace {
+// The colour in `value`; a bad one fails as field `key` of r.
+dm::Color ColorOf(const dm::DataReader& r, const std::string& key, const nlohmann::json& value) {
+  const char* what = "must be [red, green, blue] or [red, green, blue, alpha], each from 0 to 1";
+  if (!value.is_array() || value.size() < 3 || value.size() > 4) r.Fail(key, what);
+  float c[4] = {1, 1, 1, 1};
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (!value[i].is_number()) r.Fail(key, what);
+    double d = value[i].get<double>();
+    if (!(d >= 0 && d <= 1)) r.Fail(key, what);
+    c[i] = static_cast<float>(d);
+  }
+  return {c[0], c[1], c[2], c[3]};
+}
+}  // namespace
+
+dm::Color ReadColor(const dm::DataReader& r, const std::string& key) {
+  if (!r.Has(key)) r.Fail(key, "is missing");
+  return ColorOf(r, key, r.json()[key]);
+}
+
+std::vector<dm::Color> ReadColors(const dm::DataReader& r, const std::string& key) {
+  if (!r.Has(key)) r.Fail(key, "is missing");
+  const nlohmann::json& list = r.json()[key];
+  if (!list.is_array() || list.empty()) r.Fail(key, "must be a list of at least one colour");
+  std::vector<dm::Color> out;
+  for (size_t i = 0; i < list.size(); ++i)
+    out.push_back(ColorOf(r, key + "[" + std::to_string(i) + "]", list[i]));
+  return out;
+}
+
 }  // namespace content

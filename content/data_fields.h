@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "platform/data.h"
 #include "platform/engine.h"
@@ -20,5 +21,10 @@ float Positive(const dm::DataReader& r, const std::string& key);
 float Positive(const dm::DataReader& r, const std::string& key, float def);
 float NotNegative(const dm::DataReader& r, const std::string& key);
 float NotNegative(const dm::DataReader& r, const std::string& key, float def);
+
+// A colour: [red, green, blue] or [red, green, blue, alpha], each from 0 to 1.
+dm::Color ReadColor(const dm::DataReader& r, const std::string& key);
+// A list of at least one colour.
+std::vector<dm::Color> ReadColors(const dm::DataReader& r, const std::string& key);
 
 }  // namespace content

@@ -10,5 +10,5 @@ class GameObject;
 // Builds the match screens into the scene being built (a map scene calls it inside its build)
 // and returns the root object "MatchUI".
 dm::GameObject* BuildMatchScreens();
-// Registers the row templates and "BotCanvas".
+// Registers the row templates, "BotCanvas" and the race's marker "UI/RaceIndicator".
 void RegisterHudContent(dm::Engine& engine);

@@ -79,7 +79,7 @@ Vec3 PositiveSize(const DataReader& r, const std::string& key) {
 }
 
 Road ReadRoad(const DataReader& r) {
-  CheckFields(r, {"closed", "width", "sampleSpacing", "pieces", "walls", "ground"});
+  CheckFields(r, {"closed", "width", "sampleSpacing", "pieces", "walls", "ground", "surface"});
   std::vector<RoadPiece> pieces;
   r.Each("pieces", [&](DataReader& p) {
     CheckFields(p, {"straight", "bend", "turn"});
@@ -108,8 +108,13 @@ Road ReadRoad(const DataReader& r) {
   return road;
 }
 
+std::vector<Placement> ReadPlacements(const DataReader& r, const std::string& key,
+                                      const Road* road);
+
 MapObject ReadObject(const DataReader& r, const Road* road) {
-  CheckFields(r, kPlacementFields, {"name", "active", "box", "ramp", "children"});
+  CheckFields(r, kPlacementFields,
+              {"name", "active", "box", "ramp", "color", "children", "excavator", "crane",
+               "basin", "volume"});
   MapObject o;
   o.name = r.String("name");
   if (o.name.empty()) r.Fail("name", "must not be empty");
@@ -140,6 +145,51 @@ MapObject ReadObject(const DataReader& r, const Road* road) {
       b.Fail("width", "is missing (only a ramp on a map with a road spans the road)");
     s.friction = NotNegative(b, "friction", 0.6f);
     o.ramp = s;
+  }
+  if (r.Has("color")) o.color = ReadColor(r, "color");
+  int machines = r.Has("excavator") + r.Has("crane") + r.Has("basin");
+  if (machines > 1) r.Fail("", "is one machine at most (excavator, crane or basin)");
+  if (r.Has("excavator")) {
+    DataReader m = r.Child("excavator");
+    CheckFields(m, {"armLength", "wheelRadius", "wakeDistance"});
+    ExcavatorPart e;
+    e.armLength = Positive(m, "armLength", e.armLength);
+    e.wheelRadius = Positive(m, "wheelRadius", e.wheelRadius);
+    e.wakeDistance = Positive(m, "wakeDistance", e.wakeDistance);
+    o.excavator = e;
+  }
+  if (r.Has("crane")) {
+    DataReader m = r.Child("crane");
+    CheckFields(m, {"xOffset", "height", "wakeDistance"});
+    CranePart c;
+    c.xOffset = Positive(m, "xOffset", c.xOffset);
+    c.height = Positive(m, "height", c.height);
+    c.wakeDistance = Positive(m, "wakeDistance", c.wakeDistance);
+    o.crane = c;
+  }
+  if (r.Has("basin")) {
+    DataReader m = r.Child("basin");
+    CheckFields(m, {"width", "depth", "waterFromY", "waterToY", "wallsFromY", "wallsToY",
+                    "wakeDistance", "safeRoute"});
+    BasinPart b;
+    b.width = Positive(m, "width", b.width);
+    b.depth = Positive(m, "depth", b.depth);
+    b.waterFromY = m.Float("waterFromY", b.waterFromY);
+    b.waterToY = m.Float("waterToY", b.waterToY);
+    b.wallsFromY = m.Float("wallsFromY", b.wallsFromY);
+    b.wallsToY = m.Float("wallsToY", b.wallsToY);
+    b.wakeDistance = Positive(m, "wakeDistance", b.wakeDistance);
+    b.safeRoute = ReadPlacements(m, "safeRoute", road);
+    // The bots follow the route from one point to the next: it needs two.
+    if (b.safeRoute.size() < 2) m.Fail("safeRoute", "must give the bots at least 2 waypoints");
+    o.basin = b;
+  }
+  if (r.Has("volume")) {
+    o.volume = r.String("volume");
+    if (o.volume != "chase" && o.volume != "parent" && o.volume != "container" &&
+        o.volume != "lava")
+      r.Fail("volume", "must be \"chase\", \"parent\", \"container\" or \"lava\"");
+    if (!o.box || !o.box->trigger) r.Fail("volume", "needs the object's box, as a trigger");
   }
   r.Each(
       "children", [&](DataReader& c) { o.children.push_back(ReadObject(c, road)); }, true);
@@ -205,6 +255,23 @@ RaceLayout ReadRace(const DataReader& r, const Road* road) {
   return race;
 }
 
+DerbyLayout ReadDerby(const DataReader& r, const Road* road) {
+  CheckFields(r, {"spawnPoints"});
+  DerbyLayout derby;
+  r.Each("spawnPoints", [&](DataReader& p) {
+    CheckFields(p, kPlacementFields, {"faces"});
+    DerbyLayout::SpawnPoint point;
+    point.at = ReadPlacement(p, road);
+    point.faces = p.Vector("faces");
+    derby.spawnPoints.push_back(point);
+  });
+  // The player and up to seven bots, as many as the start panel allows.
+  if (derby.spawnPoints.size() != 8)
+    r.Fail("spawnPoints", "must hold 8 points (the player's first, then the bots'), not " +
+                              std::to_string(derby.spawnPoints.size()));
+  return derby;
+}
+
 MapCameras ReadCameras(const DataReader& r, const Road* road) {
   CheckFields(r, {"flyoverSpeed", "flyover", "resultsCamera", "raceResultsCamera"});
   MapCameras c;
@@ -222,7 +289,8 @@ MapCameras ReadCameras(const DataReader& r, const Road* road) {
 MapFile ReadMapFile(const std::string& name) {
   const std::string path = "Maps/" + name;
   DataReader r = DataReader::FromResource(path);
-  CheckFields(r, {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race"});
+  CheckFields(r,
+              {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race", "derby"});
   MapFile m;
   m.name = name;
   m.file = Resources::Resolve(path);
@@ -239,25 +307,52 @@ MapFile ReadMapFile(const std::string& name) {
     m.road = ReadRoad(road);
     if (road.Has("walls")) {
       DataReader w = road.Child("walls");
-      CheckFields(w, {"height", "thickness", "pieceLength", "friction"});
-      m.walls = RoadWalls{Positive(w, "height"), Positive(w, "thickness"),
-                          Positive(w, "pieceLength"), NotNegative(w, "friction")};
+      CheckFields(w, {"height", "thickness", "pieceLength", "friction", "colors"});
+      RoadWalls walls;
+      walls.height = Positive(w, "height");
+      walls.thickness = Positive(w, "thickness");
+      walls.pieceLength = Positive(w, "pieceLength");
+      walls.friction = NotNegative(w, "friction");
+      if (w.Has("colors")) walls.colors = ReadColors(w, "colors");
+      m.walls = walls;
     }
     if (road.Has("ground")) {
       DataReader g = road.Child("ground");
-      CheckFields(g, {"margin", "thickness", "friction"});
-      m.ground = RoadGround{NotNegative(g, "margin"), Positive(g, "thickness"),
-                            NotNegative(g, "friction")};
+      CheckFields(g, {"margin", "thickness", "friction", "color"});
+      RoadGround ground;
+      ground.margin = NotNegative(g, "margin");
+      ground.thickness = Positive(g, "thickness");
+      ground.friction = NotNegative(g, "friction");
+      if (g.Has("color")) ground.color = ReadColor(g, "color");
+      m.ground = ground;
+    }
+    if (road.Has("surface")) {
+      DataReader s = road.Child("surface");
+      CheckFields(s, {"color", "lines"});
+      RoadSurface surface;
+      surface.color = ReadColor(s, "color");
+      s.Each(
+          "lines",
+          [&](DataReader& l) {
+            CheckFields(l, {"along", "color"});
+            surface.lines.push_back({Along(l, "along", &*m.road), ReadColor(l, "color")});
+          },
+          true);
+      m.surface = surface;
     }
   }
   const Road* road = m.road ? &*m.road : nullptr;
   r.Each(
       "objects", [&](DataReader& o) { m.objects.push_back(ReadObject(o, road)); }, true);
   m.cameras = ReadCameras(r.Child("cameras"), road);
+  if (r.Has("race") && r.Has("derby"))
+    r.Fail("derby", "can't be given with 'race' (a map is one mode's)");
   if (r.Has("race")) m.race = ReadRace(r.Child("race"), road);
+  if (r.Has("derby")) m.derby = ReadDerby(r.Child("derby"), road);
   // Settings templates hold the mode's layout: without one they would build an empty object.
-  if (!m.settingsTemplates.empty() && !m.race)
-    r.Fail("settingsTemplates", "needs the map's 'race' section, which its templates build");
+  if (!m.settingsTemplates.empty() && !m.race && !m.derby)
+    r.Fail("settingsTemplates",
+           "needs the map's 'race' or 'derby' section, which its templates build");
   return m;
 }
 

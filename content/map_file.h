@@ -41,6 +41,21 @@ struct RampShape {
   float friction = 0.6f;
 };
 
+// The arena machines an object may be (each wakes when the player's car comes within
+// `wakeDistance` metres offline). Their parts are built with them.
+struct ExcavatorPart {
+  float armLength = 12, wheelRadius = 3, wakeDistance = 300;
+};
+struct CranePart {
+  float xOffset = 110, height = 12, wakeDistance = 300;
+};
+struct BasinPart {
+  float width = 30, depth = 30;  // the water's extent, metres
+  float waterFromY = -8, waterToY = -2.5f, wallsFromY = 13.44f, wallsToY = 3;
+  float wakeDistance = 300;
+  std::vector<Placement> safeRoute;  // the bots' route out of the water while it floods
+};
+
 // A prop, wall, ramp or any other placed object of the map's world, with its children.
 struct MapObject {
   std::string name;
@@ -48,17 +63,37 @@ struct MapObject {
   bool active = true;
   std::optional<BoxShape> box;
   std::optional<RampShape> ramp;
+  std::optional<dm::Color> color;  // how it and its children are drawn (unless they say)
+  std::optional<ExcavatorPart> excavator;
+  std::optional<CranePart> crane;
+  std::optional<BasinPart> basin;
+  // What the object's trigger box does to cars: "chase", "parent", "container" or "lava".
+  std::string volume;
   std::vector<MapObject> children;
 };
 
 // Walls both sides of the road in straight pieces (and across both ends of an open road).
 struct RoadWalls {
   float height = 1.2f, thickness = 1, pieceLength = 4, friction = 0.15f;
+  // The pieces' colours in turn (kerbs); empty: drawn plain.
+  std::vector<dm::Color> colors;
 };
 
 // A ground box under the whole road with `margin` metres to spare around it.
 struct RoadGround {
   float margin = 60, thickness = 1, friction = 0.6f;
+  std::optional<dm::Color> color;
+};
+
+// What the road looks like on the ground: a ribbon of `color` between the walls and bands across
+// it (a start or finish line). Only drawn: the cars drive on the ground's box.
+struct RoadSurface {
+  struct Line {
+    float along = 0;
+    dm::Color color;
+  };
+  dm::Color color;
+  std::vector<Line> lines;
 };
 
 struct MapCameras {
@@ -87,6 +122,16 @@ struct RaceLayout {
   std::vector<Zone> brakeZones;
 };
 
+// The derby settings template: the arena's spawn points (point 0 the player's), each standing
+// under the spot it faces, and the basin's safe route for the bots when an arena has a basin.
+struct DerbyLayout {
+  struct SpawnPoint {
+    Placement at;
+    dm::Vec3 faces;  // the spot a car placed here looks at
+  };
+  std::vector<SpawnPoint> spawnPoints;
+};
+
 struct MapFile {
   std::string name;  // the scene's name: the file's name in "Maps/"
   std::string file;  // the file read, for messages
@@ -95,9 +140,11 @@ struct MapFile {
   std::optional<Road> road;
   std::optional<RoadWalls> walls;
   std::optional<RoadGround> ground;
+  std::optional<RoadSurface> surface;
   std::vector<MapObject> objects;
   MapCameras cameras;
   std::optional<RaceLayout> race;
+  std::optional<DerbyLayout> derby;
 };
 
 // Reads "Maps/<name>" from the content root. Throws dm::ContentError naming file and field.

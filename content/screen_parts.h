@@ -16,8 +16,14 @@ inline dm::GameObject* Node(const std::string& name, dm::GameObject* parent, dm:
   return go;
 }
 
+// The screens' panel colour: a dark slate the white labels read well on (opaque, so the fades
+// of alpha keep their meaning).
+inline constexpr dm::Color kPanelColor{0.1f, 0.13f, 0.19f, 1};
+inline constexpr dm::Color kGold{1.0f, 0.78f, 0.2f, 1};
+
 inline dm::ui::Sprite* Picture(dm::GameObject* go, float w, float h, int depth = 0) {
   auto* s = go->AddComponent<dm::ui::Sprite>();
+  s->color = kPanelColor;
   s->width = w;
   s->height = h;
   s->depth = depth;
@@ -28,6 +34,9 @@ inline dm::ui::Label* Text(dm::GameObject* parent, const std::string& name,
                            const std::string& text = "", dm::Vec3 pos = {}) {
   auto* l = Node(name, parent, pos)->AddComponent<dm::ui::Label>();
   l->text = text;
+  // A label on a picture is drawn over it.
+  if (auto* under = parent ? parent->GetComponent<dm::ui::Widget>() : nullptr)
+    l->depth = under->depth + 1;
   return l;
 }
 

@@ -1,6 +1,7 @@
 // The start-up scene, the menu scene's state objects and the loading overlay.
 #include "content/state_content.h"
 
+#include "gameplay/scoring/QuestsManager.h"
 #include "platform/engine.h"
 #include "state/GameData.h"
 #include "state/GameDataInit.h"
@@ -56,6 +57,7 @@ void BuildMenuStateObjects() {
   }
   panel->SetActive(false);
   dm::CreateObject("RecordNotice")->AddComponent<LoadFailureNotice>();
+  dm::CreateObject("QuestsManager")->AddComponent<QuestsManager>();
 }
 
 void RegisterStateContent(dm::Engine& engine) {

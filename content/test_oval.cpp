@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/vehicle.h"
 
 namespace content {
@@ -66,7 +67,8 @@ GameObject* BuildTestOval() {
   GameObject* oval = CreateObject("Oval");
   Transform* root = &oval->transform();
   float span = 2 * (R + W) + 40;
-  StaticBox("Ground", root, {0, -0.5f, 0}, {span, 1, span + L});
+  StaticBox("Ground", root, {0, -0.5f, 0}, {span, 1, span + L})->AddComponent<Material>()->color =
+      Color{0.34f, 0.52f, 0.27f, 1};
 
   // Walls: along the straights, then short pieces around each bend.
   GameObject* walls = CreateObject("Walls", root);

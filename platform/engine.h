@@ -805,6 +805,10 @@ class Engine {
   void AddFrameHook(FrameHook* h);
   void RemoveFrameHook(FrameHook* h);
   void SetRenderer(Renderer* r) { renderer_ = r; }
+  Renderer* renderer() const { return renderer_; }
+  // Game time gathered towards the next physics step (0 .. fixedDeltaTime): how far the frame
+  // stands between the last step and the next, for drawing bodies in between.
+  double fixedStepAccumulator() const { return accumulator_; }
 
   // Application focus, delivered to every active component.
   void SetFocus(bool focused);

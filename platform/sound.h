@@ -1,6 +1,7 @@
 // Sound playback: music by clip name (one music channel), UI sounds by name, the two volumes
-// and the effects mixer with its exposed floats. The back end is null for now: it plays
-// nothing and records what it was asked, so tests and headless runs can read it.
+// and the effects mixer with its exposed floats. Every request is recorded, so tests and
+// headless runs can read it; a back end (the OpenAL device of platform/audio.h) also plays it.
+// Without one (headless, tests) nothing is heard.
 #pragma once
 
 #include <functional>
@@ -33,6 +34,18 @@ void PlayUISound(const std::string& name, float volume = 1);
 // Length of a clip in seconds, from the content file "Sounds/Clips" ({"clips": {name: seconds}});
 // an unknown clip counts as "sound.default_clip_seconds" (default 120).
 float ClipLength(const std::string& clip);
+
+// Where requests are played besides being recorded; not owned. Null: silent.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void PlayMusic(const std::string& clip, bool loop) = 0;
+  virtual void StopMusic() = 0;
+  // volume: already scaled by the effects volume.
+  virtual void PlayUI(const std::string& clip, float volume) = 0;
+};
+void SetBackend(Backend* b);
+Backend* CurrentBackend();
 
 const std::vector<Played>& History();
 void ClearHistory();

@@ -524,6 +524,39 @@ class WorldFollow : public Component {
   Vec2 screen_;
 };
 
+// The indicator kit: a HUD mark for a world point (a car, the next gate). Each late frame it
+// projects the point through the camera; on screen the mark stands over it (its on-screen icon,
+// when it has one), off screen (or behind the camera) it stands at the screen's edge, `edgeMargin`
+// pixels in, on the line from the screen's centre towards the point, and shows its arrow turned
+// that way. Its state is what the renderer draws: position, which look, direction and colour.
+class Indicator : public Component {
+ public:
+  Ref<GameObject> target;  // null: where its own object stands
+  Vec3 worldOffset;
+  Ref<Camera> camera;         // null: the main camera
+  bool showOnScreen = true;   // the mark has an on-screen icon
+  bool showOffScreen = true;  // the mark has an arrow at the edge
+  float edgeMargin = 40;      // pixels
+  Color color = Color::White();
+
+  bool onScreen() const { return onScreen_; }
+  // Shown this frame: enabled, active and with the look its place asks for.
+  bool visible() const;
+  // Where it stands, in screen pixels from the bottom-left.
+  Vec2 screenPoint() const { return screen_; }
+  // Towards the point, in degrees clockwise from straight up (0 while on screen).
+  float direction() const { return direction_; }
+  // Projects now; the late frame does the same.
+  void Refresh();
+  void OnLateUpdate() override { Refresh(); }
+
+ private:
+  bool onScreen_ = false;
+  bool placed_ = false;
+  Vec2 screen_;
+  float direction_ = 0;
+};
+
 // A looping or one-shot UI effect; drawing is null, its state is what counts.
 class ParticleEffect : public Component {
  public:

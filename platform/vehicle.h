@@ -29,6 +29,7 @@
 #include "platform/vehicle/BehaviourPreset.h"
 #include "platform/vehicle/BrakeZone.h"
 #include "platform/vehicle/DamageReceiver.h"
+#include "platform/vehicle/JointProperties.h"
 #include "platform/vehicle/NavMesh.h"
 #include "platform/vehicle/NavMeshSettings.h"
 #include "platform/vehicle/NavigationAgent.h"

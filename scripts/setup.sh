@@ -6,6 +6,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libsodium-dev libbullet-dev nlohmann-json3-dev
   librecast-dev libenet-dev libmsgpack-cxx-dev libsdl2-dev
+  libosmesa6-dev libgl-dev libfreetype-dev zlib1g-dev fonts-dejavu-core libopenal-dev xvfb
+  redis-server libhiredis-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -74,6 +74,9 @@ BonusTargetInfo BonusTargetInfo::FromData(const DataReader& r) {
   t.description = r.String("description", t.description);
   t.wordID = r.String("wordID", "");
   t.target = r.Float("target", 0);
+  // A goal of 0 would be reached by the counter's first report of 0, and the progress bar
+  // divides by it.
+  if (!(t.target > 0)) r.Fail("target", "a goal must be above 0");
   t.targetFormat = r.String("targetFormat", t.targetFormat);
   t.rewardCash = r.Int("rewardCash", t.rewardCash);
   t.rewardExp = r.Float("rewardExp", t.rewardExp);

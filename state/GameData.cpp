@@ -13,6 +13,7 @@
 #include "platform/typed_prefs.h"
 #include "platform/vehicle.h"
 #include "state/AnalyticsManager.h"
+#include "state/CarEntryHolder.h"
 #include "state/GameConstants.h"
 #include "state/GameHooks.h"
 #include "state/SessionData.h"
@@ -145,8 +146,20 @@ dm::TemplateRef GameData::LoadCarPrefab(int index) {
   }
   auto& car = cars[index];
   if (!car.prefab && dm::Engine::Exists())
-    car.prefab = dm::Engine::Get().LoadTemplate("ReadyCars/" + car.prefabName);
-  if (car.prefab && GameHooks::carPrefabLoaded) GameHooks::carPrefabLoaded(car.prefab, car);
+    if (dm::TemplateRef built = dm::Engine::Get().LoadTemplate("ReadyCars/" + car.prefabName)) {
+      // Every car made from the template knows its entry: the stats read its base values, skins
+      // and price. The entry is looked up when a car is made (by index, so the template holds no
+      // copy of the entry that holds the template).
+      std::string name = car.prefabName;
+      car.prefab = std::make_shared<dm::Template>(built->path(), [built, index, name] {
+        dm::GameObject* go = built->builder() ? built->builder()() : nullptr;
+        auto& list = carInfos();
+        if (go && index < static_cast<int>(list.size()) && list[index].prefabName == name)
+          for (CarEntryHolder* holder : go->GetComponents<CarEntryHolder>())
+            holder->SetCatalogueEntry(list[index]);
+        return go;
+      });
+    }
   return car.prefab;
 }
 

@@ -2,9 +2,9 @@
 
 std::function<bool(const std::string& textKey)> GameHooks::openFailurePopup;
 std::function<bool()> GameHooks::openNoInternetPopup;
+std::function<bool(bool show)> GameHooks::showConnectingPopup;
 std::function<bool()> GameHooks::isMatchRunning;
 std::function<void(int total)> GameHooks::showDoubledReward;
-std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> GameHooks::carPrefabLoaded;
 std::function<void(const std::string& name, const dm::TemplateRef&)>
     GameHooks::registerNetworkTemplate;
 
@@ -17,8 +17,8 @@ namespace {
 void GameHooks::Clear() {
   openFailurePopup = nullptr;
   openNoInternetPopup = nullptr;
+  showConnectingPopup = nullptr;
   isMatchRunning = nullptr;
   showDoubledReward = nullptr;
-  carPrefabLoaded = nullptr;
   registerNetworkTemplate = nullptr;
 }

@@ -9,21 +9,17 @@
 
 #include "platform/engine.h"
 
-namespace Quorvel {
-struct CarInfo;
-}
-
 struct GameHooks {
   // The popup hub: failure popup with a localised text key, the no-internet popup. Return
   // false when no popup hub exists in the scene.
   static std::function<bool(const std::string& textKey)> openFailurePopup;
   static std::function<bool()> openNoInternetPopup;
+  // The popup hub's connecting popup shown (true) or hidden; false when no popup hub exists.
+  static std::function<bool(bool show)> showConnectingPopup;
   // True while the match bootstrap (GameModManager) exists.
   static std::function<bool()> isMatchRunning;
   // The result screen after the doubled reward: hide its button, show 2 x total in cash.
   static std::function<void(int total)> showDoubledReward;
-  // A car template was loaded for a catalogue entry (its CarStats learns the entry).
-  static std::function<void(const dm::TemplateRef&, Quorvel::CarInfo&)> carPrefabLoaded;
   // Registers a template in the networking service's pool under a name.
   static std::function<void(const std::string& name, const dm::TemplateRef&)>
       registerNetworkTemplate;

@@ -24,7 +24,8 @@ class GameSettings {
   float raceRayDistance = 7;
   float raceRayAngle = 45;
   dm::Color hudIndicatorColor{0, 0, 0, 0};
-  // Easing of the panel position tweens: (time, value) keys, time and value 0 to 1.
+  // Easing of the panel position tweens: (time, value) keys, times 0 to 1; a value past 1
+  // overshoots the panel's place.
   std::vector<dm::Vec2> animationCurveForTPs;
 
   static GameSettings FromData(const dm::DataReader& r);

@@ -1,5 +1,5 @@
 // The HUD: the race, derby, free-ride and online groups, the driving controls and match buttons,
-// health and nitro with the repair buttons, and the notices.
+// the speed readout, health and nitro with the repair buttons, and the notices.
 #include <string>
 
 #include "content/hud/match_ui_parts.h"
@@ -8,6 +8,7 @@
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchButtons.h"
+#include "frontend/hud/Speedometer.h"
 #include "frontend/widgets/CustomButton.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -31,13 +32,13 @@ void BuildHud(GameObject* root, InGameGUI* gui) {
   gui->racePosition->gameObject()->SetActive(false);
   gui->raceLaps = Text(race, "Laps", "", {-500, -40, 0});
   gui->raceLaps->gameObject()->SetActive(false);
-  GameObject* trial = Node("TrialTimer", hud, {500, 300, 0}, false);
+  GameObject* trial = Node("TrialTimer", hud, {400, 300, 0}, false);
   gui->trialTimer = trial;
   gui->raceTimer = Text(trial, "Timer", "00:00:00");
   GameObject* stars = Node("Stars", trial, {0, -40, 0});
   for (int i = 0; i < 3; ++i) {
     GameObject* s = Node("Star" + std::to_string(i + 1), stars, {-40.0f + 40 * i, 0, 0});
-    Picture(s, 32, 32, 3);
+    Picture(s, 32, 32, 3)->color = screen::kGold;
     gui->raceStars.push_back(s);
   }
   gui->raceCountdown = Text(hud, "Countdown", "", {0, 100, 0});
@@ -152,14 +153,24 @@ void BuildHud(GameObject* root, InGameGUI* gui) {
                     })->gameObject();
   gui->btnRespawn->SetActive(false);
 
+  // The speed readout.
+  GameObject* speedo = Node("Speedometer", hud, {480, -290, 0});
+  auto* sm = speedo->AddComponent<Speedometer>();
+  sm->speedText = Text(speedo, "Speed", "0");
+  sm->speedText->fontSize = 48;
+  sm->speedType = Text(speedo, "Unit", "", {0, -36, 0});
+
   // Health and nitro with the repair buttons.
   GameObject* health = Node("CarHealth", hud, {0, -300, 0});
   auto* hp = health->AddComponent<CarHealthUI>();
   hp->CarHealthSlider = Picture(Node("HealthBar", health), 300, 16, 3);
   hp->CarHealthSlider->type = ui::Sprite::Type::Filled;
+  hp->CarHealthSlider->color = Color{0, 1, 0, 1};
   hp->hpColorGradient = ui::Gradient(
       {{0.0f, Color{1, 0, 0, 1}}, {0.5f, Color{1, 1, 0, 1}}, {1.0f, Color{0, 1, 0, 1}}});
+  Picture(Node("HealthBack", health), 304, 20, 2);
   hp->CarNitroSlider = Picture(Node("NitroBar", health, {0, -20, 0}), 300, 10, 3);
+  hp->CarNitroSlider->color = Color{0.2f, 0.75f, 1.0f, 1};
   hp->CarNitroSlider->type = ui::Sprite::Type::Filled;
   hp->warningSign = Node("Warning", health, {-180, 0, 0}, false);
   auto repairButton = [&](const std::string& name, Vec3 pos) {

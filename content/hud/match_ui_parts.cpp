@@ -5,10 +5,10 @@
 #include <string>
 
 #include "content/screen_parts.h"
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/MatchButtons.h"
 #include "frontend/hud/PlayStartPanel.h"
 #include "frontend/widgets/CustomButton.h"
+#include "gameplay/scoring/BonusTargetItem.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 

@@ -35,11 +35,16 @@ BonusTargetItem* TargetRow(const std::string& name, bool withRewards, bool withC
 
 // The screens under the UI root, in the order the root builds them.
 void BuildHud(dm::GameObject* root, InGameGUI* gui);
+// The combo display, inside the HUD.
+void BuildComboPanel(dm::GameObject* hud);
 void BuildStartPanel(dm::GameObject* root, InGameGUI* gui);
 void BuildPause(dm::GameObject* root, InGameGUI* gui);
 void BuildResults(dm::GameObject* root, InGameGUI* gui);
 void BuildSplash(dm::GameObject* root, InGameGUI* gui);
 // The "BotCanvas" template.
 dm::GameObject* BuildBotCanvas();
+// The race's next-gate marker ("UI/RaceIndicator"): an icon over the gate, an arrow at the
+// screen's edge while the gate is out of view.
+dm::GameObject* BuildRaceIndicator();
 
 }  // namespace match_ui

@@ -32,7 +32,7 @@ void BuildResults(GameObject* root, InGameGUI* gui) {
   r->levelInfo = Text(done, "LevelInfo", "", {0, 280, 0});
   for (int i = 0; i < 3; ++i) {
     GameObject* s = Node("Star" + std::to_string(i + 1), done, {-100.0f + 100 * i, 200, 0}, false);
-    Picture(s, 80, 80, 30);
+    Picture(s, 80, 80, 30)->color = screen::kGold;
     r->starsOn.push_back(s);
   }
   r->_raceOffline = Node("RaceOffline", done, {}, false);
@@ -65,7 +65,7 @@ void BuildResults(GameObject* root, InGameGUI* gui) {
   for (int i = 0; i < 3; ++i) {
     GameObject* s = Node("Star" + std::to_string(i + 1), r->starsContainer.get(),
                          {-40.0f + 40 * i, 0, 0}, false);
-    Picture(s, 32, 32, 30);
+    Picture(s, 32, 32, 30)->color = screen::kGold;
     r->starsSmallOn.push_back(s);
   }
   r->_raceOfflineSmall = Node("RaceOfflineSmall", screen, {0, 240, 0}, false);
@@ -94,6 +94,7 @@ void BuildResults(GameObject* root, InGameGUI* gui) {
   {
     GameObject* bar = Node("Bar", exp);
     auto* s = Picture(bar, 300, 20, 32);
+    s->color = screen::kGold;
     s->type = ui::Sprite::Type::Filled;
     s->SetFillAmount(0);
     auto* f = bar->AddComponent<ui::TweenFill>();

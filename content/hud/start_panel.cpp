@@ -4,7 +4,6 @@
 
 #include "content/hud/match_ui_parts.h"
 #include "content/screen_parts.h"
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchButtons.h"
 #include "frontend/hud/PlayStartPanel.h"
@@ -73,23 +72,12 @@ void BuildStartPanel(GameObject* root, InGameGUI* gui) {
   p->bonusTargetContainer = Node("BonusTargets", go, {0, -140, 0});
   p->bonusTargetParent = Grid(Node("Grid", p->bonusTargetContainer.get()), 44);
   p->bonusTargetItemPrefab = Engine::Get().LoadTemplate(kStartRow);
-  {
-    BonusTargetItem* x2 = TargetRow("CollectX2", true, false, false);
-    x2->gameObject()->transform().SetParent(&p->bonusTargetParent->gameObject()->transform(),
-                                            false);
-    Ref<BonusTargetItem> self(x2);
-    x2->gameObject()->AddComponent<ui::HitArea>();
-    auto* b = x2->gameObject()->AddComponent<CustomButton>();
-    b->myClickEvent.Add([self] {
-      if (self) self->ButtonCollectX2();
-    });
-    x2->gameObject()->SetActive(false);
-    p->btnCollectX2 = x2;
-  }
+  // The panel's collect-all-doubled row stands last in the pause popup's target grid, where the
+  // waiting free-ride targets are collected (see BuildPause).
 
   // The whole panel is the start button: a tap anywhere starts the match.
   GameObject* start = Node("BtnStart", go, {0, 0, 0});
-  Picture(start, 1600, 700, 1);
+  Picture(start, 1600, 700, 1)->color = Color{0, 0, 0, 0.25f};
   start->AddComponent<ui::HitArea>();
   auto* bs = start->AddComponent<ButtonStart>();
   Ref<ButtonStart> s(bs);

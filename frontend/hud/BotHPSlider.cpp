@@ -62,6 +62,10 @@ void BotHPSlider::HideSlider() {
   if (SliderFill) SliderFill->SetActive(false);
 }
 
+dm::Color BotHPSlider::HealthColor(float value) const {
+  return hpColorGradient.Evaluate(std::clamp(value, 0.0f, 1.0f));
+}
+
 void BotHPSlider::DestroyCanvas() {
   if (canvas) dm::Destroy(canvas.get());
 }

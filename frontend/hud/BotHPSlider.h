@@ -26,11 +26,12 @@ class BotHPSlider : public CarHealthBar {
   dm::TweenHandle doFill;
 
   void UpdateSliderValue(float value) override;
-  void SetNickname(const std::string& nick);
-  void SetLevel(int level);
-  void SetAvatar(int id);
+  void SetNickname(const std::string& nick) override;
+  void SetLevel(int level) override;
+  void SetAvatar(int id) override;
   void SetLeaderMark(bool state) override;
-  void HideSlider();
+  void HideSlider() override;
+  dm::Color HealthColor(float value) const override;
   void DestroyCanvas();
 
   void OnCreate() override;

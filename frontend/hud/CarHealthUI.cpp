@@ -32,6 +32,48 @@ void CarHealthUI::ShowCarHealth(float carHp, float maxHp) {
 
 void CarHealthUI::OnDestroy() {}
 
+void CarHealthUI::OnLateUpdate() {
+  // The kit's mobile layouts: the touch-screen and tilt controls leave room for the long repair
+  // button, the steering wheel for the short one; the joystick says nothing.
+  const dm::VehicleSettings& settings = dm::VehicleSettings::Instance();
+  if (settings.mobileControllerEnabled) {
+    if (settings.mobileController == dm::MobileController::TouchScreen ||
+        settings.mobileController == dm::MobileController::Gyro)
+      SetLongOrShortRepairButton(true);
+    else if (settings.mobileController == dm::MobileController::SteeringWheel)
+      SetLongOrShortRepairButton(false);
+  }
+
+  if (!controllerV3) controllerV3 = MatchLinks::PlayerCar();
+  dm::VehicleController* car = controllerV3.get();
+  if (!car) return;
+  float full = car->NoSFull - 5;
+  float fraction = full != 0 ? (car->NoS - 5) / full : 0;
+  if (CarNitroSlider) CarNitroSlider->SetFillAmount(fraction);
+  if (dm::ui::Slider* slider = CarNitroSlider2.get()) {
+    dm::ui::ParticleEffect* sparks = particleNitro.get();
+    if (car->usingNitro) {
+      if (sparks) {
+        sparks->loop = true;
+        if (!sparks->isPlaying()) sparks->Play();
+      }
+      // Restarted every frame: the glow holds while the nitro burns.
+      if (glow) dm::ui::TweenAlpha::Begin(glow->gameObject(), 0.1f, 1);
+    } else {
+      if (sparks) {
+        sparks->loop = false;
+        if (sparks->isPlaying()) sparks->Stop();
+      }
+      if (glow) {
+        auto* fade = glow->gameObject()->GetComponent<dm::ui::TweenAlpha>();
+        if (!fade || fade->to != 0 || !fade->isPlaying())
+          if (glow->alpha() != 0) dm::ui::TweenAlpha::Begin(glow->gameObject(), 1, 0);
+      }
+    }
+    slider->SetValue(fraction);
+  }
+}
+
 void CarHealthUI::UpdateCarHealthUI(float carHp, float maxHp) {
   CarHealthUI* ui = UIManager.get();
   if (!ui || !ui->CarHealthSlider) return;
@@ -90,6 +132,8 @@ void ButtonRepair::UpdateStatus(float fill) {
 }
 
 void ButtonRepair::TryRepair() {
+  // A wrecked car is not repaired, so the repair is not sold either.
+  if (!MatchLinks::PlayerCarAlive()) return;
   auto repair = [] {
     MatchLinks::RepairPlayerCar();
     if (dm::VehicleController* car = MatchLinks::PlayerCar()) car->NoS = car->NoSFull;

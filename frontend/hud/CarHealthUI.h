@@ -52,6 +52,9 @@ class CarHealthUI : public PlayerHealthBar {
   // The car's health as the car reports it (UpdateCarHealthUI).
   void ShowCarHealth(float carHp, float maxHp) override;
 
+  // The nitro bars, each frame after everything moved; and the repair button the mobile
+  // controls' layout asks for.
+  void OnLateUpdate() override;
   void OnCreate() override;
   void OnDestroy() override;
 };

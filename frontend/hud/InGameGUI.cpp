@@ -1,12 +1,14 @@
 #include "frontend/hud/InGameGUI.h"
 
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchLinks.h"
 #include "frontend/widgets/PopupManager.h"
+#include "gameplay/scoring/BonusTargetItem.h"
+#include "gameplay/scoring/QuestsScreen.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
+#include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -42,6 +44,14 @@ void SetLabelShown(const dm::Ref<dm::ui::Label>& l, bool on) {
 
 SessionData& Session() {
   return *SessionData::Instance();
+}
+
+// The match's sound is two mixers: the effects, and the vehicle kit's that the car sounds play
+// through, which follows every value of the effects' fade.
+void FadeMatchSound(float target, float seconds) {
+  dm::AudioMixer::FadeFloat("volume", target, seconds, true, [](float v) {
+    dm::VehicleSettings::Instance().audioMixer.SetFloat("volume", v);
+  });
 }
 
 }  // namespace
@@ -111,7 +121,7 @@ void InGameGUI::PauseOpen() {
   if (!s.MultiplayerMode) dm::Time::SetTimeScale(0);
   SetShown(popupPause, true);
   ShowHUD(false);
-  if (!s.MultiplayerMode) dm::AudioMixer::FadeFloat("volume", -80, 1, true);
+  if (!s.MultiplayerMode) FadeMatchSound(-80, 1);
   if (s.isToSave) GameData::Save(false);
 }
 
@@ -142,11 +152,12 @@ void InGameGUI::HideAllGUI() {
 }
 
 void InGameGUI::RestoreMatchSound() {
-  // The pause fades the mixer down and nothing closes it on the way to a new scene: the next
+  // The pause fades both mixers down and nothing closes it on the way to a new scene: the next
   // match starts at the stored volume, not at the pause's mute.
   float v = GameData::ValueToVolume(GameData::VolumeFx(), 0);
   dm::AudioMixer::SetFloat("volume", v);
-  dm::AudioMixer::FadeFloat("volume", v, 0.5f, true);  // replaces the pause's running fade
+  dm::VehicleSettings::Instance().audioMixer.SetFloat("volume", v);
+  FadeMatchSound(v, 0.5f);  // replaces the pause's running fade
   pauseOpen_ = false;
 }
 
@@ -239,6 +250,7 @@ void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
   ShowHUD(false);
   SetShown(popupPause, false);
   pauseOpen_ = false;
+  if (QuestsScreen* quests = QuestsScreen::Current.get()) quests->HidePopup();
   if (gameOverPanel) gameOverPanel->ShowGameOver(isWin, stars, oldStars);
 }
 
@@ -307,6 +319,28 @@ void InGameGUI::ShowNewRecord() {
   if (gameOverPanel && gameOverPanel->newRecord) gameOverPanel->newRecord->SetActive(true);
 }
 
+void InGameGUI::SetEnemyCaption(const std::string& caption) {
+  if (enemiesNum) enemiesNum->text = caption;
+}
+
+void InGameGUI::ShowEnemyCounter(bool shown) {
+  SetLabelShown(enemiesNum, shown);
+}
+
+bool InGameGUI::EnemyCounterShown() const {
+  return LabelShown(enemiesNum);
+}
+
+void InGameGUI::SetEnemyCount(int value) {
+  if (enemiesLeft) enemiesLeft->text = std::to_string(value);
+}
+
+void InGameGUI::ShowDerbyCountdown() {
+  if (!raceCountdown) return;
+  SetLabelShown(raceCountdown, true);
+  raceCountdown->text = "4";
+}
+
 void InGameGUI::ShowWrongDirection(float timer) {
   SetShown(wrongDir, true);
   if (wrongDirText) wrongDirText->text = dm::ui::format::Number(timer, "0");
@@ -361,6 +395,26 @@ BonusTargetItem* InGameGUI::InstantiateBonusTargetItem() {
 
 BonusTargetItem* InGameGUI::InstantiatePauseTargetItem() {
   return MakeRow(pauseTargetItemPrefab, pauseTargetParent);
+}
+
+void InGameGUI::HideBonusTargets() {
+  SetShown(bonusTargetContainer, false);
+}
+
+void InGameGUI::RepositionPauseTargets() {
+  if (pauseTargetParent) pauseTargetParent->Reposition();
+}
+
+bool InGameGUI::ShowBonusNotice() {
+  InGameNotifications* n = InGameNotifications::Instance.get();
+  if (n) n->ShowBonus();
+  return n != nullptr;
+}
+
+bool InGameGUI::ShowDailyNotice() {
+  InGameNotifications* n = InGameNotifications::Instance.get();
+  if (n) n->ShowDaily();
+  return n != nullptr;
 }
 
 void InGameGUI::TweenBonusTarget() {

@@ -81,9 +81,9 @@ class InGameGUI : public MatchHud {
   void StartGame();
   void SetCountDownText(int val) override;
   void StartRace() override;
-  void StartDerby() { StartRace(); }
+  void StartDerby() override { StartRace(); }
   void StartFreemode() override { StartRace(); }
-  void PauseOpen();
+  void PauseOpen() override;
   void PauseClose();
   void UpdateButtonRestartPause();
   void HideAllGUI();
@@ -94,11 +94,16 @@ class InGameGUI : public MatchHud {
   void ShowGameOver(bool isWin, int stars, int oldStars) override;
   void ShowWrongDirection(float timer) override;
   void HideWrongDirection() override;
-  void ShowDeathTimer(float timer);
-  void HideDeathTimer();
+  void ShowDeathTimer(float timer) override;
+  void HideDeathTimer() override;
   void TryShowSplash();
-  BonusTargetItem* InstantiateBonusTargetItem();
-  BonusTargetItem* InstantiatePauseTargetItem();
+  BonusTargetItem* InstantiateBonusTargetItem() override;
+  BonusTargetItem* InstantiatePauseTargetItem() override;
+  // The bonus targets' blocks and notice, as the match's targets reach them.
+  void HideBonusTargets() override;
+  void RepositionPauseTargets() override;
+  bool ShowBonusNotice() override;
+  bool ShowDailyNotice() override;
 
   // Notices nothing shows any more (the game's notices go through InGameNotifications).
   void TweenBonusTarget();
@@ -118,6 +123,11 @@ class InGameGUI : public MatchHud {
   void SetRaceLaps(int lap, int laps) override;
   void SetRaceTime(float seconds, const std::vector<float>& timeReqs) override;
   void ShowNewRecord() override;
+  void SetEnemyCaption(const std::string& caption) override;
+  void ShowEnemyCounter(bool shown) override;
+  bool EnemyCounterShown() const override;
+  void SetEnemyCount(int value) override;
+  void ShowDerbyCountdown() override;
 
   // The pause popup is open (its time scale and sound are held).
   bool pauseOpen() const { return pauseOpen_; }

@@ -24,10 +24,10 @@ class InGameNotifications : public MatchNotices {
 
   void ShowDaily();
   void ShowBonus();
-  void ShowKills(int amount, int reward);
+  void ShowKills(int amount, int reward) override;
   void ShowCoins(const std::string& total, int reward);
   void ShowCommon(const std::string& s) override;
-  void ShowDestroyed(const std::string& who, const std::string& by);
+  void ShowDestroyed(const std::string& who, const std::string& by) override;
 
   // Shows a notice object and replays its alpha, position and scale tweens from the start.
   static void Replay(dm::GameObject* notice);

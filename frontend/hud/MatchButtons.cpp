@@ -30,6 +30,8 @@ dm::Routine ButtonStart::AutoStart() {
 void ButtonStart::TapToStart() {
   if (autoStart_) StopRoutine(autoStart_);
   autoStart_ = {};
+  // The panel told the player why when it was set up.
+  if (PlayStartPanel::Instance && PlayStartPanel::Instance->startRefused()) return;
   if (InGameGUI::Instance) InGameGUI::Instance->StartGame();
   MatchLinks::TapToStarted();
   if (PlayStartPanel::Instance) PlayStartPanel::Instance->TapToStart();

@@ -1,6 +1,5 @@
 #include "frontend/hud/MatchLinks.h"
 
-#include "frontend/hud/BonusTargetItem.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/CarSpawner.h"
@@ -9,6 +8,7 @@
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/BonusTargetManager.h"
+#include "gameplay/scoring/ScoreCanvas.h"
 #include "gameplay/scoring/ScoreCounter.h"
 #include "gameplay/world/CameraManager.h"
 #include "platform/vehicle.h"
@@ -98,7 +98,7 @@ void ResetTrickScore() {
     if (ScoreCounter* sc = car->GetComponent<ScoreCounter>()) sc->ResetScore();
 }
 void HideTrickScore() {
-  // The combo display is not in the match scenes yet.
+  ScoreCanvas::HideScore();
 }
 
 int StarsOfTheRace(int mode, int stage, int race) {
@@ -110,12 +110,6 @@ bool InitBonusTargets() {
   if (!m) return false;
   m->InitNew();
   return true;
-}
-void CollectBonusTarget(BonusTargetItem* item) {
-  if (BonusTargetManager::Instance) BonusTargetManager::Instance->Collect(item);
-}
-void CollectAllBonusTargetsX2() {
-  if (BonusTargetManager::Instance) BonusTargetManager::Instance->TryCollectX2ByAds();
 }
 
 }  // namespace MatchLinks

@@ -7,7 +7,6 @@ namespace dm {
 class Transform;
 class VehicleController;
 }  // namespace dm
-class BonusTargetItem;
 
 namespace MatchLinks {
 // Match cameras.
@@ -51,6 +50,4 @@ int StarsOfTheRace(int mode, int stage, int race);
 
 // Bonus targets: false when the scene has no manager.
 bool InitBonusTargets();
-void CollectBonusTarget(BonusTargetItem* item);
-void CollectAllBonusTargetsX2();
 }  // namespace MatchLinks

@@ -1,7 +1,11 @@
 #include "frontend/hud/PhotoModePanel.h"
 
 #include "frontend/hud/InGameGUI.h"
+#include "gameplay/world/CameraShake.h"
+#include "platform/share.h"
+#include "platform/sound.h"
 #include "platform/vehicle.h"
+#include "state/GameConstants.h"
 
 dm::Ref<PhotoModePanel> PhotoModePanel::Instance;
 
@@ -12,10 +16,6 @@ void ForgetPanel() {
 // A new engine starts without the last run's panel.
 [[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetPanel), true);
 }  // namespace
-
-// The picture itself waits for the renderer's capture and the share sheet; until then the panel
-// opens and closes over the pause popup, its sliders move the camera, and closing gives the
-// camera back as it found it.
 
 namespace {
 dm::VehicleCamera* KitCamera() {
@@ -29,6 +29,7 @@ std::string Fmt0(float v) {
 
 void PhotoModePanel::OnCreate() {
   Instance = this;
+  Current = this;
   camera = dm::Camera::main();
 }
 
@@ -52,9 +53,13 @@ void PhotoModePanel::OpenPhotoMode() {
     if (gui->dragLock) gui->dragLock->SetActive(true);
   }
   if (panel) panel->SetActive(true);
+  open_ = true;
+  // A hit while the picture is framed must not move the camera.
+  if (CameraShake* shake = CameraShake::Instance.get()) shake->SetEnabled(false);
 }
 
 void PhotoModePanel::ClosePhotoMode() {
+  open_ = false;
   if (InGameGUI* gui = InGameGUI::Instance.get()) {
     if (gui->popupPause) gui->popupPause->SetActive(true);
     if (gui->dragLock) gui->dragLock->SetActive(false);
@@ -70,9 +75,40 @@ void PhotoModePanel::ClosePhotoMode() {
     kit->targetFieldOfView = oldTPSMaxFOV;
     kit->fieldOfView = oldHoodFOV;
   }
+  if (CameraShake* shake = CameraShake::Instance.get()) shake->SetEnabled(true);
 }
 
-void PhotoModePanel::TakePhoto() {}
+void PhotoModePanel::TakePhoto() {
+  StartRoutine(Capture());
+}
+
+dm::Routine PhotoModePanel::Capture() {
+  dm::Sound::PlayUISound("UI_photo", 0.04f);
+  co_await dm::NextFrame();
+  if (panel) panel->SetActive(false);  // the interface stays out of the picture
+  dm::Camera* cam = camera ? camera.get() : dm::Camera::main();
+  dm::Image picture = dm::Graphics::RenderCamera(cam, 1280, 720);
+  if (logoImage) StampLogo(picture, *logoImage);
+  // A photo is opaque, whatever alpha the logo's pixels carried.
+  for (size_t i = 3; i < picture.pixels.size(); i += 4) picture.pixels[i] = 255;
+  // A wreck during the wait closed photo mode: it stays closed.
+  if (panel && open_) panel->SetActive(true);
+  ShareScreenshot(picture);
+}
+
+void PhotoModePanel::StampLogo(dm::Image& picture, const dm::Image& logo) {
+  int w = std::min(logo.width, picture.width), h = std::min(logo.height, picture.height);
+  std::vector<dm::Color> logoPx = logo.GetPixels(0, 0, w, h);
+  std::vector<dm::Color> block = picture.GetPixels(0, 0, w, h);
+  for (size_t i = 0; i < block.size(); ++i) {
+    const dm::Color& l = logoPx[i];
+    if (l.a > 0.5f)
+      block[i] = l;
+    else
+      block[i] = dm::Color::Lerp(block[i], l, dm::mathf::Clamp01(l.a));
+  }
+  picture.SetPixels(0, 0, w, h, block);
+}
 void PhotoModePanel::SetFovBySlider(dm::ui::Slider* slider) {
   if (!shown() || !slider) return;
   float f = slider->value() * 90 + 10;
@@ -97,7 +133,9 @@ void PhotoModePanel::SetDistanceBySlider(dm::ui::Slider* slider) {
   if (camera) camera->transform()->SetLocalPosition({0, 0, v * 10 - 5});
   if (DistanceText) DistanceText->text = Fmt0(v * 100 - 50);
 }
-void PhotoModePanel::ShareScreenshot(const std::string&) {}
+void PhotoModePanel::ShareScreenshot(const dm::Image& picture) {
+  dm::Share::ShareFile("Image.png", dm::Png::Encode(picture), "Dentmoor", GameConstants::RateURL());
+}
 
 void PhotoModePanel::HidePanelAfterDeath() {
   if (!shown()) return;

@@ -1,8 +1,8 @@
 #include "frontend/hud/PlayStartPanel.h"
 
-#include "frontend/hud/BonusTargetItem.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/MatchLinks.h"
+#include "gameplay/scoring/BonusTargetItem.h"
 #include "platform/localization.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -44,6 +44,7 @@ dm::GameObject* Goal::rewardBlock() const {
 
 void PlayStartPanel::OnCreate() {
   Instance = this;
+  Current = this;
 }
 
 void PlayStartPanel::OnStart() {
@@ -94,6 +95,10 @@ void PlayStartPanel::TapToStart() {
   for (auto& go : showOnStart) SetShown(go.get(), true);
 }
 
+void PlayStartPanel::HideBonusTargets() {
+  SetShown(bonusTargetContainer.get(), false);
+}
+
 BonusTargetItem* PlayStartPanel::InstantiateBonusTargetItem() {
   if (!bonusTargetItemPrefab || !bonusTargetParent) return nullptr;
   dm::GameObject* go =
@@ -118,8 +123,13 @@ void PlayStartPanel::SetRaceOffline() {
       entry = &races[s.currentRace];
   }
   if (!entry) {
-    dm::Log::Error("start panel: no career race " + std::to_string(s.currentStage) + "/" +
-                   std::to_string(s.currentRace) + " in the mode catalogue");
+    // Nothing of the last match may be paid from: the tables go and the race does not start.
+    s.timeReqs.clear();
+    s.rewards.clear();
+    s.expRewards.clear();
+    startRefused_ = true;
+    dm::Log::Alert("start panel: no career race " + std::to_string(s.currentStage) + "/" +
+                   std::to_string(s.currentRace) + " in the mode catalogue; the race cannot start");
     return;
   }
   // The session takes copies: the race manager pays from them, and nothing the session does

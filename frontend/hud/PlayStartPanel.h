@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "gameplay/modes/MatchStartPanel.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -25,7 +26,7 @@ class Goal : public dm::Component {
   dm::GameObject* rewardBlock() const;
 };
 
-class PlayStartPanel : public dm::Component {
+class PlayStartPanel : public MatchStartPanel {
  public:
   static dm::Ref<PlayStartPanel> Instance;
 
@@ -55,7 +56,9 @@ class PlayStartPanel : public dm::Component {
   dm::Ref<dm::ui::Grid> bonusTargetParent;
 
   void TapToStart();
-  BonusTargetItem* InstantiateBonusTargetItem();
+  BonusTargetItem* InstantiateBonusTargetItem() override;
+  void HideBonusTargets() override;
+  BonusTargetItem* CollectAllX2Row() override { return btnCollectX2.get(); }
   void BtnMinus();
   void BtnPlus();
   void UpdateBotsCount();
@@ -66,6 +69,12 @@ class PlayStartPanel : public dm::Component {
   void SetFreemodeOffline();
   void SetFreemodeOnline();
 
+  // The match has nothing to run from (its race is not in the catalogue): no start.
+  bool startRefused() const { return startRefused_; }
+
   void OnCreate() override;
   void OnStart() override;
+
+ private:
+  bool startRefused_ = false;
 };

@@ -69,6 +69,11 @@ void PopupManager::OnCreate() {
     Instance->ShowNoInternet();
     return true;
   };
+  GameHooks::showConnectingPopup = [](bool show) {
+    if (!Instance) return false;
+    if (Instance->connectPopup) Instance->connectPopup->SetActive(show);
+    return true;
+  };
 }
 
 void PopupManager::ShowBuySuccess() {

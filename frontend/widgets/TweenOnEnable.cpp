@@ -44,5 +44,9 @@ void TweenOnEnable::PlayReverse() {
 }
 
 dm::ui::Curve TweenOnEnable::PanelCurve() {
-  return dm::ui::Curve::Linear();
+  // Settings without a curve leave the slide straight.
+  std::vector<std::pair<float, float>> keys;
+  for (const dm::Vec2& k : GameData::GameSettings().animationCurveForTPs)
+    keys.emplace_back(k.x, k.y);
+  return dm::ui::Curve(std::move(keys));
 }

@@ -4,6 +4,7 @@
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/ScoreCounter.h"
+#include "platform/ui.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/RoomState.h"
@@ -36,6 +37,11 @@ void Equip(VehicleController* car) {
 void EquipPlayer(VehicleController* car) {
   Equip(car);
   if (!car->GetComponent<ScoreCounter>()) car->gameObject()->AddComponent<ScoreCounter>();
+  // The player's own car marked at the screen's edge while the camera looks elsewhere.
+  if (!car->GetComponentInChildren<ui::Indicator>(true)) {
+    auto* mark = CreateObject("PlayerIndicator", car->transform())->AddComponent<ui::Indicator>();
+    mark->showOnScreen = false;
+  }
   VehicleSceneManagerMembers::RegisterPlayerSimple(car);
   VehicleSceneManager::Get().SetBehavior(SessionData::Instance()->currentControlType);
 }

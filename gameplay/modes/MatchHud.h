@@ -5,9 +5,12 @@
 // their calls. A piece the HUD does not have is skipped.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
+
+class BonusTargetItem;
 
 class MatchHud : public dm::Component {
  public:
@@ -44,4 +47,28 @@ class MatchHud : public dm::Component {
   virtual void HideWrongDirection() = 0;
   // The results' new-best-time badge.
   virtual void ShowNewRecord() = 0;
+
+  // The derby HUD: the enemy counter's caption, whether it shows and its value; the countdown
+  // shown at 4; the derby's start of play; the idle-death timer with the seconds left.
+  virtual void SetEnemyCaption(const std::string& /*caption*/) {}
+  virtual void ShowEnemyCounter(bool /*shown*/) {}
+  virtual bool EnemyCounterShown() const { return false; }
+  virtual void SetEnemyCount(int /*value*/) {}
+  virtual void ShowDerbyCountdown() {}
+  virtual void StartDerby() { StartRace(); }
+  virtual void ShowDeathTimer(float /*timer*/) {}
+  virtual void HideDeathTimer() {}
+  // The pause popup (a bonus-target row's pause button opens it).
+  virtual void PauseOpen() {}
+  // The bonus-target rows: a new row from the HUD's (the pause popup's) template under its grid,
+  // the grid laid out again; null without one. The HUD's and the pause popup's target blocks go
+  // when the match has no targets; the pause grid is laid out again after a change.
+  virtual BonusTargetItem* InstantiateBonusTargetItem() { return nullptr; }
+  virtual BonusTargetItem* InstantiatePauseTargetItem() { return nullptr; }
+  virtual void HideBonusTargets() {}
+  virtual void RepositionPauseTargets() {}
+  // The notices of a bonus target reached and of a daily quest done; false when the match has no
+  // notices.
+  virtual bool ShowBonusNotice() { return false; }
+  virtual bool ShowDailyNotice() { return false; }
 };

@@ -14,4 +14,8 @@ class MatchNotices : public dm::Component {
 
   // The common one-line notice.
   virtual void ShowCommon(const std::string& s) = 0;
+  // The player's kills so far and the coins the last one paid.
+  virtual void ShowKills(int /*amount*/, int /*reward*/) {}
+  // A car destroyed, by another (empty when nobody is known).
+  virtual void ShowDestroyed(const std::string& /*who*/, const std::string& /*by*/) {}
 };

@@ -9,6 +9,8 @@ class OnlineFreeRide : public dm::Component {
  public:
   // The running manager, set when it is created.
   static dm::Ref<OnlineFreeRide> Current;
+  // The local player collected the room's coin (raised by the online free-ride manager).
+  static dm::Event<> OnOnlineCoinCollected;
 
   // The start tap: the player's own car is spawned.
   virtual void SpawnPlayerOnline() = 0;

@@ -12,6 +12,7 @@
 #include "gameplay/modes/MatchNotices.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "platform/localization.h"
+#include "platform/ui.h"
 #include "state/AnalyticsManager.h"
 #include "state/CurrencyManager.h"
 #include "state/GameConstants.h"
@@ -79,7 +80,9 @@ int RaceManager::GateCount() const {
 }
 
 int RaceManager::ExpectedBots() const {
-  // At most MaxRaceBots + 1 bots are spawned, so the grid waits for no more than that.
+  // Offline the grid waits for the bots that were really spawned: one that failed never comes.
+  if (!Online()) return spawnedBots_;
+  // At most MaxRaceBots + 1 bots take part, so the grid waits for no more than that.
   int bots = currentSettings ? currentSettings->botsCount() : 0;
   return std::clamp(bots, 0, GameConstants::MaxRaceBots + 1);
 }
@@ -110,9 +113,13 @@ void RaceManager::OnCreate() {
   sprintMode = rs->sprintMode();
   brakeZones.clear();
   for (BrakeZone* z : GetComponentsInChildren<BrakeZone>(true)) brakeZones.push_back(z);
-  lapsToFinish = Online() ? RoomState::Current().GetInt("Laps", 1) : rs->lapsToFinish();
-  // A sprint completes its one lap at the last gate; a room asking for more laps keeps one.
-  if (sprintMode) lapsToFinish = 1;
+  if (Online()) {
+    lapsToFinish = RoomState::Current().GetInt("Laps", 1);
+    // A sprint completes its one lap at the last gate; a room asking it for more laps keeps one.
+    if (sprintMode) lapsToFinish = 1;
+  } else {
+    lapsToFinish = rs->lapsToFinish();
+  }
   lapsToFinish = std::max(lapsToFinish, 1);
 
   auto& gs = GameData::GameSettings();
@@ -127,10 +134,14 @@ void RaceManager::OnCreate() {
   auto slot = [cpc](int i) { return cpc->StartPoint(i); };
   if (!Online()) {
     int botsCount = rs->botsCount();
+    int tried = 0;
+    spawnedBots_ = 0;
     for (int i = 0; i < botsCount && i <= GameConstants::MaxRaceBots;) {
       ++i;
+      ++tried;
       VehicleAiController* bot = CarSpawner::SpawnBot(slot(i));
       if (!bot) continue;
+      ++spawnedBots_;
       bot->navigationMode = VehicleAiController::NavigationMode::FollowWaypoints;
       bot->waypointsContainer = rs->waypointsContainer;
       bot->useRaycasts = gs.raceUseRaycast;
@@ -138,7 +149,18 @@ void RaceManager::OnCreate() {
       bot->raycastLength = gs.raceRayDistance;
       bot->raycastAngle = gs.raceRayAngle;
     }
-    CarSpawner::SpawnPlayerOffline(slot(0));
+    bool player = CarSpawner::SpawnPlayerOffline(slot(0)) != nullptr;
+    // The grid waits for the cars that are there; a car that is not is told, once for the race.
+    if (spawnedBots_ < tried || !player) {
+      std::string what;
+      if (spawnedBots_ < tried)
+        what = std::to_string(tried - spawnedBots_) + " of " + std::to_string(tried) +
+               " bots could not be spawned; the race runs with " + std::to_string(spawnedBots_);
+      if (!player)
+        what += std::string(what.empty() ? "" : "; ") +
+                "the player's car could not be spawned, so the race cannot start";
+      Log::Alert("RaceManager: " + what);
+    }
   }
   checkPointContainer = rs->checkPointContainer;
 }
@@ -360,6 +382,16 @@ void RaceManager::UpdateNextGateMarker() {
   marker->transform().SetParent(&next->transform(), false);
   marker->transform().SetLocalPosition({0, 1, 0});
   oldParent = next;
+  ui::Indicator* mark = marker->GetComponentInChildren<ui::Indicator>(true);
+  CheckPointsContainer* cpc = checkPointContainer.get();
+  if (!mark || !mark->showOnScreen || !cpc || cpc->checkpoints.empty()) return;
+  const Color green{0, 1, 0, 1};
+  if (sprintMode) {
+    if (cpc->checkpoints.back().get() == next) mark->color = green;
+  } else {
+    mark->color =
+        cpc->checkpoints.front().get() == next ? green : GameData::GameSettings().hudIndicatorColor;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -450,8 +482,10 @@ void RaceManager::CarInfoEnteredCheckpoint(CarInfo* record, Transform* nextPoint
   bool lap = G > 0 && (sprintMode ? P == G - 1 : P % (G * (record->lapsPassed + 1)) == 0);
   if (lap) {
     record->lapsPassed += 1;
-    if (record->lapsPassed >= lapsToFinish) record->SetFinished(true);
+    // Heard before the finish pays: a lap-leader bonus booked on the last lap is in the payment
+    // the results show. (The place does not depend on the record's own finish.)
     if (isPlayer && GetCurrentPosition(record) == 1) OnLapLeader.Invoke();
+    if (record->lapsPassed >= lapsToFinish) record->SetFinished(true);
   }
   if (isPlayer && !record->isFinished() && nextPoint && cpc && !cpc->checkpoints.empty()) {
     GameObject* next = nextPoint->gameObject();
@@ -495,6 +529,9 @@ void RaceManager::PlayerCarFinishedRace(CarInfo* record) {
   s->timeTarget = s->timeReqs.size() > 2 ? s->timeReqs[2] : 0;
 
   GameData::AddExp(s->currentExpReward);
+  // The experience of the bonus targets reached in the race is paid with it; their coins are in
+  // currentCoinReward already.
+  GameData::AddExp(s->currentTargetsRewards);
   CurrencyManager::Instance()->AddCoins(s->currentCoinReward);
 
   MatchHud* g = gui.get();

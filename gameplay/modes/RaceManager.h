@@ -94,6 +94,8 @@ class RaceManager : public dm::Component {
 
  private:
   dm::EventToken destroyedToken_ = 0, aiDestroyedToken_ = 0;
+  // The bots spawned offline (a failed spawn is not among them).
+  int spawnedBots_ = 0;
   static dm::Ref<RaceManager> instance_;
   // A new engine starts with no race.
   static const bool engineResetRegistered_;

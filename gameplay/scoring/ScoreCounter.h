@@ -1,26 +1,20 @@
-// The trick scorer on the player's car: air, drift and crash actions banked into a combo, and
-// from the combo into coins and experience.
+// The trick scorer on the player's car: time in the air, drifting and crashes become actions, and
+// actions that follow each other within 2 s form a combo. Every finished action worth 10 points
+// or more is banked at once: twice its points as coins and as experience, the match's trick
+// counters and the trick events. The same points refill the nitro. When the combo lapses its
+// total is held against the best combo ever made and shown as a money pop-up.
 #pragma once
 
+#include "gameplay/scoring/ScoreCanvas.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/vehicle.h"
 
-// The scene's combo panel.
-class ScoreCanvas : public dm::Component {
- public:
-  enum class scoretype {
-    drift = 0,
-    crash = 1,
-    airtime = 2,
-    barrelroll = 3,
-    flip = 4,
-    launchspeed = 5,
-    kill = 6
-  };
-};
+class CarHealth;
 
 class ScoreCounter : public dm::Component {
  public:
+  dm::Ref<dm::VehicleController> carController;
   float currActionScore = 0;
   float score = 0;
   float delay2continue = 0;
@@ -28,21 +22,46 @@ class ScoreCounter : public dm::Component {
   static constexpr float delay2continue_refreshTime = 2.0f;
   int multiplicator = 1;
   ScoreCanvas::scoretype lastScoretype = ScoreCanvas::scoretype::drift;
+  dm::Ref<CarHealth> carHealth;
   bool multiplierTick = false;
   int oldScore = 0;
 
+  // The reward of a destroyed prop; a crash's points; a banked drift's and air action's
+  // experience.
   static dm::Event<float> OnDestroyObject;
   static dm::Event<float> OnCrash;
   static dm::Event<float> OnDrift;
   static dm::Event<float> OnAir;
 
+  // A damaging contact of the car: `damage` is the contact's impulse value, `car` the other car.
   void CrashScore(float damage, dm::VehicleController* car);
+  // A prop destroyed by the car counts as a crash of its reward.
   void CrashObject(float reward);
+  // Ends the combo (banking the running action).
   void ResetScore();
+  // Ends the combo and takes the best-combo and money pop-ups away (the car fell in the water).
   void FailScore();
   static void ResetExp();
   void AddMultiplier();
   void GiveTotalScore() {}
 
+  // The impulse value of a contact by the damage rule, 0 when the contact does no damage: the
+  // contact's impulse / 10000, times the other body's mass / 1000 when it has one, nothing below
+  // the car's minimum, at most 10.
+  static float ContactDamage(const dm::Collision& c, const dm::VehicleController& car);
+
+  void OnEnable() override;
   void OnStart() override;
+  void OnFixedStep() override;
+  void OnCollisionEnter(const dm::Collision& c) override;
+
+ private:
+  bool Scoring() const;
+  bool Wrecked() const;
+  // Ends the running action: banked when worth 10 or more, dropped below.
+  void EndAction();
+  void GiveLastScore(float a);
+  void AddNoS(float amount);
+  // One step of air or drift worth `points`.
+  void ActionStep(ScoreCanvas::scoretype type, float points);
 };

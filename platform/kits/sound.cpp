@@ -23,6 +23,9 @@ SoundState& S() {
 }
 // A new engine starts silent, with an empty mixer and the clip lengths read afresh.
 const EngineReset kReset([] { S() = SoundState{}; });
+// Where requests are also played: the open sound device, which sets and clears it itself (it
+// lives as long as its owner keeps it, not as long as an engine).
+Sound::Backend* g_backend = nullptr;
 
 // One running mixer fade; lives on a persistent object so it goes with the engine.
 class MixerFade : public Component {
@@ -52,11 +55,13 @@ void PlayMusic(const std::string& clip, bool loop) {
   s.loop = loop;
   s.playing = true;
   s.history.push_back({Played::Kind::Music, clip, s.musicVolume, loop});
+  if (g_backend) g_backend->PlayMusic(clip, loop);
 }
 void StopMusic() {
   auto& s = S();
   s.playing = false;
   s.history.push_back({Played::Kind::StopMusic, s.music, s.musicVolume, false});
+  if (g_backend) g_backend->StopMusic();
 }
 bool MusicPlaying() {
   return S().playing;
@@ -81,6 +86,13 @@ float FxVolume() {
 }
 void PlayUISound(const std::string& name, float volume) {
   S().history.push_back({Played::Kind::UI, name, volume * S().fxVolume, false});
+  if (g_backend) g_backend->PlayUI(name, volume * S().fxVolume);
+}
+void SetBackend(Backend* b) {
+  g_backend = b;
+}
+Backend* CurrentBackend() {
+  return g_backend;
 }
 
 float ClipLength(const std::string& clip) {

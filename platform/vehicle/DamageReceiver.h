@@ -13,6 +13,8 @@ class DamageReceiver : public Component {
   virtual void OnRepair() = 0;
   // True while it still needs repair work.
   virtual bool NeedsRepair() const { return false; }
+  // Where the damage measures a contact's distance from (its object's position unless it says).
+  virtual Vec3 DamagePoint() const { return transform()->position(); }
 };
 
 }  // namespace dm

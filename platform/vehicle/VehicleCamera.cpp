@@ -15,6 +15,8 @@ void VehicleCamera::OnCreate() {
 
 void VehicleCamera::SetTarget(VehicleController* car) {
   playerCar = car;
+  Transform* hood = car ? car->transform()->Find("HoodCamera") : nullptr;
+  hoodCamera = hood ? hood->gameObject() : nullptr;
 }
 void VehicleCamera::RemoveTarget() {
   playerCar.reset();
@@ -66,7 +68,10 @@ void VehicleCamera::OnLateUpdate() {
       me->LookAt(p + Vec3::Up());
       break;
     case CameraMode::FPS:
-      me->SetPositionAndRotation(ct->TransformPoint({0, 1.2f, 0.4f}), ct->rotation());
+      if (GameObject* hood = hoodCamera.get())
+        me->SetPositionAndRotation(hood->transform().position(), hood->transform().rotation());
+      else
+        me->SetPositionAndRotation(ct->TransformPoint({0, 1.2f, 0.4f}), ct->rotation());
       break;
     case CameraMode::WHEEL:
       me->SetPositionAndRotation(ct->TransformPoint({-1.1f, 0.4f, 1.0f}), ct->rotation());

@@ -24,6 +24,10 @@ class VehicleCamera final : public Component {
   CameraMode cameraMode = CameraMode::TPS;
   Ref<VehicleController> playerCar;
   Ref<Camera> actualCamera;
+  // The first-person (hood) camera: the target car's child "HoodCamera" (found by SetTarget),
+  // which the first-person view sits on; without one the view sits at a fixed point of the car.
+  // It may carry a joint and a body; the game may move it (to follow an ejected driver).
+  Ref<GameObject> hoodCamera;
   float targetFieldOfView = 60;
   float fieldOfView = 60;
   float tpsDistance = 6, tpsHeight = 2, topHeight = 25;

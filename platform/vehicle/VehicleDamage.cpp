@@ -10,6 +10,11 @@ void VehicleDamage::OnCreate() {
     std::vector<WheelCollider*> found = GetComponentsInChildren<WheelCollider>(true);
     wheels.assign(found.begin(), found.end());
   }
+  // The body parts (every receiver that is not a light), inactive ones included: a part parked
+  // after it came off still belongs to the car and comes back with a repair.
+  if (parts.empty())
+    for (DamageReceiver* r : GetComponentsInChildren<DamageReceiver>(true))
+      if (!dynamic_cast<VehicleLight*>(r)) parts.push_back(r);
   if (lights.empty()) {
     std::vector<VehicleLight*> found = GetComponentsInChildren<VehicleLight>(true);
     lights.assign(found.begin(), found.end());
@@ -30,7 +35,7 @@ void VehicleDamage::ApplyDamage(Vec3 point, float damage, bool everywhere) {
   for (const Ref<DamageReceiver>& ref : parts) {
     DamageReceiver* part = ref.get();
     if (!part || !part->gameObject()->activeInHierarchy()) continue;
-    if (everywhere || Vec3::Distance(part->transform()->position(), point) < partDamageDistance)
+    if (everywhere || Vec3::Distance(part->DamagePoint(), point) < partDamageDistance)
       part->OnCollision(damage * partDamageMultiplier);
   }
   for (const Ref<VehicleLight>& ref : lights)

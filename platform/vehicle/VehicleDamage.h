@@ -21,7 +21,9 @@ class VehicleDamage final : public Component {
   float partDamageDistance = 1;  // parts and lights this close to the mean contact take the hit
   bool repairNow = false;
   // What the damage reaches, held weakly: one that is gone is passed over.
-  std::vector<Ref<DamageReceiver>> parts;  // body parts the game adds, each where its part is
+  // Body parts (every DamageReceiver among the children that is not a light, inactive ones too),
+  // found on creation unless the car listed them.
+  std::vector<Ref<DamageReceiver>> parts;
   std::vector<Ref<VehicleLight>> lights;
   std::vector<Ref<WheelCollider>> wheels;
   std::vector<Ref<GameObject>> looseWheels;  // wheels knocked off, left in the world

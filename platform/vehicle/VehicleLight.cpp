@@ -1,6 +1,7 @@
 // The car's lights: what each type shows of the car's state, and how it breaks.
 #include "platform/vehicle/VehicleLight.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/vehicle/VehicleController.h"
@@ -8,18 +9,30 @@
 namespace dm {
 
 void VehicleLight::OnCreate() {
+  Initialize();
+}
+
+void VehicleLight::Initialize() {
   car_ = GetComponentInParent<VehicleController>();
 }
 
 void VehicleLight::OnCollision(float impulse) {
   if (broken) return;
-  strength -= 10 * impulse;
-  if (strength <= breakPoint) broken = true;
+  strength = std::max(strength - 10 * impulse, 0.0f);
+  if (strength <= breakPoint) {
+    broken = true;
+    if (useEmissionTexture)
+      for (auto& e : emission)
+        if (e) e->BrakeLights();
+  }
 }
 
 void VehicleLight::OnRepair() {
-  strength = 100;
   broken = false;
+  strength = orgStrength;
+  if (useEmissionTexture)
+    for (auto& e : emission)
+      if (e) e->RepairLights();
 }
 
 void VehicleLight::OnUpdate() {
@@ -52,6 +65,9 @@ void VehicleLight::OnUpdate() {
     }
   }
   intensity = on ? 1.0f : 0.0f;
+  if (useEmissionTexture)
+    for (auto& e : emission)
+      if (e) e->Emission(*this);
 }
 
 }  // namespace dm

@@ -12,6 +12,8 @@
 #include "frontend/hud/InGameGUI.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/RaceManager.h"
+#include "gameplay/scoring/BonusTargetManager.h"
+#include "gameplay/scoring/Listener.h"
 #include "platform/localization.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
@@ -85,11 +87,62 @@ TEST_F(Session, AWholeRaceOnAutopilotStoresItsStarsBestTimeCoinsAndExperience) {
   EXPECT_GE(stars, 1);
   EXPECT_EQ(RaceManager::SavedStars(0, 0, 0), stars);
   EXPECT_TRUE(Printed("results: stars " + std::to_string(stars))) << printed;
-  // A fresh player earns every star up to the ones of this time, and nothing else pays here.
+  // A fresh player earns every star up to the ones of this time, the bonus targets reached in
+  // the race and the tricks banked, and nothing else.
   int coins = 0;
   for (int k = 0; k < stars; ++k) coins += entry.GetRewards()[k];
-  EXPECT_EQ(GameData::Money(), coins);
-  EXPECT_EQ(GameData::TotalExp(), coins);
+  SessionData& s = *SessionData::Instance();
+  int tricks = s.expAir + s.expDrift + s.expCrush;
+  int targetCash = 0, targetExp = 0;
+  BonusTargetManager* bt = BonusTargetManager::Instance.get();
+  ASSERT_TRUE(bt);
+  for (size_t i = 0; i < bt->currentTargets.size(); ++i)
+    if (Listener* l = bt->currentListeners[i].get(); l && !l->gameObject()->activeSelf()) {
+      targetCash += bt->currentTargets[i].rewardCash;
+      targetExp += static_cast<int>(bt->currentTargets[i].rewardExp);
+    }
+  EXPECT_EQ(s.currentTargetsRewards, targetExp);
+  EXPECT_EQ(GameData::Money(), coins + targetCash + tricks);
+  EXPECT_EQ(GameData::TotalExp(), coins + targetExp + tricks);
+  // The race's distance target is reached and paid with the race; the crashes on the way are
+  // banked.
+  EXPECT_TRUE(Printed("bonus target reached: Free_Distance3000, 200 coins and 100 experience"))
+      << printed;
+  EXPECT_TRUE(Printed("results: BONUS 100")) << printed;
+  EXPECT_GT(s.expCrush, 0) << printed;
+  EXPECT_TRUE(Printed("results: CRASH " + std::to_string(s.expCrush))) << printed;
+}
+
+TEST_F(Session, AWholeClassicDerbyOnAutopilotRunsToItsResultsAndPrintsTheLeaderboard) {
+  SessionOptions o;
+  o.mode = "derby";
+  o.stage = 0;
+  o.race = 0;
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line : {"scene Derby_Arena", "countdown: GO!", "Enemies left: 2", "finish: classic",
+                           "winner: ", "leaderboard 1: ", "leaderboard 3: ", "results: screen",
+                           "saved record: total kills"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+  // Every car of the arena is on the board: the player and the start panel's two bots.
+  EXPECT_FALSE(Printed("leaderboard 4: ")) << printed;
+  EXPECT_TRUE(Printed("(player)")) << printed;
+}
+
+TEST_F(Session, TheSecondArenaWithItsFloodingBasinRunsToItsResultsOnceThePlayerMayEnterIt) {
+  SessionOptions o;
+  o.mode = "derby";
+  o.stage = 0;
+  o.race = 1;
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 1);
+  EXPECT_TRUE(Printed("Derby_Pit is locked: it needs level 2")) << printed;
+  while (GameData::Level() < 2) GameData::AddExp(1000);
+  GameData::Save(false);
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line : {"scene Derby_Pit", "countdown: GO!", "finish: classic", "winner: ",
+                           "results: screen", "saved record: total kills"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
 }
 
 TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {

@@ -3,7 +3,18 @@
 #include "content/car_sheet.h"
 
 #include "content/car_builder.h"
+
+#include <set>
+
+#include "content/physics_content.h"
+#include "gameplay/car/CarManeken.h"
+#include "gameplay/car/DamagableWindow.h"
+#include "gameplay/car/DetachablePart.h"
+#include "gameplay/car/DriverCharacter.h"
+#include "gameplay/car/SteeringWheel.h"
+#include "platform/audio.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/vehicle.h"
 #include "tests/content/content_copy.h"
 #include "tests/support/engine_fixture.h"
@@ -44,6 +55,7 @@ TEST_F(CarSheetTest, TheTemplateIsBuiltFromTheSheet) {
     j["wheels"].push_back(middle);
     j["lights"].push_back(
         {{"name", "Reverse"}, {"type", "ReverseLight"}, {"position", {0, 0.8, -2.4}}});
+    j["paint"] = {0.1, 0.2, 0.3};
   });
   content::RegisterCarTemplates(engine());
   dm::TemplateRef t = engine().LoadTemplate("ReadyCars/Brute");
@@ -61,6 +73,13 @@ TEST_F(CarSheetTest, TheTemplateIsBuiltFromTheSheet) {
   std::vector<dm::VehicleLight*> lights = car->GetComponentsInChildren<dm::VehicleLight>();
   ASSERT_EQ(lights.size(), 5u);
   EXPECT_EQ(lights.back()->lightType, dm::VehicleLight::LightType::ReverseLight);
+  // Its paint, drawn between physics steps, with its engine's sound.
+  auto* paint = car->GetComponent<dm::Material>();
+  ASSERT_TRUE(paint);
+  EXPECT_EQ(paint->color, (dm::Color{0.1f, 0.2f, 0.3f, 1}));
+  EXPECT_EQ(car->GetComponent<dm::Rigidbody>()->interpolation(),
+            dm::RigidbodyInterpolation::Interpolate);
+  EXPECT_TRUE(car->GetComponent<dm::VehicleAudio>());
   // The other cars keep their own sheets.
   dm::GameObject* bolt = engine().Instantiate(*engine().LoadTemplate("ReadyCars/Bolt"));
   EXPECT_EQ(bolt->GetComponent<dm::Rigidbody>()->mass(), 1250);
@@ -95,6 +114,29 @@ TEST_F(CarSheetTest, ABadValueNamesTheFileAndTheField) {
       {[](json& j) { j.erase("suspension"); }, "suspension", "is missing"},
       {[](json& j) { j["turbo"] = true; }, "turbo", "is not a field here"},
       {[](json& j) { j["nitro"]["tank"] = -5; }, "nitro.tank", "0 or more"},
+      {[](json& j) { j["parts"][0]["type"] = "Roof"; }, "parts[0].type", "not a part type"},
+      {[](json& j) { j["parts"][1]["name"] = "Hood"; }, "parts[1].name", "used twice"},
+      {[](json& j) { j["parts"][2]["size"] = {0.06, 0, 1}; }, "parts[2].size", "more than 0"},
+      {[](json& j) { j["parts"][0]["detachPoint"] = 60; }, "parts[0].detachPoint",
+       "not be above loosePoint"},
+      {[](json& j) { j["parts"][0]["joint"]["angularMotion"][1] = "wobbly"; },
+       "parts[0].joint.angularMotion", "not a motion"},
+      {[](json& j) { j["parts"][0]["joint"]["angularXLimits"] = {10, -10}; },
+       "parts[0].joint.angularXLimits", "low angle"},
+      {[](json& j) { j["parts"][2]["pieces"][0]["strength"] = 0; },
+       "parts[2].pieces[0].strength", "more than 0"},
+      {[](json& j) { j["parts"][2]["pieces"][0]["glass"] = true; }, "parts[2].pieces[0].glass",
+       "is not a field here"},
+      {[](json& j) { j["driver"]["seat"] = {0, "low", 0}; }, "driver.seat", "[x, y, z]"},
+      {[](json& j) {
+         j["paint"] = {0.5, 1.2, 0.5};
+       },
+       "paint", "each from 0 to 1"},
+      {[](json& j) {
+         j["paint"] = {0.5, 0.5};
+       },
+       "paint", "[red, green, blue]"},
+      {[](json& j) { j["paint"] = "red"; }, "paint", "[red, green, blue]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -109,6 +151,49 @@ TEST_F(CarSheetTest, ABadValueNamesTheFileAndTheField) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
   }
+}
+
+TEST_F(CarSheetTest, EveryCarCarriesItsBodyPartsWindowsAndDriver) {
+  content::RegisterCarTemplates(engine());
+  for (const content::CarSheet& sheet : content::LoadCarSheets()) {
+    SCOPED_TRACE(sheet.name);
+    dm::GameObject* car = engine().Instantiate(*engine().LoadTemplate("ReadyCars/" + sheet.name));
+    std::vector<DetachablePart*> parts = car->GetComponentsInChildren<DetachablePart>();
+    ASSERT_EQ(parts.size(), sheet.parts.size());
+    std::set<DetachablePartType> types;
+    for (DetachablePart* p : parts) types.insert(p->partType);
+    EXPECT_EQ(types, (std::set<DetachablePartType>{
+                         DetachablePartType::Hood, DetachablePartType::Trunk,
+                         DetachablePartType::Door, DetachablePartType::Bumper_F,
+                         DetachablePartType::Bumper_R}));
+    EXPECT_EQ(car->GetComponentsInChildren<DamagableWindow>().size(), 4u);
+    EXPECT_EQ(car->GetComponent<dm::VehicleDamage>()->parts.size(), parts.size());
+    auto* holder = car->GetComponent<CarManeken>();
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(holder->DriverManeken);
+    auto* driver = holder->DriverManeken->GetComponent<DriverCharacter>();
+    ASSERT_TRUE(driver);
+    EXPECT_TRUE(driver->handLeftSteer && driver->handRightShift && driver->animator);
+    // The seated figure's bodies ride along and its colliders wait for the ejection.
+    for (dm::Rigidbody* rb : holder->DriverManeken->GetComponentsInChildren<dm::Rigidbody>(true))
+      EXPECT_TRUE(rb->isKinematic());
+    for (dm::Collider* c : holder->DriverManeken->GetComponentsInChildren<dm::Collider>(true))
+      EXPECT_FALSE(c->enabled());
+    EXPECT_TRUE(car->GetComponentInChildren<SteeringWheel>());
+  }
+  // The parts work on a built car: a hood hit hard enough hangs loose on its joint, and comes
+  // off with the detonation's blow.
+  dm::GameObject* car = engine().Instantiate(*engine().LoadTemplate("ReadyCars/Bolt"));
+  Frames(2);
+  DetachablePart* hood = car->transform().Find("Hood")->gameObject()->GetComponent<DetachablePart>();
+  car->GetComponent<dm::VehicleDamage>()->ApplyDamage(hood->COM->transform().position(), 10);
+  EXPECT_TRUE(hood->IsLoose());
+  ASSERT_TRUE(hood->Joint());
+  EXPECT_EQ(hood->Joint()->angularXMotion, dm::JointMotion::Limited);
+  EXPECT_FLOAT_EQ(hood->Joint()->lowAngularXLimit, -60);
+  hood->OnCollision(30);
+  EXPECT_TRUE(hood->broken);
+  EXPECT_EQ(hood->gameObject()->layer, dm::LayerMask::NameToLayer("DetachablePart"));
 }
 
 }  // namespace

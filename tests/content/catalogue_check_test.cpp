@@ -28,12 +28,10 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     bool scene;
     std::string file, field;
   } cases[] = {
-      {"Derby_Arena", true, "Infos/ScenesData", "scenesInfos[4].name"},
+      {"Freeride_Industrial", true, "Infos/ScenesData", "scenesInfos[3].name"},
       {"Freeride_City", true, "Infos/ScenesData", "scenesInfos[2].name"},
-      {"MapSettings/Derby_Pit", false, "Infos/ModesData",
-       "modes[2].stages[0].modesDatas[1].settingsPrefab"},
-      {"Listeners/DriftListener", false, "Infos/ModesData",
-       "modes[0].stages[0].modesDatas[0].targetsInfos[0].listener"},
+      {"MapSettings/Freeride_Industrial", false, "Infos/ModesData",
+       "modes[1].stages[0].modesDatas[1].settingsPrefab"},
       {"Characters/Maneken", false, "Infos/GameSettings", "manekenPrefab"},
   };
   for (const Case& c : cases) {
@@ -49,9 +47,11 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
       EXPECT_FALSE(engine().HasTemplate(c.path));
     }
   }
-  // Paths with content are not told: the maps, their settings, the cars, the gate effect.
+  // Paths with content are not told: the maps, their settings, the cars, the gate effect, the
+  // listeners.
   for (const char* path : {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'",
-                           "'Race/Checkpoint'"})
+                           "'Race/Checkpoint'", "'Derby_Arena'", "'MapSettings/Derby_Arena'",
+                           "'Listeners/DriftListener'"})
     EXPECT_EQ(LinesWith(log, path), 0) << path;
   // The count it gives is the lines it told.
   dmtest::LogCapture again;
@@ -63,6 +63,8 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
 TEST_F(CatalogueCheck, AMissingCarSheetOrAMisspeltPathIsNamedWhereTheCatalogueSaysIt) {
   content.Remove("ReadyCars/Tarn");
   content.Patch("Infos/GameSettings", [](json& j) { j["checkpointPrefab"] = "Race/Checkpiont"; });
+  content.Patch("Infos/ModesData",
+                [](json& j) { j["dailyTargets"][1]["listener"] = "Listeners/AirListner"; });
   dmtest::LogCapture log;
   RegisterContent(engine());
   EXPECT_EQ(LinesWith(log, "content file '" + content.File("Infos/Cars/Car07_Tarn") +
@@ -71,6 +73,10 @@ TEST_F(CatalogueCheck, AMissingCarSheetOrAMisspeltPathIsNamedWhereTheCatalogueSa
             1);
   EXPECT_EQ(engine().LoadTemplate("ReadyCars/Tarn"), nullptr);
   EXPECT_EQ(LinesWith(log, "field 'checkpointPrefab': names template 'Race/Checkpiont'"), 1);
+  EXPECT_EQ(LinesWith(log,
+                      "field 'dailyTargets[1].listener': names template "
+                      "'Listeners/AirListner'"),
+            1);
 }
 
 }  // namespace

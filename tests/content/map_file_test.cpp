@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "content/map_builder.h"
+#include "platform/camera.h"
 #include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/vehicle.h"
 #include "tests/content/content_copy.h"
 #include "tests/support/engine_fixture.h"
 
@@ -153,6 +156,44 @@ TEST_F(MapFileTest, ABadValueNamesTheFileAndTheField) {
        "settingsTemplates[1]", "listed twice"},
       {"Race_Circuit", [](json& j) { j["road"]["walls"]["height"] = nullptr; }, "road.walls.height",
        "is missing"},
+      {"Race_Circuit", [](json& j) { j["road"]["walls"]["colors"][1][2] = 1.5; },
+       "road.walls.colors[1]", "each from 0 to 1"},
+      {"Race_Circuit", [](json& j) { j["road"]["walls"]["colors"] = json::array(); },
+       "road.walls.colors", "at least one colour"},
+      {"Race_Circuit",
+       [](json& j) {
+         j["road"]["ground"]["color"] = {0.3, 0.5};
+       },
+       "road.ground.color", "[red, green, blue]"},
+      {"Race_Sprint", [](json& j) { j["road"]["surface"]["lines"][0]["along"] = 9999; },
+       "road.surface.lines[0].along", "must lie on the road"},
+      {"Race_Circuit",
+       [](json& j) {
+         j["road"]["surface"]["colour"] = {0, 0, 0};
+       },
+       "road.surface.colour", "is not a field here"},
+      {"Race_Sprint", [](json& j) { j["objects"][0]["color"] = "orange"; }, "objects[0].color",
+       "[red, green, blue]"},
+      {"Derby_Arena", [](json& j) { j["derby"]["spawnPoints"].erase(7); }, "derby.spawnPoints",
+       "must hold 8 points"},
+      {"Derby_Arena", [](json& j) { j["derby"]["spawnPoints"][2].erase("faces"); },
+       "derby.spawnPoints[2].faces", "is missing"},
+      {"Derby_Arena", [](json& j) { j["race"] = json::object(); }, "derby",
+       "can't be given with 'race'"},
+      {"Derby_Arena", [](json& j) { j["objects"][7]["crane"] = json::object(); }, "objects[7]",
+       "one machine at most"},
+      {"Derby_Arena", [](json& j) { j["objects"][8]["crane"]["xOffset"] = 0; },
+       "objects[8].crane.xOffset", "more than 0"},
+      {"Derby_Pit",
+       [](json& j) {
+         auto& route = j["objects"][5]["basin"]["safeRoute"];
+         route = json::array({route[0]});
+       },
+       "objects[5].basin.safeRoute", "at least 2 waypoints"},
+      {"Derby_Pit", [](json& j) { j["objects"][6]["volume"] = "lave"; }, "objects[6].volume",
+       "must be \"chase\""},
+      {"Derby_Pit", [](json& j) { j["objects"][6]["box"]["trigger"] = false; },
+       "objects[6].volume", "needs the object's box, as a trigger"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -168,6 +209,53 @@ TEST_F(MapFileTest, ABadValueNamesTheFileAndTheField) {
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
   }
+}
+
+// The looks are drawn only: the walls the cars hit stay the boxes they were, and the kerbs'
+// colours, the grass, the asphalt and the ramp's paint land where the file says.
+TEST_F(MapFileTest, LooksAreDrawnOnlyAndTheCollidersStayAsTheyWere) {
+  content::MapFile map = content::ReadMapFile("Race_Circuit");
+  ASSERT_TRUE(map.walls);
+  ASSERT_EQ(map.walls->colors.size(), 2u);
+  {
+    dm::BuildBatch batch;
+    content::BuildMapWorld(map);
+  }
+  dm::GameObject* walls = dm::GameObject::Find("Race_Circuit/Walls");
+  ASSERT_TRUE(walls);
+  size_t pieces = 0;
+  for (dm::BoxCollider* b : walls->GetComponentsInChildren<dm::BoxCollider>()) {
+    EXPECT_EQ(b->size().x, map.walls->thickness);
+    EXPECT_EQ(b->size().y, map.walls->height);
+    ++pieces;
+  }
+  EXPECT_GT(pieces, 200u);
+  // The boxes are hidden; one mesh a colour draws them, twelve triangles a piece.
+  ASSERT_TRUE(walls->GetComponent<dm::Material>());
+  EXPECT_FALSE(walls->GetComponent<dm::Material>()->visible);
+  size_t drawn = 0;
+  for (size_t c = 0; c < 2; ++c) {
+    dm::GameObject* look = dm::GameObject::Find("Race_Circuit/WallLook" + std::to_string(c));
+    ASSERT_TRUE(look);
+    EXPECT_EQ(dm::Material::Of(look)->color, map.walls->colors[c]);
+    drawn += look->GetComponent<dm::MeshFilter>()->sharedMesh->triangles.size() / 36;
+    EXPECT_FALSE(look->GetComponent<dm::Collider>());
+  }
+  EXPECT_EQ(drawn, pieces);
+  dm::GameObject* ground = dm::GameObject::Find("Race_Circuit/Ground");
+  EXPECT_EQ(dm::Material::Of(ground)->color, *map.ground->color);
+  dm::GameObject* road = dm::GameObject::Find("Race_Circuit/Road");
+  ASSERT_TRUE(road);
+  EXPECT_FALSE(road->GetComponent<dm::Collider>());
+  EXPECT_EQ(dm::Material::Of(road)->color, map.surface->color);
+  EXPECT_TRUE(dm::GameObject::Find("Race_Circuit/RoadLine0"));
+  EXPECT_EQ(dm::Material::Of(dm::GameObject::Find("Race_Circuit/Ramp"))->color,
+            (dm::Color{0.95f, 0.62f, 0.12f, 1}));
+  // The kit's camera moves the rig the main camera hangs under.
+  dm::Camera* cam = dm::Camera::main();
+  ASSERT_TRUE(cam);
+  ASSERT_TRUE(cam->transform()->parent());
+  EXPECT_TRUE(cam->transform()->parent()->gameObject()->GetComponent<dm::VehicleCamera>());
 }
 
 }  // namespace

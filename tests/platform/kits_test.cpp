@@ -1,5 +1,5 @@
 // The small service kits: localisation, daily calendar, notifications, social, ads, sound,
-// analytics and the rate prompt.
+// analytics, the rate prompt and the share sheet.
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +11,7 @@
 #include "platform/localization.h"
 #include "platform/notifications.h"
 #include "platform/rate_prompt.h"
+#include "platform/share.h"
 #include "platform/social.h"
 #include "platform/sound.h"
 #include "tests/support/engine_fixture.h"
@@ -163,6 +164,9 @@ TEST_F(KitsTest, ANewEngineStartsEveryKitAfresh) {
   dm::Sound::PlayMusic("menu_theme_1", true);
   dm::AudioMixer::SetFloat("volume", -20);
   dm::RatePrompt::Show();
+  const std::string pictures = dmtest::TempDir("pictures");
+  dm::Settings::Set("share.folder", pictures);
+  ASSERT_TRUE(dm::Share::ShareFile("Image.png", "x", "Dentmoor", ""));
   ASSERT_EQ(calls, 3);
 
   engine_.reset();
@@ -185,6 +189,11 @@ TEST_F(KitsTest, ANewEngineStartsEveryKitAfresh) {
   float v = 0;
   EXPECT_FALSE(dm::AudioMixer::GetFloat("volume", v));
   EXPECT_EQ(dm::RatePrompt::ShownCount(), 0);
+  EXPECT_TRUE(dm::Share::History().empty());
+  // What was shared stays where it went.
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/Image.png"));
+  dm::Settings::Set("share.folder", "");
+  std::filesystem::remove_all(pictures);
   // The player's choices are in the preferences, which the caller keeps open across engines.
   EXPECT_EQ(dm::Localization::CurrentLanguage(), "Russian");
   EXPECT_EQ(dm::DailyCalendar::CurrentDay(), 1);

@@ -412,6 +412,73 @@ TEST_F(UiTest, WorldPlatesFollowTheirCarThroughTheMainCamera) {
   EXPECT_FALSE(bar->activeSelf());
 }
 
+// A camera at the origin looking along +z with a 90-degree view: a point at (x, y, z) with z > 0
+// projects to (640 + 640 x / (z * aspect), 360 + 360 y / z).
+TEST_F(UiTest, IndicatorsStandOverTheirPointOrWaitAtTheEdgeTurnedTowardsIt) {
+  GameObject* camGo = CreateObject("Main");
+  camGo->tag = "MainCamera";
+  camGo->AddComponent<Camera>()->fieldOfView = 90;
+  GameObject* gate = CreateObject("Gate");
+  auto* mark = CreateObject("Marker", &gate->transform())->AddComponent<Indicator>();
+  mark->edgeMargin = 40;
+  const float aspect = 1280.0f / 720.0f;
+  struct Case {
+    Vec3 at;
+    bool onScreen;
+    Vec2 point;
+    float direction;
+  };
+  const Case cases[] = {
+      {{0, 0, 10}, true, {640, 360}, 0},
+      {{2 * aspect, 5, 10}, true, {768, 540}, 0},
+      // Far right of the view: the right edge, 40 px in, on the line from the centre.
+      {{40 * aspect, 0, 10}, false, {1240, 360}, 90},
+      // Up and to the left: the top edge is met first.
+      {{-4 * aspect, 20, 10}, false, {640 - 320 * 256.0f / 720.0f, 680}, -19.573126f},
+      // Behind and to the left: the left edge, pointing left, not mirrored to the right.
+      {{-5, 0, -10}, false, {40, 360}, -90},
+      // Right behind: straight down.
+      {{0, 0, -10}, false, {640, 40}, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.at.x) + ", " + std::to_string(c.at.y) + ", " +
+                 std::to_string(c.at.z));
+    gate->transform().SetPosition(c.at);
+    Frames(1);
+    EXPECT_EQ(mark->onScreen(), c.onScreen);
+    EXPECT_NEAR(mark->screenPoint().x, c.point.x, 0.5f);
+    EXPECT_NEAR(mark->screenPoint().y, c.point.y, 0.5f);
+    // Straight down reads as 180 or -180.
+    if (c.direction == 180) {
+      EXPECT_NEAR(std::fabs(mark->direction()), 180, 0.01f);
+    } else {
+      EXPECT_NEAR(mark->direction(), c.direction, 0.01f);
+    }
+    EXPECT_TRUE(mark->visible());
+  }
+
+  // A mark without an arrow hides off screen; one without an icon hides on screen.
+  mark->showOffScreen = false;
+  Frames(1);
+  EXPECT_FALSE(mark->visible());
+  gate->transform().SetPosition({0, 0, 10});
+  mark->showOnScreen = false;
+  Frames(1);
+  EXPECT_TRUE(mark->onScreen());
+  EXPECT_FALSE(mark->visible());
+  // A target other than its parent, and no camera at all.
+  mark->showOnScreen = true;
+  GameObject* car = CreateObject("Car");
+  car->transform().SetPosition({0, 0, -10});
+  mark->target = car;
+  mark->showOffScreen = true;
+  Frames(1);
+  EXPECT_FALSE(mark->onScreen());
+  Destroy(camGo);
+  Frames(2);
+  EXPECT_FALSE(mark->visible()) << "nowhere to stand without a camera";
+}
+
 }  // namespace
 
 namespace {

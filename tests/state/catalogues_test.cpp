@@ -87,4 +87,26 @@ TEST_F(StateTest, CatalogueTypesKeepTheirDefaults) {
   }
 }
 
+TEST_F(StateTest, ABonusTargetNeedsAGoalAboveZero) {
+  // A goal of 0 would be reached by the counter's first report, and its bar divides by it.
+  struct Case {
+    nlohmann::json goal;
+    bool ok;
+  } cases[] = {{1, true}, {0.5, true}, {0, false}, {-3, false}, {nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.goal.dump());
+    nlohmann::json j = {{"name", "T"}, {"listener", "Listeners/AirListener"}};
+    if (!c.goal.is_null()) j["target"] = c.goal;
+    try {
+      BonusTargetInfo t = BonusTargetInfo::FromData(dm::DataReader(j, "Infos/ModesData"));
+      EXPECT_TRUE(c.ok);
+      EXPECT_FLOAT_EQ(t.target, c.goal.get<float>());
+    } catch (const dm::ContentError& e) {
+      EXPECT_FALSE(c.ok);
+      EXPECT_NE(std::string(e.what()).find("Infos/ModesData"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("target"), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace

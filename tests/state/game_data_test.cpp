@@ -10,6 +10,7 @@
 #include "platform/calendar.h"
 #include "platform/save.h"
 #include "platform/sound.h"
+#include "state/CarEntryHolder.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/SessionData.h"
@@ -485,16 +486,29 @@ TEST_F(StateTest, CarsAndTemplates) {
   EXPECT_EQ(GameData::LoadCarPrefab(static_cast<int>(cars.size())), nullptr);
   EXPECT_TRUE(log.Contains("WTF CAR INDEX"));
 
-  engine().RegisterTemplate("ReadyCars/" + cars[1].prefabName,
-                            [] { return dm::CreateObject("c"); });
+  // Every car made from the template the catalogue hands out knows its entry.
+  struct Stats : CarEntryHolder {
+    std::string told;
+    void SetCatalogueEntry(const Quorvel::CarInfo& entry) override { told = entry.prefsName; }
+  };
+  engine().RegisterTemplate("ReadyCars/" + cars[1].prefabName, [] {
+    dm::GameObject* go = dm::CreateObject("c");
+    go->AddComponent<Stats>();
+    return go;
+  });
   std::vector<std::string> registered;
-  Quorvel::CarInfo* told = nullptr;
   GameHooks::registerNetworkTemplate = [&](const std::string& n, const dm::TemplateRef&) {
     registered.push_back(n);
   };
-  GameHooks::carPrefabLoaded = [&](const dm::TemplateRef&, Quorvel::CarInfo& c) { told = &c; };
-  EXPECT_NE(GameData::LoadCarPrefab(1), nullptr);
-  EXPECT_EQ(told, &cars[1]);
+  dm::TemplateRef tpl = GameData::LoadCarPrefab(1);
+  ASSERT_NE(tpl, nullptr);
+  EXPECT_EQ(tpl->path(), "ReadyCars/" + cars[1].prefabName);
+  EXPECT_EQ(GameData::LoadCarPrefab(1), tpl) << "loaded once, kept in the entry";
+  for (int i = 0; i < 2; ++i) {
+    dm::GameObject* car = engine().Instantiate(*tpl);
+    ASSERT_TRUE(car && car->GetComponent<Stats>());
+    EXPECT_EQ(car->GetComponent<Stats>()->told, cars[1].prefsName);
+  }
   GameData::RegisterCarsForOnline();
   GameData::RegisterCarsForOnline();
   EXPECT_EQ(registered, std::vector<std::string>{cars[1].prefabName}) << "once per process";

@@ -38,6 +38,31 @@ TEST_F(BotHPSliderTest, ThePlateOverACarKeepsItsCrownAndLevelBadge) {
   bar->HideSlider();
   EXPECT_FALSE(bar->SliderFill->activeSelf());
   EXPECT_FALSE(bar->SliderBack->activeSelf());
+  EXPECT_EQ(bar->HealthColor(0.25f), bar->hpColorGradient.Evaluate(0.25f));
+  EXPECT_EQ(bar->HealthColor(7), bar->hpColorGradient.Evaluate(1));
+}
+
+// The plate follows its car on and off the screen without losing what it shows.
+TEST_F(BotHPSliderTest, GoingOffScreenAndBackKeepsTheCrownTheBadgeAndTheBar) {
+  GameObject* car = CreateObject("Car");
+  Camera* cam = Camera::main();
+  ASSERT_TRUE(cam);
+  car->transform().SetPosition(cam->transform()->position() + cam->transform()->forward() * 10);
+  GameObject* plate = Instantiate(*engine().LoadTemplate("BotCanvas"), &car->transform());
+  auto* bar = plate->GetComponent<BotHPSlider>();
+  bar->SetLeaderMark(true);
+  bar->SetLevel(3);
+  bar->HideSlider();
+  Frames(1);
+  EXPECT_TRUE(bar->_leaderMark->activeInHierarchy());
+  car->transform().SetPosition(cam->transform()->position() - cam->transform()->forward() * 10);
+  Frames(1);
+  EXPECT_FALSE(bar->_leaderMark->activeInHierarchy()) << "behind the camera nothing shows";
+  car->transform().SetPosition(cam->transform()->position() + cam->transform()->forward() * 10);
+  Frames(1);
+  EXPECT_TRUE(bar->_leaderMark->activeInHierarchy());
+  EXPECT_TRUE(bar->_levelObject->activeInHierarchy());
+  EXPECT_FALSE(bar->SliderFill->activeSelf()) << "a hidden bar stays hidden";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/camera.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
+#include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
 #include "state/GameData.h"
 #include "state/SessionData.h"
@@ -90,6 +91,12 @@ class HudScreen : public StateTest {
   static float Mixer() {
     float v = 1234;
     dm::AudioMixer::GetFloat("volume", v);
+    return v;
+  }
+  // The vehicle kit's mixer, which the car sounds play through.
+  static float KitMixer() {
+    float v = 1234;
+    dm::VehicleSettings::Instance().audioMixer.GetFloat("volume", v);
     return v;
   }
   static float StoredVolume() { return GameData::ValueToVolume(GameData::VolumeFx(), 0); }

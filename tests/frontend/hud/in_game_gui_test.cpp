@@ -1,5 +1,6 @@
 // The match HUD's controller: countdown, pause, splash, restart, menu and next, the wrong-way
 // and death-timer notices, and the race HUD the match drives through it.
+#include "gameplay/scoring/QuestsScreen.h"
 #include "tests/frontend/hud/hud_screen.h"
 
 using namespace dm;
@@ -40,14 +41,18 @@ TEST_F(InGameGUITest, PauseHoldsTimeAndFadesTheSoundOfflineAndASecondOpenKeepsPl
   EXPECT_EQ(Time::timeScale(), 0);
   EXPECT_TRUE(Shown("MatchUI/Pause"));
   EXPECT_FALSE(Shown("MatchUI/HUD"));
-  Real(1.1);
+  Real(0.5);
+  EXPECT_LT(KitMixer(), StoredVolume() - 1) << "the car sounds fade with the effects";
+  Real(0.6);
   EXPECT_NEAR(Mixer(), -80, 0.01);
+  EXPECT_NEAR(KitMixer(), -80, 0.01);
   gui().PauseOpen();  // a bonus-target row's pause button while paused
   ASSERT_TRUE(drv::Tap("MatchUI/Pause/BtnResume"));
   EXPECT_EQ(Time::timeScale(), 1);
   EXPECT_TRUE(Shown("MatchUI/HUD"));
   Real(0.6);
   EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+  EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
 }
 
 TEST_F(InGameGUITest, PauseOnlineLeavesTimeAndSoundAndSavesOnlyAfterABankedTrick) {
@@ -55,12 +60,14 @@ TEST_F(InGameGUITest, PauseOnlineLeavesTimeAndSoundAndSavesOnlyAfterABankedTrick
   Load();
   session().MultiplayerMode = true;
   AudioMixer::SetFloat("volume", StoredVolume());
+  VehicleSettings::Instance().audioMixer.SetFloat("volume", StoredVolume());
   Time::SetTimeScale(0.5f);
   session().isToSave = true;
   gui().PauseOpen();
   EXPECT_EQ(Time::timeScale(), 0.5f);
   Real(1.1);
   EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+  EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
   EXPECT_FALSE(session().isToSave);  // stored
   gui().PauseClose();
   EXPECT_EQ(Time::timeScale(), 0.5f);
@@ -75,15 +82,18 @@ TEST_F(InGameGUITest, RestartAndNextFromThePauseStartTheNewMatchAtTheStoredVolum
     gui().PauseOpen();
     Real(1.1);
     ASSERT_NEAR(Mixer(), -80, 0.01);
+    ASSERT_NEAR(KitMixer(), -80, 0.01);
     std::string want = next ? "Race_Sprint" : kScene;
     ASSERT_TRUE(drv::Tap(next ? "MatchUI/Pause/BtnNext" : "MatchUI/Pause/BtnRestart"));
-    // The first frame of the new scene already plays at the stored volume.
+    // The first frame of the new scene already plays at the stored volume, the cars too.
     ASSERT_TRUE(UntilSceneLoaded());
     ASSERT_EQ(engine().ActiveScene(), want);
     EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+    EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
     EXPECT_EQ(Time::timeScale(), 1);
     Real(1);
     EXPECT_NEAR(Mixer(), StoredVolume(), 0.01);
+    EXPECT_NEAR(KitMixer(), StoredVolume(), 0.01);
     if (next) {
       EXPECT_EQ(session().currentRace, 1);
     }
@@ -207,6 +217,30 @@ TEST_F(InGameGUITest, TheRaceHudShowsWhatTheMatchAsksFor) {
   EXPECT_TRUE(gui().trialTimer->activeSelf()) << "the finish leaves the trial timer";
   hud.ShowOnlineRoomName();
   EXPECT_TRUE(gui().onlineRoomName->gameObject()->activeSelf());
+}
+
+// The quests screen as far as the match HUD reaches it.
+class QuestsPopup : public QuestsScreen {
+ public:
+  int hidden = 0;
+  void UpdateAllQuests() override {}
+  void MakeFreeAgain() override {}
+  void HidePopup() override { ++hidden; }
+  void OnCreate() override { Current = this; }
+};
+
+TEST_F(InGameGUITest, TheTargetsAndQuestsReachTheNoticesAndTheEndPutsTheQuestsAway) {
+  Race();
+  Load();
+  MatchHud* hud = MatchHud::Current.get();
+  ASSERT_EQ(hud, &gui());
+  EXPECT_TRUE(hud->ShowBonusNotice());
+  EXPECT_TRUE(drv::Find("MatchUI/HUD/Notifications/Bonus")->activeSelf());
+  EXPECT_TRUE(hud->ShowDailyNotice());
+  EXPECT_TRUE(drv::Find("MatchUI/HUD/Notifications/Daily")->activeSelf());
+  auto* quests = CreateObject("Quests")->AddComponent<QuestsPopup>();
+  gui().ShowGameOver(false, 1, 1);
+  EXPECT_EQ(quests->hidden, 1);
 }
 
 }  // namespace

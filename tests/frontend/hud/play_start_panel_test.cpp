@@ -56,6 +56,34 @@ TEST_F(PlayStartPanelTest, TheSessionCopiesTheRaceTablesAndLeavesTheCatalogueAlo
   EXPECT_EQ(entry.GetRewards(), before);
 }
 
+TEST_F(PlayStartPanelTest, ARaceTheCatalogueDoesNotHoldIsToldAndNeverStarts) {
+  // The last match's tables are still in the session.
+  Race(0, 0);
+  Load();
+  ASSERT_FALSE(session().rewards.empty());
+  Log::SetEnabled(false);  // as the game runs
+  dmtest::LogCapture log;
+  Race(0, 7);
+  Load();
+  EXPECT_EQ(log.CountAlerts(), 1u);
+  EXPECT_TRUE(log.Contains("0/7")) << "the message names the stage and race";
+  // Nothing is left to pay from.
+  EXPECT_TRUE(session().timeReqs.empty());
+  EXPECT_TRUE(session().rewards.empty());
+  EXPECT_TRUE(session().expRewards.empty());
+  // Neither the player's tap nor the automatic start takes the match past the panel.
+  ASSERT_TRUE(drv::Tap("MatchUI/StartPanel/BtnStart"));
+  Real(4);
+  EXPECT_TRUE(Shown("MatchUI/StartPanel"));
+  EXPECT_FALSE(Shown("MatchUI/HUD"));
+  EXPECT_EQ(log.CountAlerts(), 1u);
+  // A race the catalogue holds starts again.
+  Race(0, 1);
+  Load();
+  ASSERT_TRUE(drv::Tap("MatchUI/StartPanel/BtnStart"));
+  EXPECT_TRUE(Shown("MatchUI/HUD"));
+}
+
 TEST_F(PlayStartPanelTest, DerbyBotCountStaysBetweenOneAndSevenAndReachesTheSession) {
   session().singleMode = SessionData::SingleMode::Derby;
   session().currentStage = 0;

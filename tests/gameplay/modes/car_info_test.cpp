@@ -1,4 +1,6 @@
-// A car's race record: the two ten-second rules that bring an offline bot back into the race.
+// A car's race record: the two ten-second rules that bring an offline bot back into the race, and
+// the leader's crown on the plates over the bots.
+#include "gameplay/car/CarHealth.h"
 #include "tests/gameplay/race_fixture.h"
 
 namespace dmtest {
@@ -48,6 +50,27 @@ TEST_F(CarInfoTest, AStuckBotAheadGoesBackToItsOwnRespawnPoint) {
   EXPECT_EQ(record_->respawnTransform.get(), respawn);
   EXPECT_LT(dm::Vec3::Distance(bot_->transform()->position(), respawn->transform().position()),
             6.0f);
+}
+
+TEST_F(CarInfoTest, TheBotInFirstPlaceWearsTheCrownOverItsCar) {
+  auto crown = [](dm::VehicleController* car) {
+    CarHealth* h = car->GetComponent<CarHealth>();
+    dm::Transform* mark =
+        h && h->BotCanvas ? h->BotCanvas->transform().Find("Plate/Leader") : nullptr;
+    return mark && mark->gameObject()->activeSelf();
+  };
+  std::vector<dm::VehicleController*> bots;
+  for (auto& ai : CarSpawner::bot_list) bots.push_back(ai->car());
+  ASSERT_EQ(bots.size(), 3u);
+  for (dm::VehicleController* b : bots) ASSERT_TRUE(b->GetComponent<CarHealth>()->BotCanvas);
+  Pass(record_, 2);
+  Frames(1);
+  EXPECT_EQ(rm()->GetCurrentPosition(record_), 1);
+  for (dm::VehicleController* b : bots) EXPECT_EQ(crown(b), b == bot_) << b->gameObject()->name;
+  // The player takes the lead: no bot wears it.
+  Pass(playerRecord(), 3);
+  Frames(1);
+  for (dm::VehicleController* b : bots) EXPECT_FALSE(crown(b)) << b->gameObject()->name;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The race manager on the circuit and the sprint: the grid, the countdown's phases, gates and
 // laps, places, the wrong-way check, the stars, rewards and best time at the finish, and whole
 // races to the finish.
+#include <array>
 #include <cmath>
 
 #include "gameplay/car/CarHealth.h"
@@ -338,6 +339,149 @@ TEST_F(RaceManagerTest, TheFinishStopsThePlayersCar) {
   EXPECT_EQ(Events("GameModeFinished").size(), 1u);
 }
 
+TEST_F(RaceManagerTest, TheGridWaitsForTheBotsReallySpawnedAndAFailedSpawnIsToldOnce) {
+  // Every car but the player's names a template no content registers, so a bot that draws one
+  // of them is never spawned.
+  auto& cars = GameData::carInfos();
+  const int mine = GameData::PlayerCar();
+  ASSERT_TRUE(GameData::LoadCarPrefab(mine));
+  for (int i = 0; i < static_cast<int>(cars.size()); ++i)
+    if (i != mine) {
+      cars[i].prefabName = "Missing";
+      cars[i].prefab = nullptr;
+    }
+  dm::Random::InitState(7);
+  dm::Log::SetEnabled(false);  // as the game runs
+  LogCapture log;
+  LoadRace(0, 0);  // three bots
+  UntilGrid();
+  const size_t bots = CarSpawner::bot_list.size();
+  ASSERT_LT(bots, 3u) << "this seed draws at least one broken car";
+  EXPECT_EQ(dm::VehicleSceneManager::Get().allVehicles().size(), bots + 1);
+  EXPECT_EQ(Records().size(), bots + 1);
+  size_t told = 0;
+  for (const std::string& line : log.lines())
+    if (line.find("could not be spawned") != std::string::npos) ++told;
+  EXPECT_EQ(told, 1u);
+  // The race runs with the cars it has, and counts them.
+  Tap();
+  Frames(2);
+  const std::string& shown = InGameGUI::Instance->racePosition->text;
+  ASSERT_NE(shown.find('/'), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.find('/')), "/" + std::to_string(bots + 1)) << shown;
+}
+
+TEST_F(RaceManagerTest, ARaceWithoutThePlayersCarIsToldInTheSameOneLine) {
+  for (auto& car : GameData::carInfos()) {
+    car.prefabName = "Missing";
+    car.prefab = nullptr;
+  }
+  dm::Log::SetEnabled(false);
+  LogCapture log;
+  LoadRace(0, 0);
+  Frames(5);
+  ASSERT_TRUE(rm());
+  std::vector<std::string> told;
+  for (const std::string& line : log.lines())
+    if (line.find("could not be spawned") != std::string::npos) told.push_back(line);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("3 of 3 bots"), std::string::npos) << told[0];
+  EXPECT_NE(told[0].find("the player's car"), std::string::npos) << told[0];
+  EXPECT_FALSE(rm()->isStarted);
+}
+
+struct LapsCase {
+  bool online;
+  int race;       // 0: the circuit, 1: the sprint
+  int catalogue;  // the catalogue's laps for the race
+  int room;       // the room's "Laps" online
+  int lapsToFinish;
+};
+
+TEST_F(RaceManagerTest, OfflineLapsComeFromTheCatalogueAndAnOnlineSprintKeepsOne) {
+  const LapsCase cases[] = {
+      {false, 1, 2, 0, 2},  // an offline sprint runs the laps its entry gives
+      {false, 0, 4, 0, 4},
+      {true, 1, 1, 3, 1},  // a room asking a sprint for three laps keeps one
+      {true, 0, 3, 5, 5},
+  };
+  for (const LapsCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.online) + " " + std::to_string(c.race));
+    ResetGameState();
+    ModeData& entry = GameData::ModesData().modes[0].stages[0].modesDatas[c.race];
+    entry.laps = c.catalogue;
+    if (!c.online) {
+      LoadRace(0, c.race);
+      UntilGrid();
+      EXPECT_EQ(rm()->lapsToFinish, c.lapsToFinish);
+      Tap();
+      Frames(1);
+      EXPECT_EQ(InGameGUI::Instance->raceLaps->plainText(),
+                dm::Texts::Get("laps") + " 1/" + std::to_string(c.lapsToFinish));
+      continue;
+    }
+    SessionData* s = SessionData::Instance();
+    s->MultiplayerMode = true;
+    s->currentStage = 0;
+    s->currentRace = c.race;
+    s->currentModeData = &entry;
+    RoomState::Current().properties = {{"Laps", c.room}};
+    dm::GameObject* go = dm::CreateObject("RaceManager");
+    go->AddComponent<RaceManager>();
+    EXPECT_EQ(rm()->lapsToFinish, c.lapsToFinish);
+    dm::Destroy(go);
+    Frames(1);
+    s->currentModeData = nullptr;
+    s->MultiplayerMode = false;
+    RoomState::Current().properties.clear();
+  }
+}
+
+TEST_F(RaceManagerTest, ALapLeaderBonusOnTheFinalLapIsPaidWithTheFinish) {
+  LoadRace(0, 0);  // three laps
+  UntilGrid();
+  SessionData* s = SessionData::Instance();
+  int coins0 = CurrencyManager::Instance()->coins;
+  int leads = 0;
+  // A bonus target books its cash into the match reward when the player leads a lap.
+  auto token = RaceManager::OnLapLeader.Add([&] {
+    ++leads;
+    s->currentCoinReward += 70;
+  });
+  PassGates(playerRecord(), 24);
+  RaceManager::OnLapLeader.Remove(token);
+  ASSERT_TRUE(playerRecord()->isFinished());
+  EXPECT_EQ(leads, 3);
+  // What the results show is what the wallet got.
+  EXPECT_EQ(CurrencyManager::Instance()->coins - coins0, s->currentCoinReward);
+  int stars = 0;
+  for (int k = 0; k < rm()->stars; ++k) stars += s->rewards[k];
+  EXPECT_EQ(s->currentCoinReward, stars + 3 * 70);
+}
+
+// The HUD that records how the match handed over to the results.
+class ResultsSpy : public InGameGUI {
+ public:
+  std::vector<std::array<int, 3>> calls;
+  void ShowGameOver(bool isWin, int stars, int oldStars) override {
+    calls.push_back({isWin ? 1 : 0, stars, oldStars});
+  }
+};
+
+TEST_F(RaceManagerTest, AWreckedPlayerLosesWithOneStarHeld) {
+  LoadRace(0, 0);
+  UntilGrid();
+  Tap();
+  auto* spy = dm::CreateObject("Spy")->AddComponent<ResultsSpy>();
+  ASSERT_EQ(MatchHud::Current.get(), spy);
+  // A bot's wreck ends nothing.
+  CarSpawner::bot_list[0]->car()->GetComponent<CarHealth>()->WreckCar();
+  EXPECT_TRUE(spy->calls.empty());
+  player()->GetComponent<CarHealth>()->WreckCar();
+  ASSERT_EQ(spy->calls.size(), 1u);
+  EXPECT_EQ(spy->calls[0], (std::array<int, 3>{0, 1, 1}));
+}
+
 // Whole races on the real maps, the player on autopilot among the bots.
 TEST_F(RaceManagerTest, CircuitRunsThreeLapsToTheFinish) {
   LoadRace(0, 0);
@@ -438,6 +582,49 @@ TEST_F(RaceManagerTest, ANewEngineStartsWithNothingOfTheLastRace) {
   EXPECT_EQ(CarSpawner::bot_list.size(), 3u);
   EXPECT_EQ(playerRecord(), player()->GetComponent<CarInfo>());
   EXPECT_EQ(heard, 0);
+}
+
+// The next-gate marker: an icon over the gate and an arrow at the screen's edge, green at the
+// finish and the race's own colour at the other gates; the player's car has its own edge marker.
+TEST_F(RaceManagerTest, TheNextGateMarkerTakesTheFinishesGreenAndTheRacesColourElsewhere) {
+  const dm::Color green{0, 1, 0, 1};
+  const dm::Color raceColour = GameData::GameSettings().hudIndicatorColor;
+  for (int race : {0, 1}) {
+    SCOPED_TRACE(race == 0 ? "circuit" : "sprint");
+    LoadRace(0, race);
+    UntilGrid();
+    Frames(1);
+    dm::GameObject* marker = rm()->navigationGO.get();
+    ASSERT_TRUE(marker) << "the race's indicator template";
+    auto* icon = marker->GetComponent<dm::ui::Indicator>();
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->showOnScreen && icon->showOffScreen);
+    EXPECT_EQ(marker->transform().parent(), Gate(1));
+    CarInfo* me = playerRecord();
+    const int gates = static_cast<int>(rm()->checkPointContainer->checkpoints.size());
+    for (int passed = 0; passed < gates - 1; ++passed) {
+      SCOPED_TRACE(passed);
+      dm::GameObject* next = me->nextPoint.get();
+      ASSERT_EQ(marker->transform().parent(), &next->transform());
+      bool finish = rm()->sprintMode ? next == rm()->checkPointContainer->checkpoints.back().get()
+                                     : next == rm()->checkPointContainer->checkpoints.front().get();
+      if (finish) {
+        EXPECT_EQ(icon->color, green);
+      } else if (!rm()->sprintMode) {
+        EXPECT_EQ(icon->color, raceColour);
+      }
+      PassGates(me, 1);
+      Frames(1);
+    }
+    // In a lap race the marker ends on the start gate, green.
+    if (!rm()->sprintMode) {
+      EXPECT_EQ(icon->color, green);
+    }
+    auto* own = player()->gameObject()->GetComponentInChildren<dm::ui::Indicator>(true);
+    ASSERT_TRUE(own) << "the player's car is marked at the screen's edge";
+    EXPECT_FALSE(own->showOnScreen);
+    EXPECT_TRUE(own->showOffScreen);
+  }
 }
 
 }  // namespace

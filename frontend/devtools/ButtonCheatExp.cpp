@@ -1,0 +1,7 @@
+#include "frontend/devtools/ButtonCheatExp.h"
+
+#include "state/GameData.h"
+
+void ButtonCheatExp::OnClick() {
+  GameData::AddExp(amount);
+}
