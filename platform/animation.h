@@ -114,6 +114,17 @@ class RigBuilder final : public Component {
   };
   std::vector<RigLayer> layers;
   void OnLateUpdate() override;
+
+ private:
+  // Each layer's constraints as a walk of its rig finds them, kept while nothing in the scene's
+  // trees changed: every car's driver is solved at every frame.
+  struct Found {
+    const Rig* rig = nullptr;
+    std::vector<Ref<TwoBoneIKConstraint>> constraints;
+  };
+  std::vector<Found> found_;
+  uint64_t foundAt_ = 0;
+  bool foundAny_ = false;
 };
 
 }  // namespace dm
