@@ -1,6 +1,7 @@
 #include "content/car_builder.h"
 
 #include "content/car_body.h"
+#include "content/garage_content.h"
 #include "gameplay/car/BrakeCaliper.h"
 #include "gameplay/car/CarDeadVFX.h"
 #include "gameplay/car/CarStats.h"
@@ -69,6 +70,7 @@ GameObject* BuildCar(const CarSheet& s) {
   BuildBodySurface(root, s, looks);
   BuildParts(root, s, looks);
   if (s.driver) BuildDriver(root, *s.driver, looks);
+  AddGarageCameraPositions(root, s);
 
   // The engine's sound following the revs, and crashes where they happen.
   root->AddComponent<VehicleAudio>();

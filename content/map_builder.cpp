@@ -6,16 +6,35 @@
 
 #include "content/hud_content.h"
 #include "content/state_content.h"
+#include "gameplay/car/DisableCarVFXinWater.h"
+#include "gameplay/car/OverideCarDragInWater.h"
+#include "gameplay/car/UnderGroundReset.h"
+#include "gameplay/car/WaterTrigger.h"
 #include "gameplay/modes/CheckPointsContainer.h"
+#include "gameplay/modes/Coin.h"
 #include "gameplay/modes/DerbySettings.h"
+#include "gameplay/modes/FreemodeSettings.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceSettings.h"
-#include "gameplay/world/ArenaMachines.h"
 #include "gameplay/scoring/BonusTargetManager.h"
+#include "gameplay/world/ArenaMachines.h"
 #include "gameplay/world/CameraManager.h"
 #include "gameplay/world/CameraShake.h"
+#include "gameplay/world/DestructibleObject.h"
+#include "gameplay/world/ExplodeBarrel.h"
+#include "gameplay/world/PlayParticleOnCollision.h"
+#include "gameplay/world/PlayParticleOnTriggerEnter.h"
+#include "gameplay/world/PowerUp.h"
+#include "gameplay/world/ReplaceObjectOnTriggerEnter.h"
+#include "gameplay/world/ReverbTrigger.h"
+#include "gameplay/world/ReverbZone.h"
+#include "gameplay/world/RotateRigidbody.h"
+#include "gameplay/world/SpeedLine.h"
+#include "online/DerbyOnlineObject.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/network.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -88,8 +107,53 @@ GameObject* LocalNode(const std::string& name, GameObject* parent, Vec3 local) {
   return g;
 }
 
+// A machine's online side: its own network view (its id is given once the whole map stands)
+// and the arena object that runs it on the master and streams it to the others.
+DerbyOnlineObject* Networked(GameObject* machine) {
+  machine->AddComponent<NetworkView>();
+  return machine->AddComponent<DerbyOnlineObject>();
+}
+
+AudioReverbPreset Preset(const std::string& name) {
+  static const std::pair<const char*, AudioReverbPreset> kPresets[] = {
+      {"Off", AudioReverbPreset::Off},
+      {"Generic", AudioReverbPreset::Generic},
+      {"City", AudioReverbPreset::City},
+      {"SewerPipe", AudioReverbPreset::SewerPipe},
+      {"Hangar", AudioReverbPreset::Hangar},
+      {"Cave", AudioReverbPreset::Cave},
+      {"Underwater", AudioReverbPreset::Underwater}};
+  for (const auto& [n, p] : kPresets)
+    if (name == n) return p;
+  return AudioReverbPreset::Off;
+}
+
+// The water, the volume under the map, the reverb zone and the turning body an object may be.
+void BuildVolume(const MapObject& o, GameObject* g) {
+  if (o.volume == "water") {
+    g->AddComponent<WaterTrigger>();
+    g->AddComponent<DisableCarVFXinWater>();
+  }
+  if (o.volume == "slowWater") {
+    g->AddComponent<OverideCarDragInWater>()->dragInWater = o.dragInWater;
+    g->AddComponent<DisableCarVFXinWater>();
+  }
+  if (o.volume == "waterSurface") g->AddComponent<DisableCarVFXinWater>();
+  if (o.volume == "underGround") g->AddComponent<UnderGroundReset>();
+  if (o.volume == "reverb") g->AddComponent<ReverbTrigger>();
+  if (o.reverbZone) {
+    auto* zone = g->AddComponent<ReverbZone>();
+    zone->reberbPresetOnEnter = Preset(o.reverbZone->enter);
+    zone->reberbPresetOnExit = Preset(o.reverbZone->exit);
+  }
+  if (o.spin) {
+    if (!g->GetComponent<Rigidbody>()) g->AddComponent<Rigidbody>();
+    g->AddComponent<RotateRigidbody>()->m_EulerAngleVelocity = *o.spin;
+  }
+}
+
 // The machine or hazard an object is, with its moving parts; the machines sleep until the
-// player's car comes near (offline).
+// player's car comes near (offline), and run on the master client online.
 void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
   if (o.excavator) {
     const ExcavatorPart& e = *o.excavator;
@@ -106,6 +170,10 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     bagger->ParticlesFX = LocalNode("Dust", g, {0, 0, e.armLength});
     bagger->ParticlesStones = LocalNode("Stones", g, {0, 0, e.armLength});
     g->AddComponent<DerbyObject>()->hideDistanceMeters = e.wakeDistance;
+    auto* online = Networked(g);
+    online->transforms = {tower, arm};
+    online->rbs = {wheel->GetComponent<Rigidbody>()};
+    online->particles = {bagger->ParticlesFX, bagger->ParticlesStones};
   }
   if (o.crane) {
     const CranePart& c = *o.crane;
@@ -117,6 +185,7 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     crane->Container = box;
     crane->xOffset = c.xOffset;
     g->AddComponent<DerbyObject>()->hideDistanceMeters = c.wakeDistance;
+    Networked(g)->transforms = {carriage, box};
   }
   if (o.basin) {
     const BasinPart& b = *o.basin;
@@ -151,14 +220,21 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
     basin->wallsToY = b.wallsToY;
     basin->safeWPs = route->AddComponent<WaypointsContainer>();
     g->AddComponent<DerbyObject>()->hideDistanceMeters = b.wakeDistance;
+    auto* online = Networked(g);
+    online->transforms = {water, walls};
+    online->particles = {falls};
   }
   if (o.volume == "chase") g->AddComponent<ChaseTrigger>();
   if (o.volume == "parent") g->AddComponent<ParentTrigger>();
   if (o.volume == "container") g->AddComponent<ContainerDamageTrigger>();
   if (o.volume == "lava") g->AddComponent<WaterIsLava>();
+  BuildVolume(o, g);
 }
 
-void BuildObject(const MapObject& o, Transform* parent, const Road* road, bool child) {
+void BuildWorldPart(const MapObject& o, GameObject* g, const std::string& path);
+
+void BuildObject(const MapObject& o, Transform* parent, const Road* road, bool child,
+                 const std::string& path) {
   Vec3 pos;
   Quat rot;
   o.at.Resolve(road, pos, rot);
@@ -187,7 +263,10 @@ void BuildObject(const MapObject& o, Transform* parent, const Road* road, bool c
   }
   if (o.color) Paint(g, *o.color);
   BuildMachine(o, g, road);
-  for (const MapObject& c : o.children) BuildObject(c, &g->transform(), road, true);
+  BuildWorldPart(o, g, path);
+  for (size_t i = 0; i < o.children.size(); ++i)
+    BuildObject(o.children[i], &g->transform(), road, true,
+                path + "/" + std::to_string(i) + o.children[i].name);
   if (!o.active) g->SetActive(false);
 }
 
@@ -218,6 +297,184 @@ void AddBox(Mesh& mesh, Vec3 centre, Quat rot, Vec3 size) {
                            {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
   for (const auto& f : faces)
     for (int k : {f[0], f[1], f[2], f[0], f[2], f[3]}) mesh.triangles.push_back(first + k);
+}
+
+// A drawn box without a collider, under `parent`.
+GameObject* BuildLook(const std::string& name, Transform* parent, const LookBox& look,
+                      Color fallback) {
+  GameObject* g = CreateObject(name, parent);
+  g->transform().SetLocalPosition(look.position);
+  g->transform().SetLocalRotation(Quat::Euler(look.rotation));
+  auto mesh = std::make_shared<Mesh>();
+  AddBox(*mesh, Vec3::Zero(), Quat::Identity(), look.size);
+  g->AddComponent<MeshFilter>()->sharedMesh = mesh;
+  Paint(g, look.color.value_or(fallback));
+  return g;
+}
+
+// A template of drawn boxes (an effect or a broken prop) for the pool. Its path names the object
+// it belongs to, so no two looks share kept copies.
+TemplateRef LookTemplate(const std::string& path, std::vector<LookBox> looks, Color fallback) {
+  return std::make_shared<const Template>(path, [path, looks, fallback] {
+    GameObject* root = CreateObject(path.substr(path.rfind('/') + 1));
+    for (size_t i = 0; i < looks.size(); ++i)
+      BuildLook("Piece" + std::to_string(i), &root->transform(), looks[i], fallback);
+    return root;
+  });
+}
+
+GameObject* TriggerBox(GameObject* g, Vec3 size) {
+  auto* b = g->AddComponent<BoxCollider>();
+  b->SetSize(size);
+  b->SetCenter({0, size.y / 2, 0});
+  b->SetTrigger(true);
+  return g;
+}
+
+Color PickupColor(PickupKind k) {
+  switch (k) {
+    case PickupKind::Damage:
+      return {0.85f, 0.15f, 0.1f};
+    case PickupKind::Heal:
+      return {0.2f, 0.8f, 0.3f};
+    case PickupKind::Jump:
+      return {0.95f, 0.8f, 0.1f};
+    case PickupKind::Nitro:
+      return {0.2f, 0.45f, 0.95f};
+    case PickupKind::Shield:
+      return {0.6f, 0.85f, 1.0f};
+    case PickupKind::Speed:
+      return {0.95f, 0.5f, 0.1f};
+  }
+  return {1, 1, 1};
+}
+
+PowerUp* AddPickup(GameObject* g, const PickupPart& p) {
+  switch (p.kind) {
+    case PickupKind::Damage:
+      return g->AddComponent<PowerUpDamage>();
+    case PickupKind::Heal:
+      return g->AddComponent<PowerUpHeal>();
+    case PickupKind::Jump: {
+      auto* jump = g->AddComponent<PowerUpJump>();
+      jump->force = p.force;
+      return jump;
+    }
+    case PickupKind::Nitro:
+      return g->AddComponent<PowerUpNitro>();
+    case PickupKind::Shield: {
+      auto* shield = g->AddComponent<PowerUpShield>();
+      // A pale bubble around the car while it lasts.
+      LookBox bubble;
+      bubble.position = {0, 0.8f, 0};
+      bubble.size = {2.6f, 1.9f, 5};
+      shield->shieldPrefab = LookTemplate("Effects/ShieldBubble", {bubble}, {0.6f, 0.85f, 1, 0.3f});
+      return shield;
+    }
+    case PickupKind::Speed: {
+      auto* speed = g->AddComponent<PowerUpSpeed>();
+      speed->force = p.force;
+      return speed;
+    }
+  }
+  return nullptr;
+}
+
+// The pickup, strip, barrel, breakable prop or effect spot an object is. `path` names the object
+// in its map, for the templates it makes.
+void BuildWorldPart(const MapObject& o, GameObject* g, const std::string& path) {
+  if (o.pickup) {
+    const PickupPart& p = *o.pickup;
+    TriggerBox(g, p.size);
+    LookBox look;
+    look.position = {0, p.size.y / 2, 0};
+    look.size = p.size * 0.5f;
+    look.color = o.color;
+    PowerUp* power = AddPickup(g, p);
+    power->myGO = BuildLook("Visual", &g->transform(), look, PickupColor(p.kind));
+  }
+  if (o.speedStrip) {
+    const SpeedStripPart& s = *o.speedStrip;
+    TriggerBox(g, s.size);
+    g->AddComponent<SpeedLine>()->force = s.force;
+    // The strip is a trigger, which is never drawn: its arrows lie on the ground.
+    LookBox look;
+    look.position = {0, 0.04f, 0};
+    look.size = {s.size.x, 0.04f, s.size.z};
+    BuildLook("Strip", &g->transform(), look, o.color.value_or(Color{0.1f, 0.85f, 0.9f}));
+  }
+  if (o.barrel) {
+    const BarrelPart& b = *o.barrel;
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->SetMass(b.mass);
+    auto* col = g->AddComponent<CapsuleCollider>();
+    col->SetRadius(b.radius);
+    col->SetHeight(b.height);
+    col->SetCenter({0, b.height / 2, 0});
+    if (!o.color) Paint(g, {0.78f, 0.12f, 0.08f});
+    auto* barrel = g->AddComponent<ExplodeBarrel>();
+    barrel->crashReward = b.crashReward;
+    barrel->Barrel = CreateObject("Barrel", &g->transform());
+    LookBox blast;
+    blast.position = {0, b.height / 2, 0};
+    blast.size = {3, 3, 3};
+    GameObject* fx = BuildLook("Explosion", &g->transform(), blast, {1, 0.55f, 0.1f, 0.8f});
+    fx->SetActive(false);
+    barrel->ExplosionEffect = fx;
+  }
+  if (o.breakable) {
+    const BreakablePart& b = *o.breakable;
+    auto* rb = g->AddComponent<Rigidbody>();
+    rb->SetMass(b.mass);
+    auto* col = g->AddComponent<BoxCollider>();
+    col->SetSize(b.size);
+    col->SetCenter({0, b.size.y / 2, 0});
+    // At rest the prop is a trigger, which is not drawn: its look is.
+    LookBox look;
+    look.position = {0, b.size.y / 2, 0};
+    look.size = b.size;
+    BuildLook("Look", &g->transform(), look, o.color.value_or(Color{0.62f, 0.45f, 0.25f}));
+    auto* prop = g->AddComponent<DestructibleObject>();
+    prop->doThrowUp = b.throwUp;
+    prop->throwUpForceDirection = b.direction;
+    prop->reward = b.reward;
+  }
+  if (o.effectOnHit) {
+    const EffectOnHitPart& e = *o.effectOnHit;
+    auto* spot = g->AddComponent<PlayParticleOnCollision>();
+    spot->particleOffset = e.offset;
+    spot->particleSizeOverride = e.scale;
+    spot->TriggerTimer = e.retrigger;
+    spot->particlePrefab = LookTemplate(path + "/Effect", {e.effect}, {1, 0.8f, 0.3f});
+  }
+  if (o.effectOnEnter) {
+    const EffectOnEnterPart& e = *o.effectOnEnter;
+    TriggerBox(g, e.size);
+    auto* spot = g->AddComponent<PlayParticleOnTriggerEnter>();
+    spot->particleOnTriggerEnterPos = e.atCar;
+    spot->rotateOnTriggerEnter = e.rotate;
+    spot->parentParticleToSpawner = e.parent;
+    spot->particleOffset = e.offset;
+    spot->particleSizeOverride = e.scale;
+    spot->TriggerTimer = e.retrigger;
+    spot->particlePrefab = LookTemplate(path + "/Effect", {e.effect}, {1, 0.8f, 0.3f});
+  }
+  if (o.replaceOnEnter) {
+    const ReplaceOnEnterPart& e = *o.replaceOnEnter;
+    TriggerBox(g, e.size);
+    GameObject* intact = CreateObject("Intact", &g->transform());
+    Color look = o.color.value_or(Color{0.62f, 0.45f, 0.25f});
+    for (size_t i = 0; i < e.intact.size(); ++i)
+      BuildLook("Piece" + std::to_string(i), &intact->transform(), e.intact[i], look);
+    auto* swap = g->AddComponent<ReplaceObjectOnTriggerEnter>();
+    swap->ObjectToReplace = intact;
+    swap->ReplacemntObject = LookTemplate(path + "/Broken", e.broken, look);
+    swap->offsetAfterReplace = e.offset;
+    swap->DestroyAfter = e.destroyAfter;
+    swap->DestroyTimer = e.timer;
+    swap->reward = e.reward;
+    swap->PoolAfterUse = e.pool;
+  }
 }
 
 // The asphalt ribbon along the road, a little above the ground, and the bands across it.
@@ -402,12 +659,49 @@ void BuildDerbySettings(const DerbyLayout& derby, const Road* road, GameObject* 
   }
 }
 
+void BuildFreeRideSettings(const FreeRideLayout& f, const Road* road, GameObject* root) {
+  auto* settings = root->AddComponent<FreemodeSettings>();
+  GameObject* zones = CreateObject("Zones", &root->transform());
+  GameObject* coins = CreateObject("Coins", &root->transform());
+  settings->coinsContainer = coins;
+  for (const FreeRideLayout::Zone& z : f.zones) {
+    GameObject* zone = CreateObject(z.name, &zones->transform());
+    for (size_t i = 0; i < z.spots.size(); ++i)
+      Place("Spot" + std::to_string(i), &zone->transform(), z.spots[i], road);
+    settings->bioms.push_back(zone);
+    settings->biomSprites.push_back(z.sprite);
+    // One group of coins a zone, in the zone's order: the coins' numbers follow it.
+    GameObject* group = CreateObject(z.name, &coins->transform());
+    for (size_t i = 0; i < z.coins.size(); ++i) {
+      GameObject* coin = Place("Coin" + std::to_string(i), &group->transform(), z.coins[i], road);
+      auto* box = coin->AddComponent<BoxCollider>();
+      box->SetSize(f.coinSize);
+      box->SetTrigger(true);
+      Paint(coin, Color{1, 0.82f, 0.1f, 1});
+      // The trigger itself is never drawn: a thin gold disc-like slab stands in it.
+      LookBox look;
+      look.size = Vec3{f.coinSize.x * 0.6f, f.coinSize.y * 0.6f, f.coinSize.z * 0.15f};
+      BuildLook("Visual", &coin->transform(), look, Color{1, 0.82f, 0.1f, 1});
+      coin->AddComponent<Coin>();
+    }
+  }
+  GameObject* points = CreateObject("SpawnPoints", &root->transform());
+  for (size_t i = 0; i < f.spawnPoints.size(); ++i)
+    settings->spawnPoints.push_back(
+        Place("SpawnPoint" + std::to_string(i), &points->transform(), f.spawnPoints[i], road));
+  GameObject* online = CreateObject("SpawnPointsOnline", &root->transform());
+  for (size_t i = 0; i < f.spawnPointsOnline.size(); ++i)
+    settings->spawnPointsOnline.push_back(Place(
+        "SpawnPoint" + std::to_string(i), &online->transform(), f.spawnPointsOnline[i], road));
+}
+
 }  // namespace
 
 GameObject* BuildMapSettings(const MapFile& m) {
   GameObject* root = CreateObject(m.name + "Settings");
   if (m.race) BuildRaceSettings(*m.race, m.road ? &*m.road : nullptr, root);
   if (m.derby) BuildDerbySettings(*m.derby, m.road ? &*m.road : nullptr, root);
+  if (m.freeride) BuildFreeRideSettings(*m.freeride, m.road ? &*m.road : nullptr, root);
   return root;
 }
 
@@ -418,7 +712,13 @@ void BuildMapWorld(const MapFile& m) {
   if (m.road && m.surface) BuildSurface(*m.road, *m.surface, wt);
   if (m.road && m.walls) BuildWalls(*m.road, *m.walls, wt);
   const Road* road = m.road ? &*m.road : nullptr;
-  for (const MapObject& o : m.objects) BuildObject(o, wt, road, false);
+  for (size_t i = 0; i < m.objects.size(); ++i)
+    BuildObject(m.objects[i], wt, road, false,
+                "Maps/" + m.name + "/" + std::to_string(i) + m.objects[i].name);
+  // The machines' views take fixed ids in the map's own order, the same on every client.
+  int id = kArenaMachineViewIds;
+  for (DerbyOnlineObject* machine : world->GetComponentsInChildren<DerbyOnlineObject>(true))
+    if (NetworkView* v = machine->GetComponent<NetworkView>()) v->viewId = id++;
   BuildCameras(m);
 }
 

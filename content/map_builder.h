@@ -11,6 +11,10 @@ class GameObject;
 
 namespace content {
 
+// The first scene view id of a map's arena machines (one each, in the map's order). Other scene
+// views of a map (the chat, pickups, barrels) keep below it.
+inline constexpr int kArenaMachineViewIds = 1000;
+
 // The settings object "<map>Settings" (a race's: RaceSettings, the checkpoint container with its
 // gates, start slots and respawn points, the start/finish arch, the bots' waypoints and the brake
 // zones).

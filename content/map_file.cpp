@@ -29,6 +29,12 @@ void Placement::Resolve(const Road* road, Vec3& pos, Quat& rot) const {
 
 namespace {
 
+bool IsReverbPreset(const std::string& name) {
+  static const std::set<std::string> kPresets = {"Off",    "Generic", "City",      "SewerPipe",
+                                                 "Hangar", "Cave",    "Underwater"};
+  return kPresets.count(name) > 0;
+}
+
 std::string Metres(float m) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f m", m);
@@ -111,10 +117,149 @@ Road ReadRoad(const DataReader& r) {
 std::vector<Placement> ReadPlacements(const DataReader& r, const std::string& key,
                                       const Road* road);
 
+LookBox ReadLook(const DataReader& r) {
+  CheckFields(r, {"position", "rotation", "size", "color"});
+  LookBox b;
+  b.position = r.Vector("position", Vec3::Zero());
+  b.rotation = r.Vector("rotation", Vec3::Zero());
+  if (r.Has("size")) b.size = PositiveSize(r, "size");
+  if (r.Has("color")) b.color = ReadColor(r, "color");
+  return b;
+}
+
+std::vector<LookBox> ReadLooks(const DataReader& r, const std::string& key) {
+  std::vector<LookBox> out;
+  r.Each(key, [&](DataReader& l) { out.push_back(ReadLook(l)); });
+  return out;
+}
+
+Vec3 SizeOr(const DataReader& r, const std::string& key, Vec3 def) {
+  return r.Has(key) ? PositiveSize(r, key) : def;
+}
+
+// The pickups, strips, barrels, breakable props and effect spots an object may be.
+void ReadWorldParts(const DataReader& r, MapObject& o) {
+  static const char* const kParts[] = {"pickup",      "speedStrip",    "barrel",        "breakable",
+                                       "effectOnHit", "effectOnEnter", "replaceOnEnter"};
+  int parts = 0;
+  for (const char* key : kParts) parts += r.Has(key);
+  if (parts == 0) return;
+  if (parts > 1)
+    r.Fail("",
+           "is one of pickup, speedStrip, barrel, breakable, effectOnHit, effectOnEnter and "
+           "replaceOnEnter at most");
+  if (r.Has("excavator") || r.Has("crane") || r.Has("basin") || r.Has("volume"))
+    r.Fail("", "can't be a machine or a volume as well as a pickup, strip, barrel, prop or effect");
+  if (!r.Has("effectOnHit"))
+    for (const char* key : {"box", "ramp"})
+      if (r.Has(key))
+        r.Fail(key,
+               "can't be given with a pickup, strip, barrel, breakable prop or trigger "
+               "effect, which brings its own shape");
+  if (r.Has("pickup")) {
+    DataReader p = r.Child("pickup");
+    CheckFields(p, {"kind", "size", "force"});
+    PickupPart part;
+    static const std::pair<const char*, PickupKind> kinds[] = {
+        {"damage", PickupKind::Damage}, {"heal", PickupKind::Heal},
+        {"jump", PickupKind::Jump},     {"nitro", PickupKind::Nitro},
+        {"shield", PickupKind::Shield}, {"speed", PickupKind::Speed}};
+    std::string kind = p.String("kind");
+    bool known = false;
+    for (const auto& [name, k] : kinds)
+      if (kind == name) {
+        part.kind = k;
+        known = true;
+      }
+    if (!known)
+      p.Fail("kind", "must be \"damage\", \"heal\", \"jump\", \"nitro\", \"shield\" or \"speed\"");
+    part.size = SizeOr(p, "size", part.size);
+    if (p.Has("force") && part.kind != PickupKind::Jump && part.kind != PickupKind::Speed)
+      p.Fail("force", "is the kick of a jump or speed pickup only");
+    part.force = NotNegative(p, "force", part.force);
+    o.pickup = part;
+  }
+  if (r.Has("speedStrip")) {
+    DataReader s = r.Child("speedStrip");
+    CheckFields(s, {"size", "force"});
+    SpeedStripPart part;
+    part.size = SizeOr(s, "size", part.size);
+    part.force = NotNegative(s, "force", part.force);
+    o.speedStrip = part;
+  }
+  if (r.Has("barrel")) {
+    DataReader b = r.Child("barrel");
+    CheckFields(b, {"radius", "height", "mass", "crashReward"});
+    BarrelPart part;
+    part.radius = Positive(b, "radius", part.radius);
+    part.height = Positive(b, "height", part.height);
+    if (part.height < 2 * part.radius) b.Fail("height", "must be at least twice the radius");
+    part.mass = Positive(b, "mass", part.mass);
+    part.crashReward = NotNegative(b, "crashReward", part.crashReward);
+    o.barrel = part;
+  }
+  if (r.Has("breakable")) {
+    DataReader b = r.Child("breakable");
+    CheckFields(b, {"size", "mass", "reward", "throwUp", "direction"});
+    BreakablePart part;
+    part.size = SizeOr(b, "size", part.size);
+    part.mass = Positive(b, "mass", part.mass);
+    part.reward = NotNegative(b, "reward", part.reward);
+    part.throwUp = b.Bool("throwUp", part.throwUp);
+    part.direction = b.Vector("direction", part.direction);
+    o.breakable = part;
+  }
+  if (r.Has("effectOnHit")) {
+    DataReader e = r.Child("effectOnHit");
+    CheckFields(e, {"effect", "offset", "scale", "retrigger"});
+    EffectOnHitPart part;
+    part.effect = ReadLook(e.Child("effect"));
+    part.offset = e.Vector("offset", Vec3::Zero());
+    part.scale = Positive(e, "scale", part.scale);
+    part.retrigger = Positive(e, "retrigger", part.retrigger);
+    if (!r.Has("box") || r.Child("box").Bool("trigger", false))
+      r.Fail("effectOnHit", "needs the object's box, solid, for the cars to hit");
+    o.effectOnHit = part;
+  }
+  if (r.Has("effectOnEnter")) {
+    DataReader e = r.Child("effectOnEnter");
+    CheckFields(e, {"size", "effect", "atCar", "rotate", "parent", "offset", "scale", "retrigger"});
+    EffectOnEnterPart part;
+    part.size = SizeOr(e, "size", part.size);
+    part.effect = ReadLook(e.Child("effect"));
+    part.atCar = e.Bool("atCar", part.atCar);
+    part.rotate = e.Bool("rotate", part.rotate);
+    part.parent = e.Bool("parent", part.parent);
+    part.offset = e.Vector("offset", Vec3::Zero());
+    part.scale = Positive(e, "scale", part.scale);
+    part.retrigger = Positive(e, "retrigger", part.retrigger);
+    o.effectOnEnter = part;
+  }
+  if (r.Has("replaceOnEnter")) {
+    DataReader e = r.Child("replaceOnEnter");
+    CheckFields(e,
+                {"size", "intact", "broken", "offset", "destroyAfter", "timer", "reward", "pool"});
+    ReplaceOnEnterPart part;
+    part.size = SizeOr(e, "size", part.size);
+    part.intact = ReadLooks(e, "intact");
+    part.broken = ReadLooks(e, "broken");
+    if (part.intact.empty()) e.Fail("intact", "must hold at least one box");
+    if (part.broken.empty()) e.Fail("broken", "must hold at least one box");
+    part.offset = e.Vector("offset", Vec3::Zero());
+    part.destroyAfter = e.Bool("destroyAfter", part.destroyAfter);
+    part.timer = NotNegative(e, "timer", part.timer);
+    part.reward = NotNegative(e, "reward", part.reward);
+    part.pool = e.Bool("pool", part.pool);
+    o.replaceOnEnter = part;
+  }
+}
+
 MapObject ReadObject(const DataReader& r, const Road* road) {
   CheckFields(r, kPlacementFields,
-              {"name", "active", "box", "ramp", "color", "children", "excavator", "crane",
-               "basin", "volume"});
+              {"name",          "active",         "box",         "ramp",       "color",
+               "children",      "excavator",      "crane",       "basin",      "volume",
+               "pickup",        "speedStrip",     "barrel",      "breakable",  "effectOnHit",
+               "effectOnEnter", "replaceOnEnter", "dragInWater", "reverbZone", "spin"});
   MapObject o;
   o.name = r.String("name");
   if (o.name.empty()) r.Fail("name", "must not be empty");
@@ -186,11 +331,35 @@ MapObject ReadObject(const DataReader& r, const Road* road) {
   }
   if (r.Has("volume")) {
     o.volume = r.String("volume");
-    if (o.volume != "chase" && o.volume != "parent" && o.volume != "container" &&
-        o.volume != "lava")
-      r.Fail("volume", "must be \"chase\", \"parent\", \"container\" or \"lava\"");
+    static const std::set<std::string> kVolumes = {"chase",        "parent",      "container",
+                                                   "lava",         "water",       "slowWater",
+                                                   "waterSurface", "underGround", "reverb"};
+    if (!kVolumes.count(o.volume))
+      r.Fail("volume",
+             "must be \"chase\", \"parent\", \"container\", \"lava\", \"water\", "
+             "\"slowWater\", \"waterSurface\", \"underGround\" or \"reverb\"");
     if (!o.box || !o.box->trigger) r.Fail("volume", "needs the object's box, as a trigger");
   }
+  if (r.Has("dragInWater")) {
+    if (o.volume != "slowWater") r.Fail("dragInWater", "belongs to a \"slowWater\" volume");
+    o.dragInWater = NotNegative(r, "dragInWater");
+  }
+  if (r.Has("reverbZone")) {
+    DataReader z = r.Child("reverbZone");
+    CheckFields(z, {"enter", "exit"});
+    ReverbZonePart part;
+    auto preset = [&](const char* key, const std::string& fallback) {
+      std::string name = z.String(key, fallback);
+      if (!IsReverbPreset(name))
+        z.Fail(key, "must be one of Off, Generic, City, SewerPipe, Hangar, Cave, Underwater");
+      return name;
+    };
+    part.enter = preset("enter", part.enter);
+    part.exit = preset("exit", part.exit);
+    o.reverbZone = part;
+  }
+  if (r.Has("spin")) o.spin = r.Vector("spin");
+  ReadWorldParts(r, o);
   r.Each(
       "children", [&](DataReader& c) { o.children.push_back(ReadObject(c, road)); }, true);
   return o;
@@ -272,6 +441,29 @@ DerbyLayout ReadDerby(const DataReader& r, const Road* road) {
   return derby;
 }
 
+FreeRideLayout ReadFreeRide(const DataReader& r, const Road* road) {
+  CheckFields(r, {"zones", "spawnPoints", "spawnPointsOnline", "coinSize"});
+  FreeRideLayout f;
+  r.Each("zones", [&](DataReader& z) {
+    CheckFields(z, {"name", "sprite", "spots", "coins"});
+    FreeRideLayout::Zone zone;
+    zone.name = z.String("name");
+    if (zone.name.empty()) z.Fail("name", "must not be empty");
+    zone.sprite = z.String("sprite", "");
+    if (z.Has("spots")) zone.spots = ReadPlacements(z, "spots", road);
+    if (z.Has("coins")) zone.coins = ReadPlacements(z, "coins", road);
+    f.zones.push_back(zone);
+  });
+  if (f.zones.empty()) r.Fail("zones", "must hold at least one zone");
+  // A zone without spots starts the car on one of these.
+  f.spawnPoints = ReadPlacements(r, "spawnPoints", road);
+  if (f.spawnPoints.empty()) r.Fail("spawnPoints", "must hold at least one point");
+  if (r.Has("spawnPointsOnline"))
+    f.spawnPointsOnline = ReadPlacements(r, "spawnPointsOnline", road);
+  if (r.Has("coinSize")) f.coinSize = PositiveSize(r, "coinSize");
+  return f;
+}
+
 MapCameras ReadCameras(const DataReader& r, const Road* road) {
   CheckFields(r, {"flyoverSpeed", "flyover", "resultsCamera", "raceResultsCamera"});
   MapCameras c;
@@ -289,8 +481,8 @@ MapCameras ReadCameras(const DataReader& r, const Road* road) {
 MapFile ReadMapFile(const std::string& name) {
   const std::string path = "Maps/" + name;
   DataReader r = DataReader::FromResource(path);
-  CheckFields(r,
-              {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race", "derby"});
+  CheckFields(r, {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race", "derby",
+                  "freeride"});
   MapFile m;
   m.name = name;
   m.file = Resources::Resolve(path);
@@ -347,12 +539,15 @@ MapFile ReadMapFile(const std::string& name) {
   m.cameras = ReadCameras(r.Child("cameras"), road);
   if (r.Has("race") && r.Has("derby"))
     r.Fail("derby", "can't be given with 'race' (a map is one mode's)");
+  if (r.Has("freeride") && (r.Has("race") || r.Has("derby")))
+    r.Fail("freeride", "can't be given with another mode's section (a map is one mode's)");
   if (r.Has("race")) m.race = ReadRace(r.Child("race"), road);
   if (r.Has("derby")) m.derby = ReadDerby(r.Child("derby"), road);
+  if (r.Has("freeride")) m.freeride = ReadFreeRide(r.Child("freeride"), road);
   // Settings templates hold the mode's layout: without one they would build an empty object.
-  if (!m.settingsTemplates.empty() && !m.race && !m.derby)
+  if (!m.settingsTemplates.empty() && !m.race && !m.derby && !m.freeride)
     r.Fail("settingsTemplates",
-           "needs the map's 'race' or 'derby' section, which its templates build");
+           "needs the map's 'race', 'derby' or 'freeride' section, which its templates build");
   return m;
 }
 

@@ -56,6 +56,77 @@ struct BasinPart {
   std::vector<Placement> safeRoute;  // the bots' route out of the water while it floods
 };
 
+// A place that sounds different: the engines of the cars inside its "reverb" volumes (its
+// children) are heard with `enter`, and with `exit` once they have left them all.
+struct ReverbZonePart {
+  std::string enter = "SewerPipe", exit = "City";
+};
+
+// A drawn box with no collider (a pickup's look, an effect, a broken prop's piece), in its
+// owner's space.
+struct LookBox {
+  dm::Vec3 position;
+  dm::Vec3 rotation;
+  dm::Vec3 size{1, 1, 1};
+  std::optional<dm::Color> color;
+};
+
+// What a car gets from a pickup of each kind.
+enum class PickupKind { Damage, Heal, Jump, Nitro, Shield, Speed };
+
+// A pickup the first car through its trigger box takes. `force` is the kick of a jump (along the
+// pickup's up) or a speed pickup (along the car's forward), in m/s.
+struct PickupPart {
+  PickupKind kind = PickupKind::Nitro;
+  dm::Vec3 size{2, 2, 2};
+  float force = 10;
+};
+
+// A strip that pushes every car on it along its forward axis each physics step, by `force` × the
+// car's mass in m/s.
+struct SpeedStripPart {
+  dm::Vec3 size{6, 1, 10};
+  float force = 0.001f;
+};
+
+// An explosive barrel standing on its placement: the first car to hit it sets it off.
+struct BarrelPart {
+  float radius = 0.4f, height = 1.2f, mass = 30, crashReward = 10;
+};
+
+// A breakable prop: a box resting on its placement until a car knocks it loose.
+struct BreakablePart {
+  dm::Vec3 size{1, 1, 1};
+  float mass = 20, reward = 10;
+  bool throwUp = true;
+  dm::Vec3 direction{0, 1, 0};
+};
+
+// An effect played where a car hits the object's (solid) box.
+struct EffectOnHitPart {
+  LookBox effect;
+  dm::Vec3 offset;
+  float scale = 1, retrigger = 5;
+};
+
+// An effect played when a car crosses the part's trigger box.
+struct EffectOnEnterPart {
+  dm::Vec3 size{4, 2, 4};
+  LookBox effect;
+  bool atCar = false, rotate = false, parent = true;
+  dm::Vec3 offset;
+  float scale = 1, retrigger = 5;
+};
+
+// A prop swapped for its broken pieces the first time a car drives through its trigger box.
+struct ReplaceOnEnterPart {
+  dm::Vec3 size{2, 2, 2};
+  std::vector<LookBox> intact, broken;
+  dm::Vec3 offset;
+  bool destroyAfter = false, pool = true;
+  float timer = 3, reward = 10;
+};
+
 // A prop, wall, ramp or any other placed object of the map's world, with its children.
 struct MapObject {
   std::string name;
@@ -67,8 +138,23 @@ struct MapObject {
   std::optional<ExcavatorPart> excavator;
   std::optional<CranePart> crane;
   std::optional<BasinPart> basin;
-  // What the object's trigger box does to cars: "chase", "parent", "container" or "lava".
+  // At most one of these world parts (and none with a machine).
+  std::optional<PickupPart> pickup;
+  std::optional<SpeedStripPart> speedStrip;
+  std::optional<BarrelPart> barrel;
+  std::optional<BreakablePart> breakable;
+  std::optional<EffectOnHitPart> effectOnHit;
+  std::optional<EffectOnEnterPart> effectOnEnter;
+  std::optional<ReplaceOnEnterPart> replaceOnEnter;
+  // What the object's trigger box does to cars: "chase", "parent", "container" or "lava"; the
+  // water's "water" (deep: the player's car is put back on land), "slowWater" (a drag of
+  // `dragInWater`) and "waterSurface" (no smoke or skid marks); "underGround" (puts fallen cars
+  // back) and "reverb" (a volume of the reverb zone above it).
   std::string volume;
+  float dragInWater = 5;
+  std::optional<ReverbZonePart> reverbZone;
+  // Turns the object, a kinematic body, at this rate (degrees per second in its own axes).
+  std::optional<dm::Vec3> spin;
   std::vector<MapObject> children;
 };
 
@@ -132,6 +218,22 @@ struct DerbyLayout {
   std::vector<SpawnPoint> spawnPoints;
 };
 
+// The free-ride settings template: the zones, each with its spawn spots and its group of coins
+// (the coins numbered in zone order, then in their order in the zone), the fallback spawn points
+// and the online players' points.
+struct FreeRideLayout {
+  struct Zone {
+    std::string name;    // its WordIDs key: the zone tile's title
+    std::string sprite;  // its picture on the zone screen
+    std::vector<Placement> spots;
+    std::vector<Placement> coins;
+  };
+  std::vector<Zone> zones;
+  std::vector<Placement> spawnPoints;
+  std::vector<Placement> spawnPointsOnline;
+  dm::Vec3 coinSize{2.5f, 2.5f, 2.5f};
+};
+
 struct MapFile {
   std::string name;  // the scene's name: the file's name in "Maps/"
   std::string file;  // the file read, for messages
@@ -145,6 +247,7 @@ struct MapFile {
   MapCameras cameras;
   std::optional<RaceLayout> race;
   std::optional<DerbyLayout> derby;
+  std::optional<FreeRideLayout> freeride;
 };
 
 // Reads "Maps/<name>" from the content root. Throws dm::ContentError naming file and field.

@@ -90,9 +90,13 @@ std::string Number(double value, std::string_view fmt = "");
 std::string TimeSpan(double seconds, std::string_view fmt);
 }  // namespace format
 
-// The label markup: "[b]"/"[/b]" bold, "[i]"/"[/i]" italic, "[rrggbb]" colour, "[-]" pop.
+// The label markup: "[b]"/"[/b]" bold, "[i]"/"[/i]" italic, "[rrggbb]" colour, "[-]" pop;
+// "[[" is a plain "[".
 std::string Bold(std::string_view text);
 std::string StripMarkup(std::string_view text);
+// Text from outside the game (a nickname, a room's name) made safe to put into markup: it shows
+// as it was typed and can't open a tag of its own.
+std::string EscapeMarkup(std::string_view text);
 
 // ---------------------------------------------------------------------------------------------
 // Animation curves for tweens: piecewise linear through keys (time, value) with times in [0, 1].
@@ -594,6 +598,10 @@ namespace keyboard {
 void Type(std::string_view text);
 // "enter" submits, "backspace" deletes.
 void Key(std::string_view key);
+// A key going down or up on the device. While an input is being typed into, the keys going
+// down are the input's (a chat line's "r" must not reset the car): the game's Input does not
+// see them. Keys going up always reach it, so no key stays held.
+void KeyEvent(std::string_view key, bool down);
 }  // namespace keyboard
 
 // ---------------------------------------------------------------------------------------------

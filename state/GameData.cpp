@@ -8,6 +8,7 @@
 
 #include "platform/calendar.h"
 #include "platform/data.h"
+#include "platform/network.h"
 #include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/typed_prefs.h"
@@ -169,8 +170,12 @@ void GameData::RegisterCarsForOnline() {
   // Each car's template is loaded first, so the pool never holds an empty template.
   for (int i = 0; i < static_cast<int>(carInfos().size()); ++i) {
     auto prefab = LoadCarPrefab(i);
-    if (prefab && GameHooks::registerNetworkTemplate)
+    if (!prefab) continue;
+    // Online play wraps each car with its network parts; without it the bare car is pooled.
+    if (GameHooks::registerNetworkTemplate)
       GameHooks::registerNetworkTemplate(carInfos()[i].prefabName, prefab);
+    else
+      dm::Network::RegisterTemplate(carInfos()[i].prefabName, prefab);
   }
   s.onlineCarsRegistered = true;
 }
@@ -498,7 +503,14 @@ float GameData::ExpNeedForTheLevel(int n) {
 // Preference-backed values
 
 int GameData::PlayerCar() {
-  return dm::Prefs::GetInt(GameConstants::PlayerCarKey, GameConstants::DefaultPlayerCar);
+  const int stored =
+      dm::Prefs::GetInt(GameConstants::PlayerCarKey, GameConstants::DefaultPlayerCar);
+  // A stored index outside the catalogue (a shorter catalogue, a damaged preference) stands for
+  // the default car, or the first one when the catalogue is shorter than that: the garage and the
+  // match always have a car to show and spawn.
+  const int count = static_cast<int>(carInfos().size());
+  if (count == 0 || (stored >= 0 && stored < count)) return stored;
+  return GameConstants::DefaultPlayerCar < count ? GameConstants::DefaultPlayerCar : 0;
 }
 void GameData::SetPlayerCar(int index) {
   dm::Prefs::SetInt(GameConstants::PlayerCarKey, index);
@@ -553,11 +565,11 @@ bool GameData::CheckInternetAvailability() {
   return dm::Device::internetReachability() != dm::NetworkReachability::NotReachable;
 }
 
-void GameData::ShowSessionFirstDailyRewardPopup() {
+void GameData::ShowSessionFirstDailyRewardPopup(dm::GameObject* popup) {
   SessionData* session = SessionData::Instance();
   if (session->DailyRewardWasShown) return;
   if (!dm::DailyCalendar::IsWaitingTimeExpired()) return;
-  if (DalyRewardDayCollected() != 14) dm::DailyCalendar::Show();
+  if (DalyRewardDayCollected() != 14) dm::DailyCalendar::Show(popup);
   session->DailyRewardWasShown = true;
 }
 

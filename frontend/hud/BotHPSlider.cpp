@@ -30,7 +30,8 @@ void BotHPSlider::UpdateSliderValue(float value) {
 }
 
 void BotHPSlider::SetNickname(const std::string& nick) {
-  if (_nickName) _nickName->text = nick;
+  // A nickname is another player's own text: shown as typed, never as markup.
+  if (_nickName) _nickName->text = dm::ui::EscapeMarkup(nick);
 }
 
 void BotHPSlider::SetLevel(int level) {

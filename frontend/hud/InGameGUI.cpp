@@ -3,6 +3,7 @@
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchLinks.h"
+#include "frontend/hud/OnlinePlayerList.h"
 #include "frontend/widgets/PopupManager.h"
 #include "gameplay/scoring/BonusTargetItem.h"
 #include "gameplay/scoring/QuestsScreen.h"
@@ -251,6 +252,8 @@ void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
   SetShown(popupPause, false);
   pauseOpen_ = false;
   if (QuestsScreen* quests = QuestsScreen::Current.get()) quests->HidePopup();
+  if (OnlinePlayerList* list = OnlinePlayerList::Instance.get())
+    SetShown(list->playerListPanel, false);
   if (gameOverPanel) gameOverPanel->ShowGameOver(isWin, stars, oldStars);
 }
 
@@ -357,6 +360,14 @@ void InGameGUI::ShowDeathTimer(float timer) {
 
 void InGameGUI::HideDeathTimer() {
   SetShown(deathTimer, false);
+}
+
+void InGameGUI::ShowCoinsCounter() {
+  SetShown(coinsCollected, true);
+}
+
+void InGameGUI::SetCoinsCollected(const std::string& text) {
+  if (coinsCollectedTxt) coinsCollectedTxt->text = text;
 }
 
 void InGameGUI::TryShowSplash() {

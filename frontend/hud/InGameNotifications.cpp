@@ -61,8 +61,11 @@ void InGameNotifications::ShowCommon(const std::string& s) {
 }
 
 void InGameNotifications::ShowDestroyed(const std::string& who, const std::string& by) {
+  // Nicknames are other players' own text: shown as typed, never as markup.
+  const std::string victim = dm::ui::EscapeMarkup(who);
   if (by.empty())
-    ShowCommon(who + " " + dm::Texts::Get("has_been_destroyed"));
+    ShowCommon(victim + " " + dm::Texts::Get("has_been_destroyed"));
   else
-    ShowCommon(who + " " + dm::Texts::Get("has_been_destroyed_by") + " " + by);
+    ShowCommon(victim + " " + dm::Texts::Get("has_been_destroyed_by") + " " +
+               dm::ui::EscapeMarkup(by));
 }

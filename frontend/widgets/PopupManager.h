@@ -12,6 +12,7 @@
 
 class FixUiBorders;
 class BackGround;
+class ButtonProfile;
 
 class NoInternetPopup : public dm::Component {
  public:
@@ -132,7 +133,7 @@ class CoinsCounter : public dm::Component {
 class TopPanel : public dm::Component {
  public:
   static dm::Ref<TopPanel> Instance;
-  dm::Ref<dm::GameObject> profile;  // the profile button
+  dm::Ref<ButtonProfile> profile;  // the profile widget
   dm::Ref<CoinsCounter> coins;
   void OnCreate() override { Instance = this; }
 };

@@ -1,15 +1,17 @@
 // A car's side of online play as its health and stats reach it: whose car it is, its owner's
 // name and player properties, and the remote calls the car sends. Online play stands on the
 // match, so the car declares what it needs here and online play's car synchronisation fills it
-// in on every networked car (an offline car has none). DerbyRoom is the derby's room object
+// in on every networked car (an offline car has none). It hears the service like every network
+// component, so the car's own remote calls reach it. DerbyRoom is the derby's room object
 // (DerbyHelper) as a wreck reaches it.
 #pragma once
 
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/network.h"
 
-class CarNetwork : public dm::Component {
+class CarNetwork : public dm::NetworkCallbacks {
  public:
   // This client's own car.
   virtual bool IsMine() const = 0;

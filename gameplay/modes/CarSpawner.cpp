@@ -4,6 +4,7 @@
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/ScoreCounter.h"
+#include "platform/network.h"
 #include "platform/ui.h"
 #include "state/GameConstants.h"
 #include "state/GameData.h"
@@ -86,13 +87,23 @@ VehicleController* CarSpawner::SpawnPlayerOnline(Transform* spawnPoint) {
   VehicleSceneManager& vsm = VehicleSceneManager::Get();
   if (VehicleController* old = vsm.activePlayerVehicle.get()) {
     vsm.DeRegisterPlayer();
-    Destroy(old->gameObject());
+    // The service holds one live car per player: the old one goes everywhere first.
+    if (!Network::Destroy(old->gameObject())) Destroy(old->gameObject());
   }
-  TemplateRef tpl = GameData::LoadCarPrefab(GameData::PlayerCar());
-  if (!tpl) return nullptr;
-  VehicleController* car = VehicleSceneManager::SpawnVehicle(
-      *tpl, spawnPoint->position() + Vec3::Up(), spawnPoint->rotation(), true, true, true);
-  if (!car) return nullptr;
+  const int index = GameData::PlayerCar();
+  if (index < 0 || index >= static_cast<int>(GameData::carInfos().size())) {
+    Log::Error("WTF CAR INDEX");
+    return nullptr;
+  }
+  GameObject* go =
+      Network::Instantiate(GameData::carInfos()[index].prefabName,
+                           spawnPoint->position() + Vec3::Up(), spawnPoint->rotation());
+  VehicleController* car = go ? go->GetComponent<VehicleController>() : nullptr;
+  if (!car || !car->enabled()) {
+    if (go) Network::Destroy(go);
+    return nullptr;
+  }
+  vsm.RegisterPlayer(car, true, true);
   EquipPlayer(car);
   car->StartEngine();
   currentPlayerSpawnPoint = spawnPoint->gameObject();

@@ -5,19 +5,12 @@
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/world/CameraPostProcessEffect.h"
 #include "platform/camera.h"
+#include "platform/network.h"
 #include "state/SessionData.h"
 
 using namespace dm;
 
-dm::Event<> KruppSaw::OnKrupp;
-
 namespace {
-void ForgetListeners() {
-  KruppSaw::OnKrupp.Clear();
-}
-// A new engine starts with nobody listening to the last run's wheels.
-[[maybe_unused]] const bool kResetRegistered = (dm::RegisterEngineReset(&ForgetListeners), true);
-
 VehicleController* CarOf(Collider* c) {
   Rigidbody* rb = c ? c->attachedRigidbody() : nullptr;
   return rb ? rb->GetComponent<VehicleController>() : nullptr;
@@ -25,10 +18,6 @@ VehicleController* CarOf(Collider* c) {
 VehicleAiController* BotOf(Collider* c) {
   Rigidbody* rb = c ? c->attachedRigidbody() : nullptr;
   return rb ? rb->GetComponent<VehicleAiController>() : nullptr;
-}
-bool IsPlayerCar(const CarHealth* h) {
-  VehicleSceneManager* vsm = VehicleSceneManager::Instance();
-  return h && vsm && vsm->activePlayerVehicle.get() == h->GetComponent<VehicleController>();
 }
 // Brings a yaw into (-180, 180].
 float Wrap(float yaw) {
@@ -67,6 +56,10 @@ void DerbyObject::OnCreate() {
   auto* sphere = gameObject()->AddComponent<SphereCollider>();
   sphere->SetRadius(hideDistanceMeters);
   sphere->SetTrigger(true);
+  // Offline the machine is this client's alone: its networked side (the online arena object
+  // and its view) goes.
+  for (Component* c : gameObject()->GetComponents<Component>())
+    if (dynamic_cast<NetworkCallbacks*>(c) || dynamic_cast<NetworkView*>(c)) Destroy(c);
 }
 
 void DerbyObject::OnTriggerEnter(Collider* other) {
@@ -79,19 +72,6 @@ void DerbyObject::OnTriggerEnter(Collider* other) {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-void KruppSaw::OnUpdate() {
-  timer -= Time::deltaTime();
-}
-
-void KruppSaw::Touch(const Collision& c) {
-  if (timer > 0) return;
-  CarHealth* h = DamageableCar(c.collider);
-  if (!h) return;
-  h->DamageCar(damage, nullptr);
-  timer = damageTimer;
-  if (IsPlayerCar(h)) OnKrupp.Invoke();
-}
 
 float KruppBagger::SwingYaw(float yaw, int s) {
   float target = yaw + 25.0f * static_cast<float>(s);

@@ -5,6 +5,7 @@
 // time the player's car comes near. Every hazard damages a car through CarHealth::DamageCar.
 #pragma once
 
+#include "gameplay/world/KruppSaw.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
@@ -33,23 +34,6 @@ class DerbyObject : public dm::Component {
 
   void OnCreate() override;
   void OnTriggerEnter(dm::Collider* other) override;
-};
-
-class KruppSaw : public dm::Component {
- public:
-  float damage = 5;
-  float damageTimer = 0.5f;
-  // One cooldown for every car touching the wheel.
-  float timer = 0;
-  // The wheel damaged the player's car.
-  static dm::Event<> OnKrupp;
-
-  void OnUpdate() override;
-  void OnCollisionEnter(const dm::Collision& c) override { Touch(c); }
-  void OnCollisionStay(const dm::Collision& c) override { Touch(c); }
-
- private:
-  void Touch(const dm::Collision& c);
 };
 
 class KruppBagger : public dm::Component, public IDerbyObject {

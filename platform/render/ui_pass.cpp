@@ -196,6 +196,11 @@ std::vector<Run> Runs(const ui::Label& l) {
     if (l.supportMarkup && s[i] == '[') {
       auto tag = [&](std::string_view t) { return s.compare(i, t.size(), t) == 0; };
       size_t n = 0;
+      if (tag("[[")) {
+        cur += '[';
+        i += 2;
+        continue;
+      }
       if (tag("[b]"))
         flush(), ++bold, n = 3;
       else if (tag("[/b]"))

@@ -139,6 +139,11 @@ std::string StripMarkup(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    if (text.substr(i, 2) == "[[") {
+      out += '[';
+      i += 2;
+      continue;
+    }
     if (text[i] == '[') {
       if (size_t n = TagLength(text, i)) {
         i += n;
@@ -146,6 +151,16 @@ std::string StripMarkup(std::string_view text) {
       }
     }
     out += text[i++];
+  }
+  return out;
+}
+
+std::string EscapeMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '[') out += '[';
   }
   return out;
 }

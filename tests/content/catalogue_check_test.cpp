@@ -21,6 +21,12 @@ class CatalogueCheck : public dmtest::StateTest {
 };
 
 TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
+  // A scene the catalogue names that has no map file.
+  json scenes = content.Read("Infos/ScenesData");
+  scenes["scenesInfos"].push_back({{"name", "Freeride_Nowhere"}});
+  content.Write("Infos/ScenesData", scenes);
+  const std::string lastScene =
+      "scenesInfos[" + std::to_string(scenes["scenesInfos"].size() - 1) + "].name";
   dmtest::LogCapture log;
   RegisterContent(engine());
   struct Case {
@@ -28,11 +34,7 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     bool scene;
     std::string file, field;
   } cases[] = {
-      {"Freeride_Industrial", true, "Infos/ScenesData", "scenesInfos[3].name"},
-      {"Freeride_City", true, "Infos/ScenesData", "scenesInfos[2].name"},
-      {"MapSettings/Freeride_Industrial", false, "Infos/ModesData",
-       "modes[1].stages[0].modesDatas[1].settingsPrefab"},
-      {"Characters/Maneken", false, "Infos/GameSettings", "manekenPrefab"},
+      {"Freeride_Nowhere", true, "Infos/ScenesData", lastScene},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -48,10 +50,12 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     }
   }
   // Paths with content are not told: the maps, their settings, the cars, the gate effect, the
-  // listeners.
-  for (const char* path : {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'",
-                           "'Race/Checkpoint'", "'Derby_Arena'", "'MapSettings/Derby_Arena'",
-                           "'Listeners/DriftListener'"})
+  // listeners, the standing driver, the HUD marks.
+  for (const char* path :
+       {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'", "'Race/Checkpoint'",
+        "'Derby_Arena'", "'MapSettings/Derby_Arena'", "'Freeride_City'",
+        "'MapSettings/Freeride_Industrial'", "'Listeners/DriftListener'", "'Characters/Maneken'",
+        "'UI/RaceIndicator'", "'UI/FreemodeIndicator'", "'UI/DerbyIndicator'"})
     EXPECT_EQ(LinesWith(log, path), 0) << path;
   // The count it gives is the lines it told.
   dmtest::LogCapture again;

@@ -5,6 +5,22 @@
 #include <cmath>
 
 #include "content/map_builder.h"
+#include "gameplay/car/DisableCarVFXinWater.h"
+#include "gameplay/car/OverideCarDragInWater.h"
+#include "gameplay/car/UnderGroundReset.h"
+#include "gameplay/car/WaterTrigger.h"
+#include "gameplay/modes/Coin.h"
+#include "gameplay/modes/FreemodeSettings.h"
+#include "gameplay/world/DestructibleObject.h"
+#include "gameplay/world/ExplodeBarrel.h"
+#include "gameplay/world/PlayParticleOnCollision.h"
+#include "gameplay/world/PlayParticleOnTriggerEnter.h"
+#include "gameplay/world/PowerUp.h"
+#include "gameplay/world/ReplaceObjectOnTriggerEnter.h"
+#include "gameplay/world/ReverbTrigger.h"
+#include "gameplay/world/ReverbZone.h"
+#include "gameplay/world/RotateRigidbody.h"
+#include "gameplay/world/SpeedLine.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -192,8 +208,24 @@ TEST_F(MapFileTest, ABadValueNamesTheFileAndTheField) {
        "objects[5].basin.safeRoute", "at least 2 waypoints"},
       {"Derby_Pit", [](json& j) { j["objects"][6]["volume"] = "lave"; }, "objects[6].volume",
        "must be \"chase\""},
-      {"Derby_Pit", [](json& j) { j["objects"][6]["box"]["trigger"] = false; },
-       "objects[6].volume", "needs the object's box, as a trigger"},
+      {"Derby_Pit", [](json& j) { j["objects"][6]["box"]["trigger"] = false; }, "objects[6].volume",
+       "needs the object's box, as a trigger"},
+      {"Freeride_City", [](json& j) { j["freeride"]["zones"] = json::array(); }, "freeride.zones",
+       "at least one zone"},
+      {"Freeride_City", [](json& j) { j["freeride"]["spawnPoints"] = json::array(); },
+       "freeride.spawnPoints", "at least one point"},
+      {"Freeride_City", [](json& j) { j["freeride"]["zones"][1]["name"] = ""; },
+       "freeride.zones[1].name", "must not be empty"},
+      {"Freeride_City", [](json& j) { j["freeride"]["zones"][2]["coins"][0]["ahead"] = 2; },
+       "freeride.zones[2].coins[0].ahead", "needs 'along'"},
+      {"Freeride_City", [](json& j) { j["objects"][6]["reverbZone"]["enter"] = "Sewer"; },
+       "objects[6].reverbZone.enter", "must be one of"},
+      {"Freeride_City", [](json& j) { j["objects"][12]["dragInWater"] = 3; },
+       "objects[12].dragInWater", "belongs to a \"slowWater\" volume"},
+      {"Freeride_City", [](json& j) { j["objects"][5]["dragInWater"] = -1; },
+       "objects[5].dragInWater", "must be 0 or more"},
+      {"Derby_Arena", [](json& j) { j["freeride"] = json::object(); }, "freeride",
+       "can't be given with another mode's section"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -256,6 +288,216 @@ TEST_F(MapFileTest, LooksAreDrawnOnlyAndTheCollidersStayAsTheyWere) {
   ASSERT_TRUE(cam);
   ASSERT_TRUE(cam->transform()->parent());
   EXPECT_TRUE(cam->transform()->parent()->gameObject()->GetComponent<dm::VehicleCamera>());
+}
+
+// An arena of the world's parts: each object one pickup, strip, barrel, prop or effect spot.
+json PartsMap(json objects) {
+  json m = json::parse(R"({
+    "cameras": {
+      "flyoverSpeed": 4,
+      "flyover": [{"position": [0, 10, 0]}, {"position": [0, 10, 50]}],
+      "resultsCamera": {"position": [0, 2, -5]},
+      "raceResultsCamera": {"position": [0, 0, 0]}
+    }
+  })");
+  m["objects"] = std::move(objects);
+  return m;
+}
+
+TEST_F(MapFileTest, WorldPartsBuildThePickupsStripsBarrelsPropsAndEffectSpotsTheySay) {
+  content.Write("Maps/Parts", PartsMap(json::parse(R"([
+    {"name": "Jump", "position": [0, 0, 10], "pickup": {"kind": "jump", "force": 7, "size": [3, 2, 3]}},
+    {"name": "Shield", "position": [5, 0, 10], "pickup": {"kind": "shield"}},
+    {"name": "Strip", "position": [0, 0, 20], "speedStrip": {"size": [6, 1, 12], "force": 0.002}},
+    {"name": "Barrel", "position": [4, 0, 30], "barrel": {"radius": 0.5, "height": 1.4, "crashReward": 12}},
+    {"name": "Crate", "position": [8, 0, 30], "breakable": {"size": [1, 2, 1], "mass": 15, "reward": 20, "throwUp": false}},
+    {"name": "Post", "position": [0, 0, 40], "box": {"size": [1, 3, 1]},
+     "effectOnHit": {"effect": {"size": [2, 2, 2], "color": [1, 1, 0]}, "offset": [0, 1, 0], "retrigger": 2}},
+    {"name": "Puddle", "position": [0, 0, 45], "effectOnEnter": {"size": [5, 1, 5], "effect": {}, "atCar": true, "parent": false}},
+    {"name": "Fence", "position": [0, 0, 50], "replaceOnEnter": {"size": [6, 2, 1],
+     "intact": [{"size": [6, 1.5, 0.2]}], "broken": [{"size": [2, 0.2, 0.2]}, {"size": [2, 0.2, 0.2], "position": [2, 0, 0]}],
+     "destroyAfter": true, "timer": 4, "reward": 5, "pool": false}}
+  ])")));
+  content::MapFile map = content::ReadMapFile("Parts");
+  {
+    dm::BuildBatch batch;
+    content::BuildMapWorld(map);
+  }
+  auto* jump = dm::GameObject::Find("Parts/Jump")->GetComponent<PowerUpJump>();
+  ASSERT_TRUE(jump);
+  EXPECT_FLOAT_EQ(jump->force, 7);
+  ASSERT_TRUE(jump->myGO);
+  EXPECT_FALSE(jump->myGO->GetComponent<dm::Collider>());
+  auto* zone = jump->GetComponent<dm::BoxCollider>();
+  ASSERT_TRUE(zone);
+  EXPECT_TRUE(zone->isTrigger());
+  EXPECT_EQ(zone->size(), dm::Vec3(3, 2, 3));
+  auto* shield = dm::GameObject::Find("Parts/Shield")->GetComponent<PowerUpShield>();
+  ASSERT_TRUE(shield);
+  EXPECT_TRUE(shield->shieldPrefab);
+
+  auto* strip = dm::GameObject::Find("Parts/Strip")->GetComponent<SpeedLine>();
+  ASSERT_TRUE(strip);
+  EXPECT_FLOAT_EQ(strip->force, 0.002f);
+  EXPECT_TRUE(strip->GetComponent<dm::BoxCollider>()->isTrigger());
+
+  auto* barrel = dm::GameObject::Find("Parts/Barrel")->GetComponent<ExplodeBarrel>();
+  ASSERT_TRUE(barrel);
+  EXPECT_FLOAT_EQ(barrel->crashReward, 12);
+  EXPECT_TRUE(barrel->rb);
+  EXPECT_TRUE(barrel->_collider);
+  ASSERT_TRUE(barrel->ExplosionEffect);
+  EXPECT_FALSE(barrel->ExplosionEffect->activeSelf());
+  EXPECT_TRUE(barrel->Barrel && barrel->Barrel->activeSelf());
+
+  auto* crate = dm::GameObject::Find("Parts/Crate")->GetComponent<DestructibleObject>();
+  ASSERT_TRUE(crate);
+  EXPECT_FLOAT_EQ(crate->reward, 20);
+  EXPECT_FALSE(crate->doThrowUp);
+  ASSERT_TRUE(crate->rb);
+  EXPECT_FLOAT_EQ(crate->rb->mass(), 15);
+  // Resting: a kinematic trigger, drawn by its look.
+  EXPECT_TRUE(crate->rb->isKinematic());
+  ASSERT_EQ(crate->cols.size(), 1u);
+  EXPECT_TRUE(crate->cols[0]->isTrigger());
+  EXPECT_TRUE(dm::GameObject::Find("Parts/Crate/Look")->GetComponent<dm::MeshFilter>());
+
+  auto* post = dm::GameObject::Find("Parts/Post")->GetComponent<PlayParticleOnCollision>();
+  ASSERT_TRUE(post);
+  EXPECT_FLOAT_EQ(post->TriggerTimer, 2);
+  EXPECT_EQ(post->particleOffset, dm::Vec3(0, 1, 0));
+  ASSERT_TRUE(post->particlePrefab);
+  auto* puddle = dm::GameObject::Find("Parts/Puddle")->GetComponent<PlayParticleOnTriggerEnter>();
+  ASSERT_TRUE(puddle);
+  EXPECT_TRUE(puddle->particleOnTriggerEnterPos);
+  EXPECT_FALSE(puddle->parentParticleToSpawner);
+  // Two spots' effects never share the pool's kept copies.
+  EXPECT_NE(post->particlePrefab->path(), puddle->particlePrefab->path());
+
+  auto* fence = dm::GameObject::Find("Parts/Fence")->GetComponent<ReplaceObjectOnTriggerEnter>();
+  ASSERT_TRUE(fence);
+  EXPECT_TRUE(fence->DestroyAfter);
+  EXPECT_FALSE(fence->PoolAfterUse);
+  EXPECT_FLOAT_EQ(fence->DestroyTimer, 4);
+  EXPECT_FLOAT_EQ(fence->reward, 5);
+  ASSERT_TRUE(fence->ObjectToReplace);
+  EXPECT_TRUE(fence->ReplacemntObject);
+}
+
+TEST_F(MapFileTest, ABadWorldPartNamesItsField) {
+  struct Case {
+    const char* object;
+    const char* field;
+    const char* says;
+  } cases[] = {
+      {R"({"name": "P", "pickup": {"kind": "rocket"}})", "objects[0].pickup.kind",
+       "must be \"damage\""},
+      {R"({"name": "P", "pickup": {"kind": "nitro", "force": 5}})", "objects[0].pickup.force",
+       "jump or speed pickup only"},
+      {R"({"name": "P", "pickup": {"kind": "heal"}, "barrel": {}})", "objects[0]", "at most"},
+      {R"({"name": "P", "barrel": {}, "crane": {}})", "objects[0]", "can't be a machine"},
+      {R"({"name": "P", "breakable": {}, "box": {"size": [1, 1, 1]}})", "objects[0].box",
+       "brings its own shape"},
+      {R"({"name": "P", "barrel": {"radius": 1, "height": 1}})", "objects[0].barrel.height",
+       "twice the radius"},
+      {R"({"name": "P", "speedStrip": {"size": [6, 0, 10]}})", "objects[0].speedStrip.size",
+       "more than 0"},
+      {R"({"name": "P", "effectOnHit": {"effect": {}}})", "objects[0].effectOnHit",
+       "needs the object's box"},
+      {R"({"name": "P", "effectOnEnter": {"effect": {"colour": [1, 0, 0]}}})",
+       "objects[0].effectOnEnter.effect.colour", "is not a field here"},
+      {R"({"name": "P", "replaceOnEnter": {"intact": [{}], "broken": []}})",
+       "objects[0].replaceOnEnter.broken", "at least one box"},
+      {R"({"name": "P", "breakable": {"mass": 0}})", "objects[0].breakable.mass", "more than 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    content.Write("Maps/Parts", PartsMap(json::array({json::parse(c.object)})));
+    std::string error = ErrorOf("Parts");
+    EXPECT_NE(error.find("field '" + std::string(c.field) + "'"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+// The volumes and the free-ride settings a map file asks for: the water and what it does, the
+// reverb zone over its volumes, the turning body, and the zones with their spots and coins.
+TEST_F(MapFileTest, VolumesAndTheFreeRideSettingsBuildWhatTheFileSays) {
+  content.Write("Maps/Free", PartsMap(json::parse(R"([
+    {"name": "Deep", "position": [0, -3, 50], "box": {"size": [20, 6, 20], "trigger": true},
+     "volume": "water"},
+    {"name": "Pond", "position": [0, 0.5, 0], "box": {"size": [10, 1, 10], "trigger": true},
+     "volume": "slowWater", "dragInWater": 2.5},
+    {"name": "Surface", "position": [20, 0.5, 0], "box": {"size": [10, 1, 10], "trigger": true},
+     "volume": "waterSurface"},
+    {"name": "Under", "position": [0, -40, 0], "box": {"size": [500, 10, 500], "trigger": true},
+     "volume": "underGround"},
+    {"name": "Tunnel", "position": [40, 0, 0], "reverbZone": {"enter": "Cave"}, "children": [
+      {"name": "A", "position": [0, 2, 0], "box": {"size": [8, 4, 10], "trigger": true},
+       "volume": "reverb"},
+      {"name": "B", "position": [0, 2, 8], "box": {"size": [8, 4, 10], "trigger": true},
+       "volume": "reverb"}]},
+    {"name": "Wheel", "position": [0, 0.2, 30], "box": {"size": [8, 0.4, 8]}, "spin": [0, 30, 0]}
+  ])")));
+  json free = content.Read("Maps/Free");
+  free["settingsTemplates"] = {"MapSettings/Free"};
+  free["freeride"] = json::parse(R"({
+    "zones": [
+      {"name": "zone_a", "sprite": "Zones/A", "spots": [{"position": [1, 0, 1]}],
+       "coins": [{"position": [0, 1, 10]}, {"position": [0, 1, 20]}]},
+      {"name": "zone_b", "coins": [{"position": [5, 1, 5]}]}],
+    "spawnPoints": [{"position": [0, 0, -10]}],
+    "coinSize": [3, 3, 3]
+  })");
+  content.Write("Maps/Free", free);
+  content::MapFile map = content::ReadMapFile("Free");
+  ASSERT_TRUE(map.freeride);
+  dm::GameObject* settings = nullptr;
+  {
+    dm::BuildBatch batch;
+    content::BuildMapWorld(map);
+    settings = content::BuildMapSettings(map);
+  }
+  auto find = [](const char* path) { return dm::GameObject::Find(std::string("Free/") + path); };
+  EXPECT_TRUE(find("Deep")->GetComponent<WaterTrigger>());
+  EXPECT_TRUE(find("Deep")->GetComponent<DisableCarVFXinWater>());
+  ASSERT_TRUE(find("Pond")->GetComponent<OverideCarDragInWater>());
+  EXPECT_FLOAT_EQ(find("Pond")->GetComponent<OverideCarDragInWater>()->dragInWater, 2.5f);
+  EXPECT_TRUE(find("Pond")->GetComponent<DisableCarVFXinWater>());
+  EXPECT_TRUE(find("Surface")->GetComponent<DisableCarVFXinWater>());
+  EXPECT_FALSE(find("Surface")->GetComponent<WaterTrigger>());
+  EXPECT_TRUE(find("Under")->GetComponent<UnderGroundReset>());
+  ReverbZone* zone = find("Tunnel")->GetComponent<ReverbZone>();
+  ASSERT_TRUE(zone);
+  EXPECT_EQ(zone->reberbPresetOnEnter, dm::AudioReverbPreset::Cave);
+  EXPECT_EQ(zone->reberbPresetOnExit, dm::AudioReverbPreset::City);
+  ASSERT_EQ(zone->colliders.size(), 2u);
+  for (auto& t : zone->colliders) EXPECT_EQ(t->zone.get(), zone);
+  RotateRigidbody* wheel = find("Wheel")->GetComponent<RotateRigidbody>();
+  ASSERT_TRUE(wheel);
+  EXPECT_TRUE(wheel->rb->isKinematic());
+  ExpectNear(wheel->m_EulerAngleVelocity, {0, 30, 0});
+
+  FreemodeSettings* fs = settings->GetComponent<FreemodeSettings>();
+  ASSERT_TRUE(fs);
+  ASSERT_EQ(fs->bioms.size(), 2u);
+  EXPECT_EQ(fs->bioms[0]->name, "zone_a");
+  EXPECT_EQ(fs->bioms[0]->transform().childCount(), 1);
+  EXPECT_EQ(fs->bioms[1]->transform().childCount(), 0);
+  EXPECT_EQ(fs->biomSprites, (std::vector<std::string>{"Zones/A", ""}));
+  ASSERT_EQ(fs->spawnPoints.size(), 1u);
+  ExpectNear(fs->spawnPoints[0]->transform().position(), {0, 0, -10});
+  // One group of coins a zone, the coins in the file's order, each a trigger of its size.
+  ASSERT_TRUE(fs->coinsContainer);
+  ASSERT_EQ(fs->coinsContainer->transform().childCount(), 2);
+  auto coins = fs->coinsContainer->GetComponentsInChildren<Coin>(true);
+  ASSERT_EQ(coins.size(), 3u);
+  ExpectNear(coins[0]->transform()->position(), {0, 1, 10});
+  ExpectNear(coins[1]->transform()->position(), {0, 1, 20});
+  ExpectNear(coins[2]->transform()->position(), {5, 1, 5});
+  auto* box = coins[2]->GetComponent<dm::BoxCollider>();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isTrigger());
+  ExpectNear(box->size(), {3, 3, 3});
 }
 
 }  // namespace

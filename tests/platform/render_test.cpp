@@ -226,6 +226,12 @@ TEST_F(Offscreen, LabelsDrawTheirTextInCyrillicAndBoldToo) {
   EXPECT_GT(latin, 100);
   EXPECT_GT(cyrillic, 100) << "the font has the Cyrillic letters";
   EXPECT_GT(bold, cyrillic) << "bold strokes cover more pixels";
+  // Escaped markup draws as typed: what the raw text draws with markup switched off.
+  int escaped = differing(ui::EscapeMarkup("[b]Race[/b]"));
+  label->supportMarkup = false;
+  EXPECT_EQ(differing("[b]Race[/b]"), escaped);
+  label->supportMarkup = true;
+  EXPECT_GT(escaped, latin);
   EXPECT_EQ(differing(""), 0);
 }
 

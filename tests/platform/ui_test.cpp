@@ -91,6 +91,14 @@ TEST(UiFormat, MarkupIsStrippedForReading) {
   EXPECT_EQ(StripMarkup("[12345]"), "[12345]");
 }
 
+TEST(UiFormat, EscapedTextReadsAsTypedAndOpensNoTag) {
+  for (std::string nick : {"[b]Boss[/b]", "[ff0000]red[-]", "[[", "a[b", "plain", "[", ""}) {
+    std::string line = Bold(EscapeMarkup(nick)) + ": hi";
+    EXPECT_EQ(StripMarkup(line), nick + ": hi") << nick;
+  }
+  EXPECT_EQ(EscapeMarkup("[b]"), "[[b]");
+}
+
 TEST_F(UiTest, AlphaTweenRunsForwardReverseAndFinishesOnce) {
   GameObject* go = CreateObject("Fade", &root->transform());
   auto* w = go->AddComponent<Sprite>();
@@ -330,6 +338,34 @@ TEST_F(UiTest, GridsAndTablesLayOutActiveChildren) {
   t->Reposition();
   EXPECT_EQ(rows[1]->transform().localPosition(), (Vec3{120, 0, 0}));  // widest of column 0
   EXPECT_EQ(rows[2]->transform().localPosition(), (Vec3{0, -30, 0}));
+}
+
+TEST_F(UiTest, KeysGoingDownWhileTypingAreTheInputsAndTheGameSeesThemOtherwise) {
+  GameObject* field = CreateObject("Chat", &root->transform());
+  auto* input = field->AddComponent<InputField>();
+  input->width = 300;
+  field->AddComponent<HitArea>();
+  int submits = 0;
+  input->onSubmit.Add([&] { ++submits; });
+
+  keyboard::KeyEvent("w", true);  // driving, nothing typed into
+  EXPECT_TRUE(Input::GetKey("w"));
+  EXPECT_TRUE(driver::Tap("UI/Chat"));
+  keyboard::KeyEvent("r", true);
+  keyboard::Type("r");
+  EXPECT_FALSE(Input::GetKey("r")) << "a letter of the line is not the reset key";
+  keyboard::KeyEvent("w", false);
+  EXPECT_FALSE(Input::GetKey("w")) << "a key let go while typing is let go for the game too";
+  keyboard::KeyEvent("r", false);
+  keyboard::KeyEvent("backspace", true);
+  EXPECT_EQ(input->value(), "");
+  keyboard::Type("hi");
+  keyboard::KeyEvent("enter", true);
+  EXPECT_EQ(submits, 1);
+  EXPECT_FALSE(Input::GetKey("enter"));
+  keyboard::KeyEvent("enter", false);
+  keyboard::KeyEvent("r", true);  // the line went: keys are the game's again
+  EXPECT_TRUE(Input::GetKey("r"));
 }
 
 TEST_F(UiTest, InputsSlidersAndTheDriverReadOut) {

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/data.h"
 #include "platform/calendar.h"
+#include "platform/data.h"
+#include "platform/network.h"
 #include "platform/save.h"
 #include "platform/sound.h"
 #include "state/CarEntryHolder.h"
@@ -496,10 +497,6 @@ TEST_F(StateTest, CarsAndTemplates) {
     go->AddComponent<Stats>();
     return go;
   });
-  std::vector<std::string> registered;
-  GameHooks::registerNetworkTemplate = [&](const std::string& n, const dm::TemplateRef&) {
-    registered.push_back(n);
-  };
   dm::TemplateRef tpl = GameData::LoadCarPrefab(1);
   ASSERT_NE(tpl, nullptr);
   EXPECT_EQ(tpl->path(), "ReadyCars/" + cars[1].prefabName);
@@ -509,9 +506,11 @@ TEST_F(StateTest, CarsAndTemplates) {
     ASSERT_TRUE(car && car->GetComponent<Stats>());
     EXPECT_EQ(car->GetComponent<Stats>()->told, cars[1].prefsName);
   }
+  // The networking service's pool gets the car templates that load, under their names.
   GameData::RegisterCarsForOnline();
-  GameData::RegisterCarsForOnline();
-  EXPECT_EQ(registered, std::vector<std::string>{cars[1].prefabName}) << "once per process";
+  EXPECT_TRUE(GameData::onlineCarsRegistered());
+  EXPECT_TRUE(dm::Network::HasTemplate(cars[1].prefabName));
+  EXPECT_FALSE(dm::Network::HasTemplate(cars[0].prefabName)) << "no template, nothing pooled";
 }
 
 TEST_F(StateTest, OlderStoredValues) {

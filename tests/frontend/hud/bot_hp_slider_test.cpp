@@ -25,6 +25,8 @@ TEST_F(BotHPSliderTest, ThePlateOverACarKeepsItsCrownAndLevelBadge) {
   bar->SetLevel(4);
   EXPECT_TRUE(bar->_levelObject->activeSelf());
   EXPECT_EQ(bar->_level->text, "4");
+  bar->SetNickname("[b]Rook[/b]");
+  EXPECT_EQ(bar->_nickName->plainText(), "[b]Rook[/b]") << "a nickname is never markup";
   // The car's health and race record drive it through the face the car declares.
   CarHealthBar* face = bar;
   face->SetLeaderMark(true);

@@ -22,6 +22,9 @@ TEST_F(InGameNotificationsTest, NoticesReplayAndNameTheWreck) {
   EXPECT_EQ(n.commonText->text, "Vex HAS BEEN DESTROYED");
   n.ShowDestroyed("Vex", "Rook");
   EXPECT_EQ(n.commonText->text, "Vex HAS BEEN DESTROYED BY Rook");
+  // Nicknames are never markup: they read as typed.
+  n.ShowDestroyed("[b]Vex", "[ff0000]Rook[-]");
+  EXPECT_EQ(n.commonText->plainText(), "[b]Vex HAS BEEN DESTROYED BY [ff0000]Rook[-]");
   n.ShowKills(3, 900);
   EXPECT_EQ(n.yourKillsText->text, "3");
   EXPECT_EQ(n.yourKillsReward->text, "900");

@@ -1,0 +1,7 @@
+#include "frontend/offers/OfferItem.h"
+
+#include "platform/localization.h"
+
+void OfferItem::OnEnable() {
+  if (offerName && !WordID.empty()) offerName->text = dm::Texts::Get(WordID);
+}

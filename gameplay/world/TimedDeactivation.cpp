@@ -1,0 +1,5 @@
+#include "gameplay/world/TimedDeactivation.h"
+
+void TimedDeactivation::Begin(float seconds) {
+  Invoke("Deactivate", seconds, [this] { gameObject()->SetActive(false); });
+}
