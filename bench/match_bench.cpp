@@ -41,6 +41,7 @@ namespace {
 
 using namespace dm;
 constexpr double kMaxRaceSeconds = 300;  // a race that has not finished by then is an error
+constexpr int kFramesATurn = 30;
 
 // What one wheel was told in one step.
 struct WheelInput {
@@ -60,13 +61,18 @@ struct InputRecorder : Component {
   std::vector<Ref<VehicleController>> cars;
   std::vector<std::vector<Ref<WheelCollider>>> wheels;
   size_t perStep = 0;
+  // The steps since the bare side last caught up: it replays them after each turn of frames,
+  // so the lists stay short and cost the match no growing.
   std::vector<WheelInput> log;   // steps × cars × wheels
   std::vector<BodyStart> start;  // steps × cars
+  std::vector<BodyStart> last;   // each car's latest, for a car that is gone
+  int first = 0;                 // the step the lists begin with
   int steps = 0;
   double metres = 0;  // driven by all cars
 
   void Add(VehicleController* car) {
     cars.emplace_back(car);
+    last.emplace_back();
     auto& ws = wheels.emplace_back();
     for (WheelCollider* w : car->GetComponentsInChildren<WheelCollider>()) ws.emplace_back(w);
     perStep += ws.size();
@@ -74,19 +80,22 @@ struct InputRecorder : Component {
   void OnFixedStep() override {
     ++steps;
     for (size_t c = 0; c < cars.size(); ++c) {
-      Rigidbody* rb = cars[c] ? cars[c]->rigid() : nullptr;
-      if (rb) {
-        start.push_back({rb->position(), rb->rotation(), rb->velocity(), rb->angularVelocity(),
-                         rb->isKinematic()});
+      if (Rigidbody* rb = cars[c] ? cars[c]->rigid() : nullptr) {
+        last[c] = {rb->position(), rb->rotation(), rb->velocity(), rb->angularVelocity(),
+                   rb->isKinematic()};
         metres += rb->velocity().Length() * Time::fixedDeltaTime();
-      } else {
-        start.push_back(start.size() >= cars.size() ? start[start.size() - cars.size()]
-                                                    : BodyStart{});
       }
+      start.push_back(last[c]);
       for (auto& w : wheels[c])
         log.push_back(w ? WheelInput{w->motorTorque, w->brakeTorque, w->steerAngle}
                         : WheelInput{0, 0, 0});
     }
+  }
+  // The bare side has replayed everything so far.
+  void Forget() {
+    first = steps;
+    log.clear();
+    start.clear();
   }
 };
 
@@ -179,8 +188,9 @@ struct BareReplay {
   // Replays the recorder's next step (kept out of line so a profile shows the bare side whole).
   [[gnu::noinline]] void Step(const InputRecorder& rec) {
     const float dt = 0.02f;
-    const WheelInput* in = rec.log.data() + static_cast<size_t>(done) * rec.perStep;
-    const BodyStart* at = rec.start.data() + static_cast<size_t>(done) * w.cars.size();
+    const size_t k = static_cast<size_t>(done - rec.first);
+    const WheelInput* in = rec.log.data() + k * rec.perStep;
+    const BodyStart* at = rec.start.data() + k * w.cars.size();
     for (size_t i = 0; i < w.cars.size(); ++i, ++at) {
       bench::BareWorld::Car& c = w.cars[i];
       c.body->setWorldTransform(
@@ -210,8 +220,8 @@ struct MatchResult {
   std::string error;
 };
 
-// The match and its bare replay side by side: after each frame of the match, the bare side
-// replays the steps that frame made, so both are timed under the same load of the machine.
+// The match and its bare replay side by side: after each turn of the match, the bare side
+// replays the steps that turn made.
 MatchResult RunMatch(int cars) {
   using Clock = std::chrono::steady_clock;
   MatchResult out;
@@ -269,15 +279,23 @@ MatchResult RunMatch(int cars) {
   GameModManager::Instance->TapToStarted();
   double t0 = f.engine->time();
   CarInfo* me = rm->GetPlayerInfo();
-  while (!me->isFinished() && f.engine->time() - t0 < kMaxRaceSeconds) {
+  // Half a second of the match, then the same steps bare, by turns: both sides meet the same
+  // load of the machine, and neither finds its data pushed out of the caches by the other's at
+  // every frame.
+  bool running = true;
+  while (running) {
     auto a = Clock::now();
-    f.engine->Step();
+    for (int k = 0; k < kFramesATurn && running; ++k) {
+      f.engine->Step();
+      ++out.frames;
+      running = !me->isFinished() && f.engine->time() - t0 < kMaxRaceSeconds;
+    }
     auto b = Clock::now();
     while (bare.done < rec->steps) bare.Step(*rec);
     auto c = Clock::now();
+    rec->Forget();
     out.matchSeconds += std::chrono::duration<double>(b - a).count();
     out.bareSeconds += std::chrono::duration<double>(c - b).count();
-    ++out.frames;
   }
   if (!me->isFinished()) {
     out.error = "the player did not finish";

@@ -85,6 +85,15 @@ class Animator final : public Component {
   std::unordered_map<std::string, Param> params_;
   Goal goals_[4];
   int ikPasses_ = 0;
+  // The object's components that take the IK pass, in their order, kept while nothing in the
+  // scene's trees changed (finding them means a cast of every component at every frame).
+  struct Receiver {
+    Ref<Component> component;
+    AnimatorIKReceiver* receiver;
+  };
+  std::vector<Receiver> receivers_;
+  uint64_t receiversAt_ = 0;
+  bool receiversFound_ = false;
 };
 
 // A layer of IK constraints: the constraints on its object and below, blended by its weight.
@@ -114,6 +123,17 @@ class RigBuilder final : public Component {
   };
   std::vector<RigLayer> layers;
   void OnLateUpdate() override;
+
+ private:
+  // Each layer's constraints as a walk of its rig finds them, kept while nothing in the scene's
+  // trees changed: every car's driver is solved at every frame.
+  struct Found {
+    const Rig* rig = nullptr;
+    std::vector<Ref<TwoBoneIKConstraint>> constraints;
+  };
+  std::vector<Found> found_;
+  uint64_t foundAt_ = 0;
+  bool foundAny_ = false;
 };
 
 }  // namespace dm

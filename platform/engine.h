@@ -792,6 +792,11 @@ class Engine {
   // Calls the frame walks made so far (fixed step, update, late update): two calls whose counts
   // follow one another had nothing else of the walks run between them.
   uint64_t callbackCount() const { return callbacks_; }
+  // Counts the changes that may change what a walk of a subtree finds: objects made, destroyed,
+  // re-parented, moved among their siblings or (de)activated, components added or destroyed.
+  // A list found under an object holds while this stays the same.
+  uint64_t treeChanges() const { return treeChanges_; }
+  void NoteTreeChange() { ++treeChanges_; }
   int targetFrameRate() const { return targetFrameRate_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   bool inFixedStep() const { return inFixed_; }
@@ -876,6 +881,7 @@ class Engine {
   float fixedDelta_ = 0.02f;
   int64_t frame_ = 0, fixedSteps_ = 0;
   uint64_t callbacks_ = 0;
+  uint64_t treeChanges_ = 0;
   int targetFrameRate_ = 60;
   bool inFixed_ = false;
   bool quit_ = false;

@@ -390,11 +390,18 @@ class PhysicsWorld final : public PhysicsStepper {
   // step (a car's wheels, its look ahead): the triangles of each mesh around the last rays, found
   // again only once the rays leave that area. The answers stay the same.
   struct RayCache {
+    // How much wider than the rays an area is, in metres across and up: more than the rays
+    // move in a step, so that it lasts a few.
+    float across = 1.5f, up = 0.3f;
+    struct Leaf {
+      int node;               // in the mesh's tree
+      uint16_t lo[3], hi[3];  // its box on the tree's grid
+    };
     struct Area {
       const void* object = nullptr;  // the mesh's collision object
       uint64_t generation = 0;
-      Vec3 lo, hi;              // in the mesh's own space
-      std::vector<int> leaves;  // of its tree, in the tree's order
+      Vec3 lo, hi;               // in the mesh's own space
+      std::vector<Leaf> leaves;  // in the tree's order
     };
     std::vector<Area> areas;
   };

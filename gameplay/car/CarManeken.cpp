@@ -23,7 +23,14 @@ void KillTweensBelow(GameObject* go) {
 VehicleCamera* CarManeken::KitCamera() {
   if (VehicleSceneManager* m = VehicleSceneManager::Instance())
     if (VehicleCamera* cam = m->activePlayerCamera.get()) return cam;
-  if (!camera_) camera_ = Engine::Get().FindObjectOfType<VehicleCamera>();
+  if (!camera_) {
+    Engine& e = Engine::Get();
+    if (!cameraSearched_ || cameraSearchedAt_ != e.treeChanges()) {
+      camera_ = e.FindObjectOfType<VehicleCamera>();
+      cameraSearched_ = true;
+      cameraSearchedAt_ = e.treeChanges();
+    }
+  }
   return camera_.get();
 }
 

@@ -42,4 +42,8 @@ class CarManeken : public dm::Component {
   bool ejected_ = false;
   dm::RoutineHandle ragRoutine_;
   dm::Ref<dm::VehicleCamera> camera_;
+  // A scene without a kit camera is searched again only once its objects changed: every car
+  // asks at every frame.
+  uint64_t cameraSearchedAt_ = 0;
+  bool cameraSearched_ = false;
 };

@@ -90,9 +90,17 @@ void Animator::OnLateUpdate() {
   // Goals hold only for the pass that set them.
   for (Goal& g : goals_) g.positionWeight = g.rotationWeight = 0;
   ++ikPasses_;
-  for (const auto& c : gameObject()->components())
-    if (!c->IsDestroying() && c->enabled())
-      if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) r->OnAnimatorIK(0);
+  const uint64_t now = Engine::Get().treeChanges();
+  if (!receiversFound_ || receiversAt_ != now) {
+    receivers_.clear();
+    for (const auto& c : gameObject()->components())
+      if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) receivers_.push_back({c.get(), r});
+    receiversAt_ = now;
+    receiversFound_ = true;
+  }
+  for (const Receiver& r : receivers_)
+    if (Component* c = r.component.get(); c && !c->IsDestroying() && c->enabled())
+      r.receiver->OnAnimatorIK(0);
 }
 
 }  // namespace dm

@@ -33,7 +33,8 @@ void TwoBoneIKConstraint::Solve(float blend) {
   float lat = std::clamp((goal - a).Length(), 1e-5f, (lab + lcb) * 0.9999f);
 
   // Bend plane: from the hint when there is one, else the chain's own bend.
-  Vec3 bendDir = b - a - (c - a) * (Vec3::Dot(b - a, c - a) / std::max((c - a).SqrLength(), 1e-12f));
+  Vec3 bendDir =
+      b - a - (c - a) * (Vec3::Dot(b - a, c - a) / std::max((c - a).SqrLength(), 1e-12f));
   if (GameObject* h = data.hint.get()) bendDir = h->transform().position() - a;
   Vec3 toGoal = (goal - a).Normalized();
   Vec3 axis = Vec3::Cross(toGoal, bendDir);
@@ -57,11 +58,26 @@ void TwoBoneIKConstraint::Solve(float blend) {
 
 void RigBuilder::OnLateUpdate() {
   if (Animator* anim = GetComponent<Animator>(); anim && !anim->enabled()) return;
-  for (const RigLayer& layer : layers) {
+  const uint64_t now = Engine::Get().treeChanges();
+  if (!foundAny_ || foundAt_ != now || found_.size() != layers.size()) {
+    found_.assign(layers.size(), Found{});
+    foundAt_ = now;
+    foundAny_ = true;
+  }
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const RigLayer& layer = layers[i];
     Rig* rig = layer.rig.get();
     if (!layer.active || !rig || !(rig->weight > 0)) continue;
-    for (TwoBoneIKConstraint* c : rig->GetComponentsInChildren<TwoBoneIKConstraint>())
-      if (c->enabled()) c->Solve(std::clamp(c->weight, 0.0f, 1.0f) * std::min(rig->weight, 1.0f));
+    Found& f = found_[i];
+    if (f.rig != rig) {
+      f.rig = rig;
+      f.constraints.clear();
+      for (TwoBoneIKConstraint* c : rig->GetComponentsInChildren<TwoBoneIKConstraint>())
+        f.constraints.emplace_back(c);
+    }
+    for (const Ref<TwoBoneIKConstraint>& r : f.constraints)
+      if (TwoBoneIKConstraint* c = r.get(); c && c->enabled())
+        c->Solve(std::clamp(c->weight, 0.0f, 1.0f) * std::min(rig->weight, 1.0f));
   }
 }
 

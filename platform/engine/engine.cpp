@@ -96,6 +96,7 @@ void Engine::SetFixedDeltaTime(float dt) {
 
 GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   auto* go = new GameObject(std::move(name));
+  ++treeChanges_;
   go->order_ = ++nextOrder_;
   order_.push_back(go);
   if (parent) {
@@ -117,6 +118,7 @@ void Engine::Destroy(GameObject* go, float delay) {
     impl_->delayedDestroys.push_back({Ref<GameObject>(go), time_, delay});
     return;
   }
+  ++treeChanges_;
   std::function<void(GameObject*)> mark = [&](GameObject* g) {
     g->destroying_ = true;
     for (auto& c : g->components_) c->destroying_ = true;
@@ -128,6 +130,7 @@ void Engine::Destroy(GameObject* go, float delay) {
 
 void Engine::Destroy(Component* c) {
   if (!c || c->destroying_) return;
+  ++treeChanges_;
   c->destroying_ = true;
   impl_->componentDestroyQueue.push_back(c);
 }
@@ -180,6 +183,7 @@ void Engine::Deactivate(Component* c) {
 }
 
 void Engine::OnComponentAdded(Component* c) {
+  ++treeChanges_;
   if (c->handlers_) walksStale_ = true;
   if (c->owner_->activeInHierarchy()) Flush(c);
 }
@@ -194,6 +198,7 @@ void Engine::OnComponentEnabledChanged(Component* c) {
 }
 
 void Engine::OnActiveChanged(GameObject* go) {
+  ++treeChanges_;
   Transform* p = go->transform().parent();
   RefreshActive(go, p ? p->gameObject()->activeInHierarchy() : true);
 }
@@ -299,6 +304,7 @@ void Engine::DestroyNow(GameObject* go) {
       Component* c = g->components_[j].get();
       if (c->created_) c->OnDestroy();
     }
+  ++treeChanges_;
   if (Transform* p = go->transform_.parent_) std::erase(p->children_, &go->transform_);
   go->transform_.parent_ = nullptr;
   go->transform_.Changed();

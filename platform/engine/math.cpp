@@ -17,10 +17,6 @@ Vec3 Vec3::ClampMagnitude(Vec3 v, float maxLength) {
   return v;
 }
 
-Quat Quat::Euler(float x, float y, float z) {
-  return AngleAxis(y, Vec3::Up()) * AngleAxis(x, Vec3::Right()) * AngleAxis(z, Vec3::Forward());
-}
-
 namespace {
 Quat FromBasis(Vec3 r, Vec3 u, Vec3 f) {
   // Columns r, u, f of a rotation matrix.
@@ -58,49 +54,6 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
   r = r.Normalized();
   Vec3 u = Vec3::Cross(f, r);
   return FromBasis(r, u, f);
-}
-
-Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
-  Vec3 a = from.Normalized(), b = to.Normalized();
-  float d = Vec3::Dot(a, b);
-  if (d > 0.999999f) return {};
-  if (d < -0.999999f) {
-    Vec3 axis = Vec3::Cross(Vec3::Right(), a);
-    if (axis.SqrLength() < 1e-6f) axis = Vec3::Cross(Vec3::Up(), a);
-    return AngleAxis(180, axis);
-  }
-  Vec3 c = Vec3::Cross(a, b);
-  return Quat{1 + d, c.x, c.y, c.z}.Normalized();
-}
-
-Quat Quat::Slerp(Quat a, Quat b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
-  float d = Dot(a, b);
-  if (d < 0) {
-    b = {-b.w, -b.x, -b.y, -b.z};
-    d = -d;
-  }
-  if (d > 0.9995f) {
-    Quat r{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
-           a.z + (b.z - a.z) * t};
-    return r.Normalized();
-  }
-  float th = std::acos(d);
-  float s = std::sin(th);
-  float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-  return Quat{a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb}
-      .Normalized();
-}
-
-float Quat::Angle(Quat a, Quat b) {
-  float d = std::min(std::fabs(Dot(a.Normalized(), b.Normalized())), 1.0f);
-  return d > 0.9999999f ? 0.0f : std::acos(d) * 2.0f * kRad2Deg;
-}
-
-Quat Quat::RotateTowards(Quat from, Quat to, float maxDegrees) {
-  float angle = Angle(from, to);
-  if (angle < 1e-4f) return to;
-  return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
 Vec3 Quat::EulerAngles() const {

@@ -43,6 +43,7 @@ void Transform::SetSiblingIndex(int index) {
   std::erase(s, this);
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, const_cast<Transform*>(this));
+  if (Engine::Exists()) Engine::Get().NoteTreeChange();
 }
 
 Transform* Transform::Find(std::string_view path) const {

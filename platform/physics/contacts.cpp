@@ -2,6 +2,7 @@
 // enter, stay and exit to the components.
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "platform/physics/world_impl.h"
 
@@ -105,7 +106,7 @@ void PhysicsWorld::Impl::ForReceivers(Collider* c, const std::function<void(Comp
   if (bodyObj != own) run(bodyObj);
 }
 
-Collision PhysicsWorld::Impl::MakeCollision(Collider* self, Collider* other, const Side& side) {
+Collision PhysicsWorld::Impl::MakeCollision(Collider* self, Collider* other, Side& side) {
   Collision col;
   col.collider = other;
   col.rigidbody = other->attachedRigidbody();
@@ -117,7 +118,7 @@ Collision PhysicsWorld::Impl::MakeCollision(Collider* self, Collider* other, con
   Vec3 va = col.thisRigidbody ? col.thisRigidbody->state()->preVelocity : Vec3{};
   Vec3 vb = col.rigidbody ? col.rigidbody->state()->preVelocity : Vec3{};
   col.relativeVelocity = va - vb;
-  col.contacts = side.points;
+  col.contacts = std::move(side.points);
   return col;
 }
 
@@ -161,7 +162,8 @@ void PhysicsWorld::Impl::DeliverContacts() {
   for (auto& [key, p] : pairs)
     if (!now.count(key) && StillHere(p.a) && StillHere(p.b)) exits.push_back(p);
   std::vector<std::pair<Pair, bool>> current;
-  for (auto& [key, p] : now) current.push_back({p, pairs.count(key) > 0});
+  // What is kept for the next step is who met whom: the contacts go on to be delivered.
+  for (auto& [key, p] : now) current.push_back({std::move(p), pairs.count(key) > 0});
   pairs = std::move(now);
   for (Pair& p : exits) {
     p.sa = {};

@@ -225,7 +225,7 @@ struct NodeTriangle : btNodeOverlapCallback {
 // The leaves of a quantized tree whose boxes touch a box, in the tree's order: every leaf that
 // the walk of any ray inside that box can reach.
 void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3& hi,
-                std::vector<int>& out) {
+                std::vector<PhysicsWorld::RayCache::Leaf>& out) {
   out.clear();
   unsigned short qlo[3], qhi[3];
   bvh.quantizeWithClamp(qlo, lo, 0);
@@ -238,7 +238,11 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
     bool overlap =
         testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
     if (n.isLeafNode()) {
-      if (overlap) out.push_back(i);
+      if (overlap)
+        out.push_back(
+            {i,
+             {n.m_quantizedAabbMin[0], n.m_quantizedAabbMin[1], n.m_quantizedAabbMin[2]},
+             {n.m_quantizedAabbMax[0], n.m_quantizedAabbMax[1], n.m_quantizedAabbMax[2]}});
       ++i;
     } else {
       i += overlap ? 1 : n.getEscapeIndex();
@@ -252,15 +256,35 @@ bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
          alo.z() <= bhi.z() && blo.z() <= ahi.z();
 }
 
+// Whether the segment from `from` along `d` (to from + d, `inv` its componentwise inverse, 0
+// where d is 0) may cross the box: the box is taken a centimetre wider each way, so any box the
+// world's ray walk lets the ray reach passes here too.
+bool MayCross(const btVector3& from, const btVector3& d, const btVector3& inv, btVector3 lo,
+              btVector3 hi) {
+  const btVector3 slack(0.01f, 0.01f, 0.01f);
+  lo -= slack;
+  hi += slack;
+  float t0 = 0, t1 = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    float a = (lo[i] - from[i]) * inv[i], b = (hi[i] - from[i]) * inv[i];
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
 // A mesh with at most this many leaves near the rays has them met leaf by leaf; more, and each
 // ray walks the whole tree.
 constexpr size_t kFewLeaves = 48;
-// How much wider than the rays a kept area is, in metres across and up: a car moves less than
-// that in a step.
-constexpr float kCacheMargin = 1.5f, kCacheMarginUp = 0.3f;
 }  // namespace
 
 void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
@@ -274,13 +298,14 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
   struct Cast {
     RayCallback cb;
     btVector3 lo, hi;  // the ray's box
+    btVector3 d, inv;  // to minus from, and its inverse (0 where it is 0)
     Vec3 origin, dir;
     float length = 0;
     bool live = false;
   };
   static thread_local std::vector<Cast> casts;
   static thread_local Gather found;
-  static thread_local std::vector<int> leaves;
+  static thread_local std::vector<RayCache::Leaf> leaves, reach;
   if (casts.size() < static_cast<size_t>(count)) casts.resize(static_cast<size_t>(count));
   // Each ray as Raycast makes it; the box around them all finds what they may hit.
   btVector3 lo(0, 0, 0), hi(0, 0, 0);
@@ -302,6 +327,8 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     c.cb.filter = filter;
     c.cb.from = ToBt(r.origin);
     c.cb.to = ToBt(r.origin + dir * c.length);
+    c.d = c.cb.to - c.cb.from;
+    for (int k = 0; k < 3; ++k) c.inv[k] = c.d[k] == 0 ? 0 : 1 / c.d[k];
     c.lo = c.cb.from;
     c.hi = c.cb.from;
     c.lo.setMin(c.cb.to);
@@ -329,17 +356,23 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
           const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape));
       btOptimizedBvh* bvh = mesh->getOptimizedBvh();
       if (bvh && bvh->isQuantized()) {
-        btTransform toLocal = o->getWorldTransform().inverse();
-        btVector3 llo = toLocal * lo, lhi = llo;
-        for (int k = 1; k < 8; ++k) {
-          btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
-                                                 k & 4 ? hi.z() : lo.z());
-          llo.setMin(corner);
-          lhi.setMax(corner);
+        // A mesh where it was made (a track's) needs nothing moved into its own space.
+        const bool placed = !(o->getWorldTransform() == btTransform::getIdentity());
+        btTransform toLocal =
+            placed ? o->getWorldTransform().inverse() : btTransform::getIdentity();
+        btVector3 llo = lo, lhi = hi;
+        if (placed) {
+          llo = lhi = toLocal * lo;
+          for (int k = 1; k < 8; ++k) {
+            btVector3 corner = toLocal * btVector3(k & 1 ? hi.x() : lo.x(), k & 2 ? hi.y() : lo.y(),
+                                                   k & 4 ? hi.z() : lo.z());
+            llo.setMin(corner);
+            lhi.setMax(corner);
+          }
         }
         // The leaves near the rays: those the cache keeps for an area around earlier rays
         // that holds these too, else found now for an area a little wider than the rays.
-        const std::vector<int>* near = &leaves;
+        const std::vector<RayCache::Leaf>* near = &leaves;
         RayCache::Area* area = nullptr;
         if (cache) {
           for (RayCache::Area& a : cache->areas)
@@ -350,7 +383,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
             near = &area->leaves;
           } else {
             if (!area) area = &cache->areas.emplace_back();
-            const btVector3 margin(kCacheMargin, kCacheMarginUp, kCacheMargin);
+            const btVector3 margin(cache->across, cache->up, cache->across);
             area->object = o;
             area->generation = impl_->objectGeneration;
             area->lo = FromBt(llo - margin);
@@ -363,46 +396,59 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
         }
         if (near->size() <= kFewLeaves) {
           const btVector3 none(0, 0, 0);
-          auto& nodes = bvh->getQuantizedNodeArray();
-          for (int i = 0; i < count; ++i) {
-            Cast& c = casts[static_cast<size_t>(i)];
-            if (!c.live || c.cb.m_closestHitFraction == 0 ||
-                !c.cb.needsCollision(o->getBroadphaseHandle()))
-              continue;
-            btVector3 from = toLocal * c.cb.from, to = toLocal * c.cb.to;
-            // The ray's own box, one step of the tree's grid wider each way than the box its
-            // walk tests leaves with: a leaf outside it is one the walk would pass over.
-            btVector3 rlo = from, rhi = from;
-            rlo.setMin(to);
-            rhi.setMax(to);
-            unsigned short qlo[3], qhi[3];
-            bvh->quantizeWithClamp(qlo, rlo, 0);
-            bvh->quantizeWithClamp(qhi, rhi, 1);
+          // One step of the tree's grid wider each way than the box the tree's walk tests a
+          // leaf with: a leaf outside it is one the walk would pass over.
+          auto widened = [&](const btVector3& a, const btVector3& b, unsigned short* qlo,
+                             unsigned short* qhi) {
+            btVector3 blo = a, bhi = a;
+            blo.setMin(b);
+            bhi.setMax(b);
+            bvh->quantizeWithClamp(qlo, blo, 0);
+            bvh->quantizeWithClamp(qhi, bhi, 1);
             for (int k = 0; k < 3; ++k) {
               qlo[k] = qlo[k] > 0 ? static_cast<unsigned short>(qlo[k] - 1) : qlo[k];
               qhi[k] = qhi[k] < 0xffff ? static_cast<unsigned short>(qhi[k] + 1) : qhi[k];
             }
+          };
+          // First the leaves near all of this call's rays, then each ray's own.
+          unsigned short ulo[3], uhi[3];
+          widened(llo, lhi, ulo, uhi);
+          reach.clear();
+          for (const RayCache::Leaf& leaf : *near)
+            if (testQuantizedAabbAgainstQuantizedAabb(ulo, uhi, leaf.lo, leaf.hi))
+              reach.push_back(leaf);
+          for (int i = 0; i < count && !reach.empty(); ++i) {
+            Cast& c = casts[static_cast<size_t>(i)];
+            if (!c.live || c.cb.m_closestHitFraction == 0 ||
+                !c.cb.needsCollision(o->getBroadphaseHandle()))
+              continue;
+            btVector3 from = c.cb.from, to = c.cb.to;
+            if (placed) {
+              from = toLocal * from;
+              to = toLocal * to;
+            }
+            unsigned short qlo[3], qhi[3];
+            widened(from, to, qlo, qhi);
             TriangleRay ray(from, to, &c.cb, o);
             ray.m_hitFraction = c.cb.m_closestHitFraction;
             NodeTriangle node(mesh->getMeshInterface(), &ray);
-            for (int leaf : *near) {
-              const btQuantizedBvhNode& n = nodes[leaf];
-              if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin,
-                                                         n.m_quantizedAabbMax))
-                continue;
-              (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf, leaf + 1);
+            for (const RayCache::Leaf& leaf : reach) {
+              if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, leaf.lo, leaf.hi)) continue;
+              (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf.node, leaf.node + 1);
             }
           }
           continue;
         }
       }
     }
-    // Each object as the world's own ray test hands it on, to the rays whose box reaches it.
+    // Each object as the world's own ray test hands it on, to the rays that may cross the box
+    // the world keeps it in.
     const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
     for (int i = 0; i < count; ++i) {
       Cast& c = casts[static_cast<size_t>(i)];
       if (!c.live || c.cb.m_closestHitFraction == 0 ||
           !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
+          !MayCross(c.cb.from, c.d, c.inv, volume.Mins(), volume.Maxs()) ||
           !c.cb.needsCollision(o->getBroadphaseHandle()))
         continue;
       btTransform from, to;

@@ -177,7 +177,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   bool StillHere(const Collider* c) const;
   enum class Phase { Enter, Stay, Exit };
   static void ForReceivers(Collider* c, const std::function<void(Component*)>& f);
-  static Collision MakeCollision(Collider* self, Collider* other, const Side& side);
+  // Takes the side's contact points: a pair is delivered once.
+  static Collision MakeCollision(Collider* self, Collider* other, Side& side);
   void Deliver(Pair& p, Phase phase);
   void DeliverContacts();
 

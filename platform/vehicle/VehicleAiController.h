@@ -72,7 +72,7 @@ class VehicleAiController final : public Component {
   float stuckTimer_ = 0, reverseTimer_ = 0;
   float obstacleSteer_ = 0;
   bool obstacleAhead_ = false;
-  PhysicsWorld::RayCache lookCache_;  // the obstacle rays' part of the world
+  PhysicsWorld::RayCache lookCache_{.across = 2, .up = 0.3f};  // above the road, mostly
 };
 
 }  // namespace dm

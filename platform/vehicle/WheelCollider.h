@@ -70,7 +70,7 @@ class WheelCollider final : public Component {
   // Kept on the first wheel: the step and walk call of the last wheel to look, the last look-up.
   int64_t lookStep_ = -1;
   uint64_t lookCall_ = 0, lookBatch_ = 0;
-  PhysicsWorld::RayCache rayCache_;
+  PhysicsWorld::RayCache rayCache_{.across = 3, .up = 1};  // cars move over bumps and ramps
   int siblings_ = 4;
   bool grounded_ = false;
   WheelHit hit_;

@@ -1,8 +1,10 @@
 // The animation kit: parameters, triggers consumed by the animator's frame, the IK pass and
 // two-bone IK blended by constraint and rig weights.
-#include <cmath>
-
 #include "platform/animation.h"
+
+#include <cmath>
+#include <iterator>
+
 #include "tests/support/engine_fixture.h"
 
 namespace dmtest {
@@ -125,6 +127,38 @@ TEST_F(TwoBoneTest, WeightsBlendAndARigOfWeightZeroOrAStoppedAnimatorLeavesTheBo
   float half = Vec3::Distance(tip_->transform().position(), target_->transform().position());
   EXPECT_GT(half, 1e-3f);
   EXPECT_LT(half, Vec3::Distance(rest, target_->transform().position()));
+}
+
+// The constraints solved are those under the rig at each frame: one switched off, moved out
+// or destroyed stops bending the arm, one switched back on, moved in or made later starts.
+TEST_F(TwoBoneTest, TheRigSolvesTheConstraintsItHoldsAtEachFrame) {
+  // Each within reach and away from the others, so a hand left where it was reaches none.
+  const Vec3 goals[] = {{0.2f, 0.3f, 0.3f},  {-0.3f, -0.1f, 0.2f}, {0, 0.45f, 0.1f},
+                        {0.1f, -0.2f, 0.4f}, {-0.2f, 0.2f, 0.35f}, {0.3f, 0, 0.3f},
+                        {0, -0.3f, 0.3f},    {-0.1f, 0.1f, 0.5f}};
+  size_t next = 0;
+  // Moves the target on and tells whether the next frame brings the hand to it.
+  auto reaches = [&] {
+    Vec3 t = goals[next++ % std::size(goals)];
+    target_->transform().SetPosition(t);
+    Frames(1);
+    return Vec3::Distance(tip_->transform().position(), t) < 1e-3f;
+  };
+  GameObject* arm = ik_->gameObject();
+  EXPECT_TRUE(reaches());
+  arm->SetActive(false);
+  EXPECT_FALSE(reaches());
+  arm->SetActive(true);
+  EXPECT_TRUE(reaches());
+  arm->transform().SetParent(&figure_->transform());
+  EXPECT_FALSE(reaches());
+  auto* later =
+      dm::CreateObject("Later", rig_->transform())->AddComponent<dm::TwoBoneIKConstraint>();
+  later->data = ik_->data;
+  EXPECT_TRUE(reaches());
+  dm::Destroy(later->gameObject());
+  Frames(1);
+  EXPECT_FALSE(reaches());
 }
 
 }  // namespace

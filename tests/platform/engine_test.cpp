@@ -220,6 +220,36 @@ TEST_F(EngineCore, DestructionIsDeferredAndHandlesReadEmptyAfterwards) {
   EXPECT_TRUE(engine().Objects().empty());
 }
 
+// Every change that can change what a walk under an object finds counts once more; moving a
+// pose or switching a component off does not.
+TEST_F(EngineCore, TreeChangesCountWhatAWalkOfATreeCouldFindDifferently) {
+  Engine& e = engine();
+  GameObject* root = CreateObject("Root");
+  GameObject* a = CreateObject("A", &root->transform());
+  GameObject* b = CreateObject("B", &root->transform());
+  Component* q = nullptr;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"made", [&] { CreateObject("C", &root->transform()); }},
+      {"component added", [&] { q = a->AddComponent<Quiet>(); }},
+      {"re-parented", [&] { b->transform().SetParent(&a->transform()); }},
+      {"moved among siblings", [&] { b->transform().SetSiblingIndex(0); }},
+      {"deactivated", [&] { a->SetActive(false); }},
+      {"activated", [&] { a->SetActive(true); }},
+      {"component destroyed", [&] { Destroy(q); }},
+      {"object destroyed", [&] { Destroy(b); }},
+  };
+  for (const auto& [what, change] : changes) {
+    uint64_t before = e.treeChanges();
+    change();
+    EXPECT_GT(e.treeChanges(), before) << what;
+  }
+  Component* kept = a->AddComponent<Quiet>();
+  uint64_t before = e.treeChanges();
+  a->transform().SetPosition({1, 2, 3});
+  kept->SetEnabled(false);
+  EXPECT_EQ(e.treeChanges(), before);
+}
+
 TEST_F(EngineCore, DelayedDestroyCountsGameTime) {
   Ref<GameObject> g(CreateObject("g"));
   Destroy(g.get(), 1.0f);

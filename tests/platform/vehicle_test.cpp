@@ -811,6 +811,34 @@ TEST_F(VehicleTest, CarsBuiltInOneBatchShareOneManager) {
   EXPECT_EQ(VehicleSceneManager::Get().allVehicles().size(), 2u);
 }
 
+// The zone is its turned box, corners included: a point just inside a corner counts, one just
+// past it or past a face does not, however the zone is turned.
+TEST_F(VehicleTest, BrakeZoneHoldsItsTurnedBoxToTheCorners) {
+  GameObject* g = CreateObject("Zone");
+  g->transform().SetPosition({50, 2, -30});
+  g->transform().SetEulerAngles({0, 37, 0});
+  auto* zone = g->AddComponent<BrakeZone>();
+  zone->size = {20, 6, 8};
+  struct Case {
+    Vec3 local;  // in the zone's own axes
+    bool inside;
+  } cases[] = {
+      {{0, 0, 0}, true},
+      {{9.99f, 2.99f, 3.99f}, true},
+      {{-9.99f, -2.99f, 3.99f}, true},
+      {{10.02f, 0, 0}, false},
+      {{10.02f, 3.02f, 4.02f}, false},
+      {{0, 0, 4.02f}, false},
+      {{0, -3.02f, 0}, false},
+      {{30, 0, 0}, false},
+      {{0, 0, -3.99f}, true},
+  };
+  for (const Case& c : cases) {
+    Vec3 world = g->transform().TransformPoint(c.local);
+    EXPECT_EQ(zone->Contains(world), c.inside) << ToString(c.local);
+  }
+}
+
 TEST_F(VehicleTest, BrakeZonesAndObstacleRaysSlowTheAi) {
   FlatRoad();
   // A straight line of waypoints up +z.

@@ -25,8 +25,8 @@ TEST(DriverReversing, StartsAtMinusTwoAndEndsAboveMinusOne) {
     bool reversing;
   };
   // Driving forward, then backing off slowly, then properly, then slowing down again.
-  const Step steps[] = {{5, false},  {-1.5f, false}, {-1.99f, false}, {-2, true}, {-1.5f, true},
-                        {-1, true},  {-0.99f, false}, {-3, true},     {0, false}};
+  const Step steps[] = {{5, false}, {-1.5f, false},  {-1.99f, false}, {-2, true}, {-1.5f, true},
+                        {-1, true}, {-0.99f, false}, {-3, true},      {0, false}};
   bool r = false;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.speed);
@@ -42,9 +42,9 @@ TEST(DriverHands, PosesFollowReversingSteeringAndGear) {
     int left, right;
   };
   const Case cases[] = {
-      {false, 0, 0, 0, 0},     {false, -1, 0, 0, 0},   {true, 0, 0, 0, 1},
-      {true, 0.05f, 0, 0, 1},  {true, -0.05f, 0, 0, 1}, {true, -0.2f, 0, 1, 0},
-      {true, 0.2f, 0, 0, 0},   {false, 0, 0.6f, 0, 2}, {true, 0, 0.6f, 0, 2},
+      {false, 0, 0, 0, 0},       {false, -1, 0, 0, 0},    {true, 0, 0, 0, 1},
+      {true, 0.05f, 0, 0, 1},    {true, -0.05f, 0, 0, 1}, {true, -0.2f, 0, 1, 0},
+      {true, 0.2f, 0, 0, 0},     {false, 0, 0.6f, 0, 2},  {true, 0, 0.6f, 0, 2},
       {true, -0.2f, 0.6f, 1, 2}, {true, 0, 0.5f, 0, 1},
   };
   for (const Case& c : cases) {
@@ -239,8 +239,9 @@ TEST_F(DriverTest, EjectionThrowsTheDriverAndFreesTheRagdollHalfASecondLater) {
   EXPECT_LE(v.y, (2.5f * 1600 + 300) / 40 * dt + 1e-3f);
   // The legs are tucked over 0.15 s; the figure leans forward.
   Frames(10);
-  EXPECT_LT(Vec3::Distance(maneken_->leftLeg->transform().localPosition(), {-0.583f, 0.286f, -0.062f}),
-            1e-4f);
+  EXPECT_LT(
+      Vec3::Distance(maneken_->leftLeg->transform().localPosition(), {-0.583f, 0.286f, -0.062f}),
+      1e-4f);
   EXPECT_NEAR(figure_->transform().localEulerAngles().x, 60, 0.01f);
   EXPECT_EQ(figure_->transform().parent(), &car_->transform());
   // A second ejection changes nothing.
@@ -260,6 +261,17 @@ TEST_F(DriverTest, EjectionThrowsTheDriverAndFreesTheRagdollHalfASecondLater) {
   EXPECT_TRUE(gone);
   engine().RunFor(0.1);
   EXPECT_FALSE(gone);
+}
+
+// A kit camera that comes after frames without one (and is no player's camera) is found all
+// the same.
+TEST_F(DriverTest, AKitCameraMadeLaterStillHidesTheHelmetInTheFirstPersonView) {
+  Frames(3);
+  EXPECT_TRUE(maneken_->helm->activeSelf());
+  auto* cam = dm::CreateObject("Camera")->AddComponent<dm::VehicleCamera>();
+  cam->SetMode(dm::VehicleCamera::CameraMode::FPS);
+  Frames(1);
+  EXPECT_FALSE(maneken_->helm->activeSelf());
 }
 
 TEST_F(DriverTest, TheHelmetHidesInTheFirstPersonViewWhichFollowsTheEjectedHead) {
