@@ -4,19 +4,23 @@
 #include <cstdarg>
 #include <vector>
 
+#include "app/menu_drive.h"
 #include "app/online_session.h"
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/PlayStartPanel.h"
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/modes/Coin.h"
 #include "gameplay/modes/DerbyInfo.h"
 #include "gameplay/modes/DerbyManager.h"
+#include "gameplay/modes/FreemodeManager.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/scoring/Listener.h"
+#include "gameplay/world/PowerUp.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -85,6 +89,62 @@ struct DerbyWatch {
   }
 };
 
+// Free ride: the autopilot heads for the nearest coin or pickup still on the map; each coin and
+// pickup collected is told, a coin with the wallet after it; the end tells the stored coin flags.
+struct FreeRideWatch {
+  int told = -1;
+  std::vector<std::pair<dm::Ref<PowerUp>, bool>> pickups;
+  template <class Say>
+  void Step(Say& say) {
+    FreemodeManager* fm = FreemodeManager::Instance.get();
+    // The coins are counted on the manager's first frame.
+    if (!fm || !fm->isStarted) return;
+    if (told < 0) {
+      told = fm->coinsCollected;
+      for (PowerUp* p : dm::Engine::Get().FindObjectsOfType<PowerUp>())
+        pickups.push_back({p, false});
+      say("free ride: %d of %d coin(s) collected before, %d pickup(s) on the map", told,
+          static_cast<int>(fm->coins.size()), static_cast<int>(pickups.size()));
+    }
+    if (fm->coinsCollected > told) {
+      told = fm->coinsCollected;
+      say("coin collected: %d/%d, wallet %d", told, static_cast<int>(fm->coins.size()),
+          GameData::Money());
+    }
+    for (auto& [ref, seen] : pickups)
+      if (PowerUp* p = ref.get(); p && p->isPicked && !seen) {
+        seen = true;
+        say("pickup collected: %s", p->gameObject()->name.c_str());
+      }
+    auto* vsm = dm::VehicleSceneManager::Instance();
+    dm::VehicleController* car = vsm ? vsm->activePlayerVehicle.get() : nullptr;
+    auto* ai = car ? car->GetComponent<dm::VehicleAiController>() : nullptr;
+    if (!ai) return;
+    dm::GameObject* best = nullptr;
+    float bestD = 0;
+    auto consider = [&](dm::GameObject* go) {
+      float d = dm::Vec3::Distance(go->transform().position(), car->transform()->position());
+      if (!best || d < bestD) {
+        best = go;
+        bestD = d;
+      }
+    };
+    for (auto& ref : fm->coins)
+      if (Coin* c = ref.get(); c && !c->isCollected) consider(c->gameObject());
+    for (auto& [ref, seen] : pickups)
+      if (PowerUp* p = ref.get(); p && !p->isPicked) consider(p->gameObject());
+    ai->targetChase = best;
+  }
+  template <class Say>
+  static void PrintRecord(Say& say) {
+    auto& saved = GameData::SavedValues().GetRace(FreemodeManager::kSavedMode, 0, 0);
+    std::string flags;
+    for (size_t i = 0; i < saved.coins.size(); ++i) flags += saved.coins[i] ? '1' : '0';
+    say("saved record: free-ride coins %d collected, flags %s", saved.goal,
+        flags.empty() ? "none" : flags.c_str());
+  }
+};
+
 // A label's text each time it changes while it is shown.
 struct Watch {
   std::string last;
@@ -105,6 +165,14 @@ bool Visible(const dm::Ref<dm::GameObject>& go) {
 // as the bots of this race.
 void GiveToAutopilot(dm::VehicleController* car) {
   auto* ai = car->gameObject()->AddComponent<dm::VehicleAiController>();
+  if (FreemodeManager::Instance) {
+    // Free ride's autopilot chases the coins, which the session points it at; no bot members,
+    // which would choose cars to chase instead.
+    ai->navigationMode = dm::VehicleAiController::NavigationMode::ChaseTarget;
+    ai->maximumSpeed = 70;
+    ai->obstacleLayers = static_cast<int>(GameData::GameSettings().obstacleLayerMask);
+    return;
+  }
   VehicleAiMembers::Of(ai);
   if (DerbyManager::Instance) {
     // A derby's autopilot chases the other cars, as the bots do.
@@ -200,6 +268,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     auto& record = GameData::SavedValues();
     say("saved record: money %d, total money %d, experience %d, level %d", record.Money,
         record.TotalMoney, record.TotalExp, GameData::Level());
+    if (opt.mode == "freeride") FreeRideWatch::PrintRecord(say);
     return 0;
   };
 
@@ -210,10 +279,12 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     say("session: the menu never came up");
     return 1;
   }
-  stepUntil([&, since = engine.unscaledTime()] { return engine.unscaledTime() - since >= 0.5; });
+  // Half a second on the menu before the match loads, as before: 0.4 s before the taps, and the
+  // map's 0.1 s under the loading popup (the pages open on the tap itself).
+  stepUntil([&, since = engine.unscaledTime()] { return engine.unscaledTime() - since >= 0.4; });
   if (timeUp()) return endedAsAsked();
 
-  // The choice, as the mode selection writes it.
+  // The choice, checked against the catalogue; the menu's own pages then say what is open.
   SessionData::SingleMode mode;
   if (opt.mode == "race")
     mode = SessionData::SingleMode::Race;
@@ -233,56 +304,29 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     return 1;
   }
   auto& races = modes[m].stages[opt.stage].modesDatas;
-  if (opt.race < 0 || opt.race >= static_cast<int>(races.size())) {
+  // Free ride plays the stage's first map, the race number being its zone, as the zone screen
+  // has it (a zone the map lacks starts the car on the map's fallback points).
+  const bool zoned = mode == SessionData::SingleMode::Freeride;
+  if (opt.race < 0 || races.empty() || (!zoned && opt.race >= static_cast<int>(races.size()))) {
     say("session: stage %d of %s has no race %d", opt.stage, opt.mode.c_str(), opt.race);
     return 1;
   }
-  ModeData& entry = races[opt.race];
-  // The menu's locks: a career stage by level and its maps by the stars earned on the maps
-  // before them; derby zones and free-ride maps by their own level.
-  int levelNeed = mode == SessionData::SingleMode::Race ? modes[m].stages[opt.stage].levelNeed
-                                                        : entry.levelNeed;
-  if (GameData::Level() < levelNeed) {
-    say("session: %s is locked: it needs level %d, the player is level %d", entry.name.c_str(),
-        levelNeed, GameData::Level());
-    return 1;
-  }
-  if (mode == SessionData::SingleMode::Race && entry.starReq > 0) {
-    int stars = 0;
-    for (int j = 0; j < opt.race; ++j) stars += RaceManager::SavedStars(m, opt.stage, j);
-    if (stars < entry.starReq) {
-      say("session: %s is locked: it needs %d star(s) from the races before it, the player has %d",
-          entry.name.c_str(), entry.starReq, stars);
-      return 1;
-    }
-  }
+  ModeData& entry = races[zoned ? 0 : opt.race];
   const auto& scenes = GameData::SceneData().scenesInfos;
   if (entry.mapIndex < 0 || entry.mapIndex >= static_cast<int>(scenes.size())) {
     say("session: %s names map %d, which the scene catalogue does not hold", entry.name.c_str(),
         entry.mapIndex);
     return 1;
   }
+  // Free ride plays its first map; the race number picks a biome of it.
+  const std::string scene =
+      scenes[(mode == SessionData::SingleMode::Freeride ? races[0] : entry).mapIndex].name;
   SessionData& s = *SessionData::Instance();
-  s.MultiplayerMode = false;
-  s.singleMode = mode;
-  s.currentStage = opt.stage;
-  s.currentRace = opt.race;
-  const auto& times = entry.GetTimes();
-  const auto& rewards = entry.GetRewards();
-  s.timeReqs.assign(times.begin(), times.end());
-  s.rewards.assign(rewards.begin(), rewards.end());
-  s.expRewards = s.rewards;
-  s.isStartFromGarage = true;
-  s.lastMenuState = mode == SessionData::SingleMode::Race    ? SessionData::LastMenuState::Career
-                    : mode == SessionData::SingleMode::Derby ? SessionData::LastMenuState::Derby
-                                                             : SessionData::LastMenuState::MainPage;
-  const std::string scene = scenes[entry.mapIndex].name;
-  say("session: %s, stage %d, race %d: %s (scene %s), %d lap(s)", opt.mode.c_str(), opt.stage + 1,
-      opt.race + 1, entry.name.c_str(), scene.c_str(), entry.laps);
-  if (!SceneLoader::LoadLevelByName(scene)) {
-    say("session: the scene %s could not be loaded", scene.c_str());
-    return 1;
-  }
+  MenuDriveHooks hooks{[&](const std::string& line) { say("%s", line.c_str()); },
+                       [&](const std::function<bool()>& done) { return stepUntil(done); }, timeUp};
+  MenuResult went = DriveMenuToMatch(engine, hooks, mode, opt.stage, opt.race, entry, scene);
+  if (went == MenuResult::TimeUp) return endedAsAsked();
+  if (went == MenuResult::Refused) return 1;
   if (!stepUntil([&] { return engine.ActiveScene() == scene && InGameGUI::Instance; })) {
     if (timeUp()) return endedAsAsked();
     say("session: the match scene never came up");
@@ -292,6 +336,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
   // The match.
   Watch countdown, laps, place, enemies;
   DerbyWatch derbyWatch;
+  FreeRideWatch freeRideWatch;
   // The bonus targets as they are drawn and as each is reached.
   bool targetsTold = false;
   std::vector<bool> targetReached;
@@ -346,6 +391,7 @@ int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* ou
     if (enemies.Changed(gui->enemiesLeft) && gui->enemiesNum)
       say("%s: %s", gui->enemiesNum->plainText().c_str(), enemies.last.c_str());
     derbyWatch.Step(say);
+    freeRideWatch.Step(say);
     GameOverPanel* r = gui->gameOverPanel.get();
     if (r && !finished && (Visible(r->popupCompleted) || Visible(r->popupCrashed))) {
       finished = true;

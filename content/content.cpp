@@ -3,6 +3,7 @@
 #include "content/catalogue_check.h"
 #include "content/garage_content.h"
 #include "content/hud_content.h"
+#include "content/menu_content.h"
 #include "content/physics_content.h"
 #include "content/race_content.h"
 #include "content/scoring_content.h"
@@ -17,6 +18,7 @@ void RegisterContent(dm::Engine& engine) {
   content::RegisterPhysicsContent(engine);
   RegisterUiContent(engine);
   content::RegisterGarageContent(engine);
+  RegisterMenuContent(engine);
   RegisterHudContent(engine);
   content::RegisterRaceContent(engine);
   content::RegisterScoringContent(engine);

@@ -6,12 +6,18 @@
 
 #include "content/hud_content.h"
 #include "content/state_content.h"
+#include "gameplay/car/DisableCarVFXinWater.h"
+#include "gameplay/car/OverideCarDragInWater.h"
+#include "gameplay/car/UnderGroundReset.h"
+#include "gameplay/car/WaterTrigger.h"
 #include "gameplay/modes/CheckPointsContainer.h"
+#include "gameplay/modes/Coin.h"
 #include "gameplay/modes/DerbySettings.h"
+#include "gameplay/modes/FreemodeSettings.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceSettings.h"
-#include "gameplay/world/ArenaMachines.h"
 #include "gameplay/scoring/BonusTargetManager.h"
+#include "gameplay/world/ArenaMachines.h"
 #include "gameplay/world/CameraManager.h"
 #include "gameplay/world/CameraShake.h"
 #include "gameplay/world/DestructibleObject.h"
@@ -20,8 +26,12 @@
 #include "gameplay/world/PlayParticleOnTriggerEnter.h"
 #include "gameplay/world/PowerUp.h"
 #include "gameplay/world/ReplaceObjectOnTriggerEnter.h"
+#include "gameplay/world/ReverbTrigger.h"
+#include "gameplay/world/ReverbZone.h"
+#include "gameplay/world/RotateRigidbody.h"
 #include "gameplay/world/SpeedLine.h"
 #include "online/DerbyOnlineObject.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/network.h"
@@ -104,6 +114,44 @@ DerbyOnlineObject* Networked(GameObject* machine) {
   return machine->AddComponent<DerbyOnlineObject>();
 }
 
+AudioReverbPreset Preset(const std::string& name) {
+  static const std::pair<const char*, AudioReverbPreset> kPresets[] = {
+      {"Off", AudioReverbPreset::Off},
+      {"Generic", AudioReverbPreset::Generic},
+      {"City", AudioReverbPreset::City},
+      {"SewerPipe", AudioReverbPreset::SewerPipe},
+      {"Hangar", AudioReverbPreset::Hangar},
+      {"Cave", AudioReverbPreset::Cave},
+      {"Underwater", AudioReverbPreset::Underwater}};
+  for (const auto& [n, p] : kPresets)
+    if (name == n) return p;
+  return AudioReverbPreset::Off;
+}
+
+// The water, the volume under the map, the reverb zone and the turning body an object may be.
+void BuildVolume(const MapObject& o, GameObject* g) {
+  if (o.volume == "water") {
+    g->AddComponent<WaterTrigger>();
+    g->AddComponent<DisableCarVFXinWater>();
+  }
+  if (o.volume == "slowWater") {
+    g->AddComponent<OverideCarDragInWater>()->dragInWater = o.dragInWater;
+    g->AddComponent<DisableCarVFXinWater>();
+  }
+  if (o.volume == "waterSurface") g->AddComponent<DisableCarVFXinWater>();
+  if (o.volume == "underGround") g->AddComponent<UnderGroundReset>();
+  if (o.volume == "reverb") g->AddComponent<ReverbTrigger>();
+  if (o.reverbZone) {
+    auto* zone = g->AddComponent<ReverbZone>();
+    zone->reberbPresetOnEnter = Preset(o.reverbZone->enter);
+    zone->reberbPresetOnExit = Preset(o.reverbZone->exit);
+  }
+  if (o.spin) {
+    if (!g->GetComponent<Rigidbody>()) g->AddComponent<Rigidbody>();
+    g->AddComponent<RotateRigidbody>()->m_EulerAngleVelocity = *o.spin;
+  }
+}
+
 // The machine or hazard an object is, with its moving parts; the machines sleep until the
 // player's car comes near (offline), and run on the master client online.
 void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
@@ -180,6 +228,7 @@ void BuildMachine(const MapObject& o, GameObject* g, const Road* road) {
   if (o.volume == "parent") g->AddComponent<ParentTrigger>();
   if (o.volume == "container") g->AddComponent<ContainerDamageTrigger>();
   if (o.volume == "lava") g->AddComponent<WaterIsLava>();
+  BuildVolume(o, g);
 }
 
 void BuildWorldPart(const MapObject& o, GameObject* g, const std::string& path);
@@ -610,12 +659,45 @@ void BuildDerbySettings(const DerbyLayout& derby, const Road* road, GameObject* 
   }
 }
 
+void BuildFreeRideSettings(const FreeRideLayout& f, const Road* road, GameObject* root) {
+  auto* settings = root->AddComponent<FreemodeSettings>();
+  GameObject* zones = CreateObject("Zones", &root->transform());
+  GameObject* coins = CreateObject("Coins", &root->transform());
+  settings->coinsContainer = coins;
+  for (const FreeRideLayout::Zone& z : f.zones) {
+    GameObject* zone = CreateObject(z.name, &zones->transform());
+    for (size_t i = 0; i < z.spots.size(); ++i)
+      Place("Spot" + std::to_string(i), &zone->transform(), z.spots[i], road);
+    settings->bioms.push_back(zone);
+    settings->biomSprites.push_back(z.sprite);
+    // One group of coins a zone, in the zone's order: the coins' numbers follow it.
+    GameObject* group = CreateObject(z.name, &coins->transform());
+    for (size_t i = 0; i < z.coins.size(); ++i) {
+      GameObject* coin = Place("Coin" + std::to_string(i), &group->transform(), z.coins[i], road);
+      auto* box = coin->AddComponent<BoxCollider>();
+      box->SetSize(f.coinSize);
+      box->SetTrigger(true);
+      Paint(coin, Color{1, 0.82f, 0.1f, 1});
+      coin->AddComponent<Coin>();
+    }
+  }
+  GameObject* points = CreateObject("SpawnPoints", &root->transform());
+  for (size_t i = 0; i < f.spawnPoints.size(); ++i)
+    settings->spawnPoints.push_back(
+        Place("SpawnPoint" + std::to_string(i), &points->transform(), f.spawnPoints[i], road));
+  GameObject* online = CreateObject("SpawnPointsOnline", &root->transform());
+  for (size_t i = 0; i < f.spawnPointsOnline.size(); ++i)
+    settings->spawnPointsOnline.push_back(Place(
+        "SpawnPoint" + std::to_string(i), &online->transform(), f.spawnPointsOnline[i], road));
+}
+
 }  // namespace
 
 GameObject* BuildMapSettings(const MapFile& m) {
   GameObject* root = CreateObject(m.name + "Settings");
   if (m.race) BuildRaceSettings(*m.race, m.road ? &*m.road : nullptr, root);
   if (m.derby) BuildDerbySettings(*m.derby, m.road ? &*m.road : nullptr, root);
+  if (m.freeride) BuildFreeRideSettings(*m.freeride, m.road ? &*m.road : nullptr, root);
   return root;
 }
 

@@ -29,6 +29,12 @@ void Placement::Resolve(const Road* road, Vec3& pos, Quat& rot) const {
 
 namespace {
 
+bool IsReverbPreset(const std::string& name) {
+  static const std::set<std::string> kPresets = {"Off",    "Generic", "City",      "SewerPipe",
+                                                 "Hangar", "Cave",    "Underwater"};
+  return kPresets.count(name) > 0;
+}
+
 std::string Metres(float m) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f m", m);
@@ -250,9 +256,10 @@ void ReadWorldParts(const DataReader& r, MapObject& o) {
 
 MapObject ReadObject(const DataReader& r, const Road* road) {
   CheckFields(r, kPlacementFields,
-              {"name", "active", "box", "ramp", "color", "children", "excavator", "crane", "basin",
-               "volume", "pickup", "speedStrip", "barrel", "breakable", "effectOnHit",
-               "effectOnEnter", "replaceOnEnter"});
+              {"name",          "active",         "box",         "ramp",       "color",
+               "children",      "excavator",      "crane",       "basin",      "volume",
+               "pickup",        "speedStrip",     "barrel",      "breakable",  "effectOnHit",
+               "effectOnEnter", "replaceOnEnter", "dragInWater", "reverbZone", "spin"});
   MapObject o;
   o.name = r.String("name");
   if (o.name.empty()) r.Fail("name", "must not be empty");
@@ -324,11 +331,34 @@ MapObject ReadObject(const DataReader& r, const Road* road) {
   }
   if (r.Has("volume")) {
     o.volume = r.String("volume");
-    if (o.volume != "chase" && o.volume != "parent" && o.volume != "container" &&
-        o.volume != "lava")
-      r.Fail("volume", "must be \"chase\", \"parent\", \"container\" or \"lava\"");
+    static const std::set<std::string> kVolumes = {"chase",        "parent",      "container",
+                                                   "lava",         "water",       "slowWater",
+                                                   "waterSurface", "underGround", "reverb"};
+    if (!kVolumes.count(o.volume))
+      r.Fail("volume",
+             "must be \"chase\", \"parent\", \"container\", \"lava\", \"water\", "
+             "\"slowWater\", \"waterSurface\", \"underGround\" or \"reverb\"");
     if (!o.box || !o.box->trigger) r.Fail("volume", "needs the object's box, as a trigger");
   }
+  if (r.Has("dragInWater")) {
+    if (o.volume != "slowWater") r.Fail("dragInWater", "belongs to a \"slowWater\" volume");
+    o.dragInWater = NotNegative(r, "dragInWater");
+  }
+  if (r.Has("reverbZone")) {
+    DataReader z = r.Child("reverbZone");
+    CheckFields(z, {"enter", "exit"});
+    ReverbZonePart part;
+    auto preset = [&](const char* key, const std::string& fallback) {
+      std::string name = z.String(key, fallback);
+      if (!IsReverbPreset(name))
+        z.Fail(key, "must be one of Off, Generic, City, SewerPipe, Hangar, Cave, Underwater");
+      return name;
+    };
+    part.enter = preset("enter", part.enter);
+    part.exit = preset("exit", part.exit);
+    o.reverbZone = part;
+  }
+  if (r.Has("spin")) o.spin = r.Vector("spin");
   ReadWorldParts(r, o);
   r.Each(
       "children", [&](DataReader& c) { o.children.push_back(ReadObject(c, road)); }, true);
@@ -411,6 +441,29 @@ DerbyLayout ReadDerby(const DataReader& r, const Road* road) {
   return derby;
 }
 
+FreeRideLayout ReadFreeRide(const DataReader& r, const Road* road) {
+  CheckFields(r, {"zones", "spawnPoints", "spawnPointsOnline", "coinSize"});
+  FreeRideLayout f;
+  r.Each("zones", [&](DataReader& z) {
+    CheckFields(z, {"name", "sprite", "spots", "coins"});
+    FreeRideLayout::Zone zone;
+    zone.name = z.String("name");
+    if (zone.name.empty()) z.Fail("name", "must not be empty");
+    zone.sprite = z.String("sprite", "");
+    if (z.Has("spots")) zone.spots = ReadPlacements(z, "spots", road);
+    if (z.Has("coins")) zone.coins = ReadPlacements(z, "coins", road);
+    f.zones.push_back(zone);
+  });
+  if (f.zones.empty()) r.Fail("zones", "must hold at least one zone");
+  // A zone without spots starts the car on one of these.
+  f.spawnPoints = ReadPlacements(r, "spawnPoints", road);
+  if (f.spawnPoints.empty()) r.Fail("spawnPoints", "must hold at least one point");
+  if (r.Has("spawnPointsOnline"))
+    f.spawnPointsOnline = ReadPlacements(r, "spawnPointsOnline", road);
+  if (r.Has("coinSize")) f.coinSize = PositiveSize(r, "coinSize");
+  return f;
+}
+
 MapCameras ReadCameras(const DataReader& r, const Road* road) {
   CheckFields(r, {"flyoverSpeed", "flyover", "resultsCamera", "raceResultsCamera"});
   MapCameras c;
@@ -428,8 +481,8 @@ MapCameras ReadCameras(const DataReader& r, const Road* road) {
 MapFile ReadMapFile(const std::string& name) {
   const std::string path = "Maps/" + name;
   DataReader r = DataReader::FromResource(path);
-  CheckFields(r,
-              {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race", "derby"});
+  CheckFields(r, {"fixedStep", "settingsTemplates", "road", "objects", "cameras", "race", "derby",
+                  "freeride"});
   MapFile m;
   m.name = name;
   m.file = Resources::Resolve(path);
@@ -486,12 +539,15 @@ MapFile ReadMapFile(const std::string& name) {
   m.cameras = ReadCameras(r.Child("cameras"), road);
   if (r.Has("race") && r.Has("derby"))
     r.Fail("derby", "can't be given with 'race' (a map is one mode's)");
+  if (r.Has("freeride") && (r.Has("race") || r.Has("derby")))
+    r.Fail("freeride", "can't be given with another mode's section (a map is one mode's)");
   if (r.Has("race")) m.race = ReadRace(r.Child("race"), road);
   if (r.Has("derby")) m.derby = ReadDerby(r.Child("derby"), road);
+  if (r.Has("freeride")) m.freeride = ReadFreeRide(r.Child("freeride"), road);
   // Settings templates hold the mode's layout: without one they would build an empty object.
-  if (!m.settingsTemplates.empty() && !m.race && !m.derby)
+  if (!m.settingsTemplates.empty() && !m.race && !m.derby && !m.freeride)
     r.Fail("settingsTemplates",
-           "needs the map's 'race' or 'derby' section, which its templates build");
+           "needs the map's 'race', 'derby' or 'freeride' section, which its templates build");
   return m;
 }
 

@@ -56,6 +56,12 @@ struct BasinPart {
   std::vector<Placement> safeRoute;  // the bots' route out of the water while it floods
 };
 
+// A place that sounds different: the engines of the cars inside its "reverb" volumes (its
+// children) are heard with `enter`, and with `exit` once they have left them all.
+struct ReverbZonePart {
+  std::string enter = "SewerPipe", exit = "City";
+};
+
 // A drawn box with no collider (a pickup's look, an effect, a broken prop's piece), in its
 // owner's space.
 struct LookBox {
@@ -140,8 +146,15 @@ struct MapObject {
   std::optional<EffectOnHitPart> effectOnHit;
   std::optional<EffectOnEnterPart> effectOnEnter;
   std::optional<ReplaceOnEnterPart> replaceOnEnter;
-  // What the object's trigger box does to cars: "chase", "parent", "container" or "lava".
+  // What the object's trigger box does to cars: "chase", "parent", "container" or "lava"; the
+  // water's "water" (deep: the player's car is put back on land), "slowWater" (a drag of
+  // `dragInWater`) and "waterSurface" (no smoke or skid marks); "underGround" (puts fallen cars
+  // back) and "reverb" (a volume of the reverb zone above it).
   std::string volume;
+  float dragInWater = 5;
+  std::optional<ReverbZonePart> reverbZone;
+  // Turns the object, a kinematic body, at this rate (degrees per second in its own axes).
+  std::optional<dm::Vec3> spin;
   std::vector<MapObject> children;
 };
 
@@ -205,6 +218,22 @@ struct DerbyLayout {
   std::vector<SpawnPoint> spawnPoints;
 };
 
+// The free-ride settings template: the zones, each with its spawn spots and its group of coins
+// (the coins numbered in zone order, then in their order in the zone), the fallback spawn points
+// and the online players' points.
+struct FreeRideLayout {
+  struct Zone {
+    std::string name;    // its WordIDs key: the zone tile's title
+    std::string sprite;  // its picture on the zone screen
+    std::vector<Placement> spots;
+    std::vector<Placement> coins;
+  };
+  std::vector<Zone> zones;
+  std::vector<Placement> spawnPoints;
+  std::vector<Placement> spawnPointsOnline;
+  dm::Vec3 coinSize{2.5f, 2.5f, 2.5f};
+};
+
 struct MapFile {
   std::string name;  // the scene's name: the file's name in "Maps/"
   std::string file;  // the file read, for messages
@@ -218,6 +247,7 @@ struct MapFile {
   MapCameras cameras;
   std::optional<RaceLayout> race;
   std::optional<DerbyLayout> derby;
+  std::optional<FreeRideLayout> freeride;
 };
 
 // Reads "Maps/<name>" from the content root. Throws dm::ContentError naming file and field.

@@ -1,6 +1,7 @@
 // The start-up scene, the menu scene's state objects and the loading overlay.
 #include "content/state_content.h"
 
+#include "content/menu_content.h"
 #include "gameplay/scoring/QuestsManager.h"
 #include "platform/engine.h"
 #include "state/GameData.h"
@@ -70,6 +71,7 @@ void RegisterStateContent(dm::Engine& engine) {
                           [] {
                             dm::BuildBatch batch;
                             BuildMenuStateObjects();
+                            BuildMenuScreen();
                           },
                           0.01f});
 }

@@ -116,10 +116,15 @@ class AudioSource final : public Component {
   uint32_t voice_ = 0;       // the device's voice while heard
 };
 
+// The reverb a car's engine sound is heard with (the maps' reverb zones switch it). The device
+// plays every preset dry for now: the preset is kept with the sound for the effect to come.
+enum class AudioReverbPreset { Off, Generic, City, SewerPipe, Hangar, Cave, Underwater };
+
 // A car's sound: the engine loop follows the revs and the throttle, and hard contacts crash
 // where they happen. Through the kit's car mixer.
 class VehicleAudio final : public Component {
  public:
+  AudioReverbPreset reverbPreset = AudioReverbPreset::Off;
   std::string engineClip = "car_engine";
   std::string crashClip = "car_crash";
   float idlePitch = 0.6f, maxPitch = 2.2f;

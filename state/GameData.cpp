@@ -565,11 +565,11 @@ bool GameData::CheckInternetAvailability() {
   return dm::Device::internetReachability() != dm::NetworkReachability::NotReachable;
 }
 
-void GameData::ShowSessionFirstDailyRewardPopup() {
+void GameData::ShowSessionFirstDailyRewardPopup(dm::GameObject* popup) {
   SessionData* session = SessionData::Instance();
   if (session->DailyRewardWasShown) return;
   if (!dm::DailyCalendar::IsWaitingTimeExpired()) return;
-  if (DalyRewardDayCollected() != 14) dm::DailyCalendar::Show();
+  if (DalyRewardDayCollected() != 14) dm::DailyCalendar::Show(popup);
   session->DailyRewardWasShown = true;
 }
 

@@ -107,7 +107,8 @@ class GameData {
   static int AvatarID();
   static bool FirstLaunch();
   static bool CheckInternetAvailability();
-  static void ShowSessionFirstDailyRewardPopup();
+  // `popup`: the menu's daily-reward popup, opened when the calendar holds none of its own.
+  static void ShowSessionFirstDailyRewardPopup(dm::GameObject* popup = nullptr);
 
   // Values kept for older screens.
   static int Fuel();

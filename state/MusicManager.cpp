@@ -44,7 +44,8 @@ void MusicManager::PlayMenuMusic() {
     dm::Log::Error("no menu tracks");
     return;
   }
-  currTrack = dm::Random::Range(0, static_cast<int>(menuTracks.size()));
+  // Which menu track plays changes nothing in play, so it leaves the game's sequence alone.
+  currTrack = dm::Random::SideRange(0, static_cast<int>(menuTracks.size()));
   dm::Sound::PlayMusic(menuTracks[currTrack], true);
   oldTrack = -1;
 }

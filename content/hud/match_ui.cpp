@@ -83,4 +83,5 @@ void RegisterHudContent(Engine& engine) {
       kStartRow, [] { return TargetRow("StartTargetRow", true, false, false)->gameObject(); });
   engine.RegisterTemplate("BotCanvas", [] { return BuildBotCanvas(); });
   engine.RegisterTemplate("UI/RaceIndicator", [] { return BuildRaceIndicator(); });
+  engine.RegisterTemplate("UI/FreemodeIndicator", [] { return BuildFreemodeIndicator(); });
 }

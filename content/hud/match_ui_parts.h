@@ -46,5 +46,6 @@ dm::GameObject* BuildBotCanvas();
 // The race's next-gate marker ("UI/RaceIndicator"): an icon over the gate, an arrow at the
 // screen's edge while the gate is out of view.
 dm::GameObject* BuildRaceIndicator();
+dm::GameObject* BuildFreemodeIndicator();
 
 }  // namespace match_ui

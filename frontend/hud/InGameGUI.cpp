@@ -366,6 +366,14 @@ void InGameGUI::HideDeathTimer() {
   SetShown(deathTimer, false);
 }
 
+void InGameGUI::ShowCoinsCounter() {
+  SetShown(coinsCollected, true);
+}
+
+void InGameGUI::SetCoinsCollected(const std::string& text) {
+  if (coinsCollectedTxt) coinsCollectedTxt->text = text;
+}
+
 void InGameGUI::TryShowSplash() {
   isSplashOn = true;
   if (splashRoutine) StopRoutine(splashRoutine);

@@ -77,7 +77,7 @@ class InGameGUI : public MatchHud {
   dm::Ref<dm::ui::TweenScale> raceCountdownScaler;
   float oldTS = 1;
 
-  void ShowHUD(bool f);
+  void ShowHUD(bool f) override;
   void StartGame();
   void SetCountDownText(int val) override;
   void StartRace() override;
@@ -97,7 +97,9 @@ class InGameGUI : public MatchHud {
   void HideWrongDirection() override;
   void ShowDeathTimer(float timer) override;
   void HideDeathTimer() override;
-  void TryShowSplash();
+  void TryShowSplash() override;
+  void ShowCoinsCounter() override;
+  void SetCoinsCollected(const std::string& text) override;
   BonusTargetItem* InstantiateBonusTargetItem() override;
   BonusTargetItem* InstantiatePauseTargetItem() override;
   // The bonus targets' blocks and notice, as the match's targets reach them.

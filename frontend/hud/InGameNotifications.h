@@ -25,7 +25,7 @@ class InGameNotifications : public MatchNotices {
   void ShowDaily();
   void ShowBonus();
   void ShowKills(int amount, int reward) override;
-  void ShowCoins(const std::string& total, int reward);
+  void ShowCoins(const std::string& total, int reward) override;
   void ShowCommon(const std::string& s) override;
   void ShowDestroyed(const std::string& who, const std::string& by) override;
 

@@ -59,6 +59,9 @@ class PlayStartPanel : public MatchStartPanel {
   BonusTargetItem* InstantiateBonusTargetItem() override;
   void HideBonusTargets() override;
   BonusTargetItem* CollectAllX2Row() override { return btnCollectX2.get(); }
+  void SetCoinsCollected(const std::string& text) override {
+    if (coinsCollectedText) coinsCollectedText->text = text;
+  }
   void BtnMinus();
   void BtnPlus();
   void UpdateBotsCount();

@@ -76,4 +76,11 @@ class MatchHud : public dm::Component {
   // notices.
   virtual bool ShowBonusNotice() { return false; }
   virtual bool ShowDailyNotice() { return false; }
+  // The HUD shown or hidden (the water hides it while the player's car goes under); the respawn
+  // splash.
+  virtual void ShowHUD(bool /*f*/) {}
+  virtual void TryShowSplash() {}
+  // Free ride's coin counter: shown, and its "collected/all" text.
+  virtual void ShowCoinsCounter() {}
+  virtual void SetCoinsCollected(const std::string& /*text*/) {}
 };

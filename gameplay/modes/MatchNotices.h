@@ -18,4 +18,6 @@ class MatchNotices : public dm::Component {
   virtual void ShowKills(int /*amount*/, int /*reward*/) {}
   // A car destroyed, by another (empty when nobody is known).
   virtual void ShowDestroyed(const std::string& /*who*/, const std::string& /*by*/) {}
+  // A free-ride coin collected: the "collected n/all" text and the coins it paid.
+  virtual void ShowCoins(const std::string& /*total*/, int /*reward*/) {}
 };

@@ -3,6 +3,8 @@
 // declares this and the panel (PlayStartPanel) fills it in.
 #pragma once
 
+#include <string>
+
 #include "platform/engine.h"
 
 class BonusTargetItem;
@@ -18,4 +20,6 @@ class MatchStartPanel : public dm::Component {
   virtual void HideBonusTargets() = 0;
   // The collect-all-doubled row (null when the panel has none).
   virtual BonusTargetItem* CollectAllX2Row() = 0;
+  // Free ride's coins on the panel: "collected / all".
+  virtual void SetCoinsCollected(const std::string& /*text*/) {}
 };

@@ -11,6 +11,8 @@ namespace {
 struct RandomState {
   uint64_t seed = 12345;
   std::mt19937_64 rng{12345};
+  std::mt19937_64 side{SideSeed(12345)};
+  static uint64_t SideSeed(uint64_t seed) { return seed ^ 0x9E3779B97F4A7C15ull; }
 };
 RandomState& RandomSource() {
   static RandomState r;
@@ -20,7 +22,15 @@ std::mt19937_64& Rng() {
   return RandomSource().rng;
 }
 // A new engine draws the same numbers as a fresh start with the same seed.
-const EngineReset kRandomReset([] { Rng().seed(RandomSource().seed); });
+const EngineReset kRandomReset([] {
+  Rng().seed(RandomSource().seed);
+  RandomSource().side.seed(RandomState::SideSeed(RandomSource().seed));
+});
+int RangeOf(std::mt19937_64& rng, int a, int b) {
+  if (b <= a) return a;
+  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
+  return static_cast<int>(a + static_cast<int64_t>(rng() % span));
+}
 double Unit53() {
   return static_cast<double>(Rng()() >> 11) * (1.0 / 9007199254740992.0);
 }
@@ -30,11 +40,13 @@ namespace Random {
 void InitState(uint64_t seed) {
   RandomSource().seed = seed;
   Rng().seed(seed);
+  RandomSource().side.seed(RandomState::SideSeed(seed));
 }
 int Range(int a, int b) {
-  if (b <= a) return a;
-  uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
-  return static_cast<int>(a + static_cast<int64_t>(Rng()() % span));
+  return RangeOf(Rng(), a, b);
+}
+int SideRange(int a, int b) {
+  return RangeOf(RandomSource().side, a, b);
 }
 float Range(float a, float b) {
   // Inclusive of both ends: the unit draw covers [0, 1].

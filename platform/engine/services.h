@@ -65,6 +65,10 @@ float Range(float a, float b);
 float value();
 Vec3 insideUnitSphere();
 Vec2 insideUnitCircle();
+// Integer in [a, b) from a second sequence of the same seed, for choices that change nothing
+// in play (which menu track plays): drawing it leaves the game's own sequence where it stands,
+// so a match plays the same whatever the menu did before it.
+int SideRange(int a, int b);
 }  // namespace Random
 
 // ---------------------------------------------------------------------------------------------

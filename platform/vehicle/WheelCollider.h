@@ -35,6 +35,9 @@ class WheelCollider final : public Component {
   // What the controller asks of it.
   bool canPower = false, canSteer = false, canBrake = true, canHandbrake = false;
   Ref<GameObject> wheelModel;  // the visual the kit turns and spins
+  // Set by the game's water: a wheel in water throws spray instead of ground dust, and a wheel
+  // without drawSkid leaves no skid marks.
+  bool carInWater = false, drawSkid = true;
 
   bool isGrounded() const { return grounded_; }
   bool GetGroundHit(WheelHit& hit) const;

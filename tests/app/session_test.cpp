@@ -9,7 +9,9 @@
 #include <string>
 
 #include "content/content.h"
+#include "frontend/garage/GarageManager.h"
 #include "frontend/hud/InGameGUI.h"
+#include "frontend/widgets/CustomButton.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/BonusTargetManager.h"
@@ -145,6 +147,44 @@ TEST_F(Session, TheSecondArenaWithItsFloodingBasinRunsToItsResultsOnceThePlayerM
     EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
 }
 
+TEST_F(Session, AFreeRideOnAutopilotCollectsTheCoinsAndTheNextRunFindsThemGone) {
+  SessionOptions o;
+  o.mode = "freeride";
+  o.autopilot = true;
+  o.seconds = 150;
+  ASSERT_EQ(Run(o), 0) << printed;
+  for (const char* line :
+       {"scene Freeride_City", "free ride: 0 of 16 coin(s) collected before, 6 pickup(s)",
+        "coin collected: 1/16, wallet 500", "coin collected: 16/16", "pickup collected: Nitro",
+        "pickup collected: Shield",
+        "saved record: free-ride coins 16 collected, flags 1111111111111111"})
+    EXPECT_TRUE(Printed(line)) << line << "\n" << printed;
+  // What storage holds, read back over the record in memory: every coin paid once.
+  GameData::SavedValues() = SavedValues();
+  GameData::Load();
+  auto& saved = GameData::SavedValues().GetRace(1, 0, 0);
+  EXPECT_EQ(saved.goal, 16);
+  EXPECT_GE(GameData::Money(), 16 * 500);
+
+  const int money = GameData::Money();
+  // Back to the menu, as the pause's menu button takes the player, and into free ride again.
+  ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/HUD/ControlButtons/BtnPause"));
+  ASSERT_TRUE(dm::ui::driver::Tap("MatchUI/Pause/BtnMenu"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  o.seconds = 30;
+  // Another zone of the same map: the race number is the zone, as on the zone screen.
+  o.race = 2;
+  ASSERT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("(scene Freeride_City)")) << printed;
+  EXPECT_EQ(SessionData::Instance()->currentBiom, 2);
+  EXPECT_TRUE(Printed("free ride: 16 of 16 coin(s) collected before")) << printed;
+  // The pickups are the match's: every visit has them again.
+  EXPECT_TRUE(Printed("pickup collected:")) << printed;
+  EXPECT_FALSE(Printed("coin collected:")) << printed;
+  GameData::Load();
+  EXPECT_EQ(GameData::Money(), money);
+}
+
 TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn) {
   namespace drv = dm::ui::driver;
   SessionOptions o;
@@ -177,6 +217,90 @@ TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn)
   // The sprint's own limits are the ones in play now.
   auto& sprint = GameData::ModesData().modes[0].stages[0].modesDatas[1];
   EXPECT_EQ(s.timeReqs, sprint.GetTimes());
+}
+
+TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
+  namespace drv = dm::ui::driver;
+  // The menu has a garage that asks to confirm the car on the way to a match.
+  bool built = false;
+  SessionOptions o;
+  o.mode = "race";
+  o.seconds = 3;  // into the countdown
+  o.beforeStep = [&] {
+    dm::GameObject* garage = drv::Find("UI/Garage");
+    if (built || engine().ActiveScene() != "Menu" || !garage) return true;
+    built = true;
+    dm::GameObject* drive = dm::CreateObject("BtnDrive", &garage->transform());
+    drive->AddComponent<dm::ui::Sprite>();
+    drive->AddComponent<dm::ui::HitArea>();
+    auto* manager = dm::CreateObject("GarageLogic", &drv::Find("UI")->transform())
+                        ->AddComponent<GarageManager>();
+    manager->garageGui = garage;
+    manager->btnDriveToGame = drive->AddComponent<CustomButton>();
+    return true;
+  };
+  ASSERT_EQ(Run(o), 0) << printed;
+  ASSERT_TRUE(built);
+  size_t at = 0;
+  for (const char* line :
+       {"menu: tap UI/MainPage/BtnPlay", "menu: tap UI/ModePage/BtnCareer",
+        "menu: tap UI/Stages/Scroll/Grid/Stage0", "scene Race_Circuit",
+        "menu: tap UI/Maps/Scroll/Grid/Map0", "menu: tap UI/Garage/BtnDrive", "countdown: 3"}) {
+    size_t found = printed.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
+    at = found;
+  }
+  // What the match plays is what the menu wrote.
+  EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
+  SessionData& s = *SessionData::Instance();
+  EXPECT_EQ(s.singleMode, SessionData::SingleMode::Race);
+  EXPECT_EQ(s.currentStage, 0);
+  EXPECT_EQ(s.currentRace, 0);
+  EXPECT_FALSE(s.isStartFromGarage);
+  auto& entry = GameData::ModesData().modes[0].stages[0].modesDatas[0];
+  EXPECT_EQ(s.timeReqs, entry.GetTimes());
+}
+
+TEST_F(Session, AMapOutsideItsListsViewIsDraggedIntoViewBeforeTheTap) {
+  // Six maps in the first stage: the last ones stand beyond the list's right edge.
+  auto& maps = GameData::ModesData().modes[0].stages[0].modesDatas;
+  maps.resize(6, maps[0]);
+  for (auto& m : maps) m.starReq = 0;
+  SessionOptions o;
+  o.mode = "race";
+  o.race = 5;
+  o.seconds = 2;
+  ASSERT_EQ(Run(o), 0) << printed;
+  EXPECT_TRUE(Printed("menu: drag UI/Maps/Scroll/Grid/Map")) << printed;
+  EXPECT_TRUE(Printed("menu: tap UI/Maps/Scroll/Grid/Map5")) << printed;
+  EXPECT_EQ(SessionData::Instance()->currentRace, 5);
+  EXPECT_EQ(engine().ActiveScene(), "Race_Circuit");
+}
+
+TEST_F(Session, NextAfterAStagesLastRaceReopensTheCareerWithTheStarsJustEarned) {
+  namespace drv = dm::ui::driver;
+  GameData::ModesData().modes[0].stages[0].modesDatas.resize(1);  // the race ends its stage
+  SessionOptions o;
+  o.mode = "race";
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  int stars = RaceManager::SavedStars(0, 0, 0);
+  ASSERT_GE(stars, 1) << printed;
+
+  ASSERT_TRUE(drv::Tap("MatchUI/Results/PopupGameOver/Buttons/BtnNext"));
+  ASSERT_TRUE(UntilSceneLoaded());
+  EXPECT_EQ(engine().ActiveScene(), "Menu");
+  EXPECT_TRUE(drv::Visible("UI/Stages"));
+  EXPECT_FALSE(drv::Visible("UI/MainPage"));
+  EXPECT_EQ(SessionData::Instance()->lastMenuState, SessionData::LastMenuState::MainPage);
+  ASSERT_TRUE(drv::Tap("UI/Stages/Scroll/Grid/Stage0"));
+  Frames(1);
+  int shown = 0;
+  for (int k = 0; k < 3; ++k)
+    if (auto* star =
+            drv::Get<dm::ui::Sprite>("UI/Maps/Scroll/Grid/Map0/Stars/Star" + std::to_string(k)))
+      shown += star->spriteName == "star_on" ? 1 : 0;
+  EXPECT_EQ(shown, stars);
 }
 
 TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {

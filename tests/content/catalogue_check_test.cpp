@@ -21,6 +21,12 @@ class CatalogueCheck : public dmtest::StateTest {
 };
 
 TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
+  // A scene the catalogue names that has no map file.
+  json scenes = content.Read("Infos/ScenesData");
+  scenes["scenesInfos"].push_back({{"name", "Freeride_Nowhere"}});
+  content.Write("Infos/ScenesData", scenes);
+  const std::string lastScene =
+      "scenesInfos[" + std::to_string(scenes["scenesInfos"].size() - 1) + "].name";
   dmtest::LogCapture log;
   RegisterContent(engine());
   struct Case {
@@ -28,10 +34,7 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     bool scene;
     std::string file, field;
   } cases[] = {
-      {"Freeride_Industrial", true, "Infos/ScenesData", "scenesInfos[3].name"},
-      {"Freeride_City", true, "Infos/ScenesData", "scenesInfos[2].name"},
-      {"MapSettings/Freeride_Industrial", false, "Infos/ModesData",
-       "modes[1].stages[0].modesDatas[1].settingsPrefab"},
+      {"Freeride_Nowhere", true, "Infos/ScenesData", lastScene},
       {"Characters/Maneken", false, "Infos/GameSettings", "manekenPrefab"},
   };
   for (const Case& c : cases) {
@@ -49,9 +52,10 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
   }
   // Paths with content are not told: the maps, their settings, the cars, the gate effect, the
   // listeners.
-  for (const char* path : {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'",
-                           "'Race/Checkpoint'", "'Derby_Arena'", "'MapSettings/Derby_Arena'",
-                           "'Listeners/DriftListener'"})
+  for (const char* path :
+       {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'", "'Race/Checkpoint'",
+        "'Derby_Arena'", "'MapSettings/Derby_Arena'", "'Freeride_City'",
+        "'MapSettings/Freeride_Industrial'", "'UI/FreemodeIndicator'", "'Listeners/DriftListener'"})
     EXPECT_EQ(LinesWith(log, path), 0) << path;
   // The count it gives is the lines it told.
   dmtest::LogCapture again;

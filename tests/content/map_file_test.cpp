@@ -5,12 +5,21 @@
 #include <cmath>
 
 #include "content/map_builder.h"
+#include "gameplay/car/DisableCarVFXinWater.h"
+#include "gameplay/car/OverideCarDragInWater.h"
+#include "gameplay/car/UnderGroundReset.h"
+#include "gameplay/car/WaterTrigger.h"
+#include "gameplay/modes/Coin.h"
+#include "gameplay/modes/FreemodeSettings.h"
 #include "gameplay/world/DestructibleObject.h"
 #include "gameplay/world/ExplodeBarrel.h"
 #include "gameplay/world/PlayParticleOnCollision.h"
 #include "gameplay/world/PlayParticleOnTriggerEnter.h"
 #include "gameplay/world/PowerUp.h"
 #include "gameplay/world/ReplaceObjectOnTriggerEnter.h"
+#include "gameplay/world/ReverbTrigger.h"
+#include "gameplay/world/ReverbZone.h"
+#include "gameplay/world/RotateRigidbody.h"
 #include "gameplay/world/SpeedLine.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
@@ -199,8 +208,24 @@ TEST_F(MapFileTest, ABadValueNamesTheFileAndTheField) {
        "objects[5].basin.safeRoute", "at least 2 waypoints"},
       {"Derby_Pit", [](json& j) { j["objects"][6]["volume"] = "lave"; }, "objects[6].volume",
        "must be \"chase\""},
-      {"Derby_Pit", [](json& j) { j["objects"][6]["box"]["trigger"] = false; },
-       "objects[6].volume", "needs the object's box, as a trigger"},
+      {"Derby_Pit", [](json& j) { j["objects"][6]["box"]["trigger"] = false; }, "objects[6].volume",
+       "needs the object's box, as a trigger"},
+      {"Freeride_City", [](json& j) { j["freeride"]["zones"] = json::array(); }, "freeride.zones",
+       "at least one zone"},
+      {"Freeride_City", [](json& j) { j["freeride"]["spawnPoints"] = json::array(); },
+       "freeride.spawnPoints", "at least one point"},
+      {"Freeride_City", [](json& j) { j["freeride"]["zones"][1]["name"] = ""; },
+       "freeride.zones[1].name", "must not be empty"},
+      {"Freeride_City", [](json& j) { j["freeride"]["zones"][2]["coins"][0]["ahead"] = 2; },
+       "freeride.zones[2].coins[0].ahead", "needs 'along'"},
+      {"Freeride_City", [](json& j) { j["objects"][6]["reverbZone"]["enter"] = "Sewer"; },
+       "objects[6].reverbZone.enter", "must be one of"},
+      {"Freeride_City", [](json& j) { j["objects"][12]["dragInWater"] = 3; },
+       "objects[12].dragInWater", "belongs to a \"slowWater\" volume"},
+      {"Freeride_City", [](json& j) { j["objects"][5]["dragInWater"] = -1; },
+       "objects[5].dragInWater", "must be 0 or more"},
+      {"Derby_Arena", [](json& j) { j["freeride"] = json::object(); }, "freeride",
+       "can't be given with another mode's section"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -392,6 +417,87 @@ TEST_F(MapFileTest, ABadWorldPartNamesItsField) {
     EXPECT_NE(error.find("field '" + std::string(c.field) + "'"), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+// The volumes and the free-ride settings a map file asks for: the water and what it does, the
+// reverb zone over its volumes, the turning body, and the zones with their spots and coins.
+TEST_F(MapFileTest, VolumesAndTheFreeRideSettingsBuildWhatTheFileSays) {
+  content.Write("Maps/Free", PartsMap(json::parse(R"([
+    {"name": "Deep", "position": [0, -3, 50], "box": {"size": [20, 6, 20], "trigger": true},
+     "volume": "water"},
+    {"name": "Pond", "position": [0, 0.5, 0], "box": {"size": [10, 1, 10], "trigger": true},
+     "volume": "slowWater", "dragInWater": 2.5},
+    {"name": "Surface", "position": [20, 0.5, 0], "box": {"size": [10, 1, 10], "trigger": true},
+     "volume": "waterSurface"},
+    {"name": "Under", "position": [0, -40, 0], "box": {"size": [500, 10, 500], "trigger": true},
+     "volume": "underGround"},
+    {"name": "Tunnel", "position": [40, 0, 0], "reverbZone": {"enter": "Cave"}, "children": [
+      {"name": "A", "position": [0, 2, 0], "box": {"size": [8, 4, 10], "trigger": true},
+       "volume": "reverb"},
+      {"name": "B", "position": [0, 2, 8], "box": {"size": [8, 4, 10], "trigger": true},
+       "volume": "reverb"}]},
+    {"name": "Wheel", "position": [0, 0.2, 30], "box": {"size": [8, 0.4, 8]}, "spin": [0, 30, 0]}
+  ])")));
+  json free = content.Read("Maps/Free");
+  free["settingsTemplates"] = {"MapSettings/Free"};
+  free["freeride"] = json::parse(R"({
+    "zones": [
+      {"name": "zone_a", "sprite": "Zones/A", "spots": [{"position": [1, 0, 1]}],
+       "coins": [{"position": [0, 1, 10]}, {"position": [0, 1, 20]}]},
+      {"name": "zone_b", "coins": [{"position": [5, 1, 5]}]}],
+    "spawnPoints": [{"position": [0, 0, -10]}],
+    "coinSize": [3, 3, 3]
+  })");
+  content.Write("Maps/Free", free);
+  content::MapFile map = content::ReadMapFile("Free");
+  ASSERT_TRUE(map.freeride);
+  dm::GameObject* settings = nullptr;
+  {
+    dm::BuildBatch batch;
+    content::BuildMapWorld(map);
+    settings = content::BuildMapSettings(map);
+  }
+  auto find = [](const char* path) { return dm::GameObject::Find(std::string("Free/") + path); };
+  EXPECT_TRUE(find("Deep")->GetComponent<WaterTrigger>());
+  EXPECT_TRUE(find("Deep")->GetComponent<DisableCarVFXinWater>());
+  ASSERT_TRUE(find("Pond")->GetComponent<OverideCarDragInWater>());
+  EXPECT_FLOAT_EQ(find("Pond")->GetComponent<OverideCarDragInWater>()->dragInWater, 2.5f);
+  EXPECT_TRUE(find("Pond")->GetComponent<DisableCarVFXinWater>());
+  EXPECT_TRUE(find("Surface")->GetComponent<DisableCarVFXinWater>());
+  EXPECT_FALSE(find("Surface")->GetComponent<WaterTrigger>());
+  EXPECT_TRUE(find("Under")->GetComponent<UnderGroundReset>());
+  ReverbZone* zone = find("Tunnel")->GetComponent<ReverbZone>();
+  ASSERT_TRUE(zone);
+  EXPECT_EQ(zone->reberbPresetOnEnter, dm::AudioReverbPreset::Cave);
+  EXPECT_EQ(zone->reberbPresetOnExit, dm::AudioReverbPreset::City);
+  ASSERT_EQ(zone->colliders.size(), 2u);
+  for (auto& t : zone->colliders) EXPECT_EQ(t->zone.get(), zone);
+  RotateRigidbody* wheel = find("Wheel")->GetComponent<RotateRigidbody>();
+  ASSERT_TRUE(wheel);
+  EXPECT_TRUE(wheel->rb->isKinematic());
+  ExpectNear(wheel->m_EulerAngleVelocity, {0, 30, 0});
+
+  FreemodeSettings* fs = settings->GetComponent<FreemodeSettings>();
+  ASSERT_TRUE(fs);
+  ASSERT_EQ(fs->bioms.size(), 2u);
+  EXPECT_EQ(fs->bioms[0]->name, "zone_a");
+  EXPECT_EQ(fs->bioms[0]->transform().childCount(), 1);
+  EXPECT_EQ(fs->bioms[1]->transform().childCount(), 0);
+  EXPECT_EQ(fs->biomSprites, (std::vector<std::string>{"Zones/A", ""}));
+  ASSERT_EQ(fs->spawnPoints.size(), 1u);
+  ExpectNear(fs->spawnPoints[0]->transform().position(), {0, 0, -10});
+  // One group of coins a zone, the coins in the file's order, each a trigger of its size.
+  ASSERT_TRUE(fs->coinsContainer);
+  ASSERT_EQ(fs->coinsContainer->transform().childCount(), 2);
+  auto coins = fs->coinsContainer->GetComponentsInChildren<Coin>(true);
+  ASSERT_EQ(coins.size(), 3u);
+  ExpectNear(coins[0]->transform()->position(), {0, 1, 10});
+  ExpectNear(coins[1]->transform()->position(), {0, 1, 20});
+  ExpectNear(coins[2]->transform()->position(), {5, 1, 5});
+  auto* box = coins[2]->GetComponent<dm::BoxCollider>();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->isTrigger());
+  ExpectNear(box->size(), {3, 3, 3});
 }
 
 }  // namespace

@@ -557,6 +557,26 @@ TEST(Randomness, SeededAndInRange) {
   EXPECT_EQ(Random::Range(5, 5), 5);
 }
 
+TEST(Randomness, TheSideSequenceLeavesTheGamesOwnWhereItStands) {
+  Random::InitState(7);
+  std::vector<int> plain;
+  for (int i = 0; i < 20; ++i) plain.push_back(Random::Range(0, 1000));
+  Random::InitState(7);
+  std::vector<int> side, mixed;
+  for (int i = 0; i < 20; ++i) {
+    side.push_back(Random::SideRange(0, 1000));
+    mixed.push_back(Random::Range(0, 1000));
+  }
+  EXPECT_EQ(mixed, plain);
+  // Seeded too: the same seed gives the same side draws, and they are not the game's own.
+  Random::InitState(7);
+  std::vector<int> again;
+  for (int i = 0; i < 20; ++i) again.push_back(Random::SideRange(0, 1000));
+  EXPECT_EQ(again, side);
+  EXPECT_NE(side, plain);
+  EXPECT_EQ(Random::SideRange(3, 3), 3);
+}
+
 TEST(Rotations, EulerConvention) {
   // +x pitches forward down, +y turns forward toward +x, z rolls right toward down.
   Vec3 f = Quat::Euler(90, 0, 0) * Vec3::Forward();

@@ -1,6 +1,7 @@
 // A stored record that cannot be read is told once the menu stands.
+#include "platform/localization.h"
 #include "platform/save.h"
-#include "state/GameHooks.h"
+#include "platform/ui.h"
 #include "state/LoadFailureNotice.h"
 #include "tests/state/startup_fixture.h"
 
@@ -9,15 +10,12 @@ namespace {
 
 TEST_F(StartupTest, UnreadableRecordIsToldWhenTheMenuStands) {
   dm::Prefs::WriteBlob("SavedValues", "DMS1 this is not a sealed record at all, not even close");
-  std::vector<std::string> popups;
-  GameHooks::openFailurePopup = [&](const std::string& key) {
-    popups.push_back(key);
-    return true;
-  };
   StartGame();
   Frames(2);
   ASSERT_EQ(engine().ActiveScene(), "Menu");
-  EXPECT_EQ(popups, std::vector<std::string>{"save_unreadable"});
+  // The menu's failure popup tells it.
+  EXPECT_TRUE(dm::ui::driver::Visible("UI/Popups/UnSuccess"));
+  EXPECT_EQ(dm::ui::driver::Text("UI/Popups/UnSuccess/Text"), dm::Texts::Get("save_unreadable"));
   EXPECT_TRUE(engine().FindObjectOfType<LoadFailureNotice>()->told);
   EXPECT_FALSE(GameData::LastKeptAsideKey().empty());
   EXPECT_EQ(GameData::SessionCount(), 1);
