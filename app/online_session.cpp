@@ -108,6 +108,12 @@ const net::RoomInfo* FindRoom(const std::string& mode, int race) {
   return nullptr;
 }
 
+// Why the service turned a join down, when it did.
+struct JoinWatch : net::Listener {
+  std::string failure;
+  void OnJoinRoomFailed(net::JoinError, const std::string& message) override { failure = message; }
+};
+
 }  // namespace
 
 int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out) {
@@ -187,8 +193,22 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   OnlineManager* lobby = OnlineManager::Instance.get();
   if (!lobby) lobby = dm::CreateObject("OnlineManager")->AddComponent<OnlineManager>();
   dm::Ref<OnlineManager> lobbyRef(lobby);
-  lobby->Connect();
-  if (!stepUntil([] { return Network::InLobby(); })) {
+  // The menu's player count may be holding a connection of its own for a moment, which it closes
+  // again: whenever the game is left without one, the online page connects anew.
+  double lastTry = -1e9;
+  if (!stepUntil([&] {
+        if (Network::InLobby()) return true;
+        OnlineManager* m = lobbyRef.get();
+        if (m && !Network::IsConnected() && engine.unscaledTime() - lastTry >= 1.0) {
+          lastTry = engine.unscaledTime();
+          m->Connect();
+        } else if (Network::IsConnectedAndReady() && !Network::InRoom() &&
+                   engine.unscaledTime() - lastTry >= 1.0) {
+          lastTry = engine.unscaledTime();
+          Network::JoinLobby();
+        }
+        return false;
+      })) {
     say("session: the room service at %s was not reached",
         dm::Settings::GetString("net.server", "127.0.0.1:5055").c_str());
     leave();
@@ -204,6 +224,8 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     leave();
     return 1;
   }
+  JoinWatch joinWatch;
+  Network::AddListener(&joinWatch);
   m2->gamemodeName = modeText;
   m2->SetMultiMode(modeText);
   if (const net::RoomInfo* room = FindRoom(modeText, opt.race)) {
@@ -221,10 +243,17 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     m2->CreateRoom(entry.mapIndex);
   }
   const std::string scene = OnlineManager::SceneOfMap(GameData::SceneData().scenesInfos[entry.mapIndex].name);
-  if (!stepUntil([&] {
-        return Network::InRoom() && engine.ActiveScene() == scene && InGameGUI::Instance &&
-               Network::IsMessageQueueRunning();
-      })) {
+  bool inMatch = stepUntil([&] {
+    return !joinWatch.failure.empty() || (Network::InRoom() && engine.ActiveScene() == scene &&
+                                          InGameGUI::Instance && Network::IsMessageQueueRunning());
+  });
+  Network::RemoveListener(&joinWatch);
+  if (!joinWatch.failure.empty()) {
+    say("session: the room service turned the room down: %s", joinWatch.failure.c_str());
+    leave();
+    return 1;
+  }
+  if (!inMatch) {
     say("session: the room's match never came up");
     leave();
     return 1;
@@ -236,7 +265,7 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   // The match.
   std::vector<std::string> seenPlayers, matchPlayers;
   bool tapped = false, startTold = false, ended = false, resultsTold = false;
-  double panelSince = -1, endSince = -1;
+  double panelSince = -1, endSince = -1, overSince = -1;
   // A race's finishers in the order this client saw them; every car's record with its owner.
   std::vector<std::string> finishOrder;
   std::vector<std::pair<dm::Ref<CarInfo>, std::string>> raceCars;
@@ -267,12 +296,19 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
                                  [record](auto& e) { return e.first.get() == record; });
         if (!known) raceCars.push_back({record, OwnerOf(record)});
       }
+    // Cars that finish within one frame are told in the order their clocks stopped.
+    std::vector<std::pair<float, std::string>> now;
     for (auto& [ref, name] : raceCars) {
       CarInfo* record = ref.get();
       if (!record || !record->isFinished() || finishedNames.count(name)) continue;
+      now.push_back({record->timerSinceStartRace, name});
+    }
+    std::stable_sort(now.begin(), now.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
+    for (auto& [time, name] : now) {
       finishedNames.insert(name);
       finishOrder.push_back(name);
-      say("finished: %s, place %zu", name.c_str(), finishOrder.size());
+      say("finished: %s, place %zu, %.2f s", name.c_str(), finishOrder.size(), time);
     }
   };
   auto trackDerby = [&] {
@@ -353,9 +389,10 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     if (!ended && r && (Visible(r->popupCompleted) || Visible(r->popupCrashed)) && startTold) {
       ended = true;
       endSince = engine.unscaledTime();
-      if (mode == SessionData::MultiMode::Race)
+      // The place the race gave at the finish (the others finishing later count on after it).
+      if (RaceManager* rm = RaceManager::instance(); rm && mode == SessionData::MultiMode::Race)
         say("finish: %s, place %d", Visible(r->popupCompleted) ? "completed" : "wrecked",
-            s.place + 1);
+            rm->stars + 1);
       else
         say("finish: %s, %d kill(s)", Visible(r->popupCompleted) ? "won" : "lost", s.kills);
     }
@@ -370,7 +407,11 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     // in the room has finished a race; a player still driving is waited for a while.
     int driving = stillDriving();
     bool over = mode == SessionData::MultiMode::Race ? driving == 0 : driving <= 1;
-    return (over && resultsTold) || engine.unscaledTime() - endSince > 180;
+    if (!over || !resultsTold) overSince = -1;
+    else if (overSince < 0) overSince = engine.unscaledTime();
+    // The last kill reaches the room through the master a moment after the wreck itself.
+    bool settled = overSince >= 0 && engine.unscaledTime() - overSince >= 2 * pace;
+    return settled || engine.unscaledTime() - endSince > 180;
   });
   if (!done) {
     say("session: the match did not reach its end within %.0f s", opt.limitSeconds);
