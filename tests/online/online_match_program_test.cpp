@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/server/child_process.h"
+#include "tests/server/rooms_harness.h"
 
 namespace {
 
@@ -130,6 +131,24 @@ TEST_F(OnlineMatchProgram, ARaceSeenAlikeByEveryGameGoesOnWhenAGameDiesMidRace) 
   EXPECT_EQ(start, "start: Race_Sprint with " + Nick(a) + ", " + Nick(b) + ", " + Nick(c));
   EXPECT_EQ(Line(b.output, "start: Race_Sprint with"), start);
   EXPECT_EQ(Line(c.output, "start: Race_Sprint with"), start);
+
+  // The started room takes nobody new, even by its name: a refill could start it again.
+  std::string roomLine = Line(a.output, "online: in room ");
+  std::string roomName = roomLine.substr(16, roomLine.find(',') - 16);
+  dm::net::ClientConfig cfg;
+  cfg.timeoutMs = 3000;
+  dm::net::Client late(cfg);
+  roomstest::Recorder rec;
+  late.AddListener(&rec);
+  late.SetNickname("Late");
+  late.SetUserId("1A7E");
+  late.Connect("127.0.0.1", port_);
+  ASSERT_TRUE(Until([&] { return late.Poll(), late.IsConnectedAndReady(); }, 10));
+  ASSERT_TRUE(late.JoinRoom(roomName));
+  ASSERT_TRUE(Until([&] { return late.Poll(), rec.joinFailures > 0 || late.InRoom(); }, 10));
+  EXPECT_FALSE(late.InRoom());
+  EXPECT_EQ(rec.joinError, dm::net::JoinError::RoomClosed);
+  late.Disconnect();
 
   // The third game dies at once; the other two see it go and race on to the end.
   c.Signal(SIGKILL);
