@@ -122,7 +122,8 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   // The others play in real time on their own machines: the virtual clock keeps pace with the
   // wall clock (sped up by the setting, alike on every client), so a remote car's stream is as
   // fresh in game time as it is in real time.
-  const double pace = std::max(0.1, static_cast<double>(dm::Settings::GetFloat("app.online_pace", 1)));
+  const double pace =
+      std::max(0.1, static_cast<double>(dm::Settings::GetFloat("app.online_pace", 1)));
   const auto wallStart = std::chrono::steady_clock::now();
   const double gameStart = engine.unscaledTime();
   double gameTime = 0;
@@ -130,7 +131,8 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   auto step = [&] {
     engine.Step();
     gameTime += engine.timeScale() > 0 ? engine.deltaTime() : engine.unscaledDeltaTime();
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double ahead = (engine.unscaledTime() - gameStart) / pace - wall;
     if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(ahead, 0.1)));
   };
@@ -242,7 +244,8 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
         m2->laps);
     m2->CreateRoom(entry.mapIndex);
   }
-  const std::string scene = OnlineManager::SceneOfMap(GameData::SceneData().scenesInfos[entry.mapIndex].name);
+  const std::string scene =
+      OnlineManager::SceneOfMap(GameData::SceneData().scenesInfos[entry.mapIndex].name);
   bool inMatch = stepUntil([&] {
     return !joinWatch.failure.empty() || (Network::InRoom() && engine.ActiveScene() == scene &&
                                           InGameGUI::Instance && Network::IsMessageQueueRunning());
@@ -303,8 +306,7 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
       if (!record || !record->isFinished() || finishedNames.count(name)) continue;
       now.push_back({record->timerSinceStartRace, name});
     }
-    std::stable_sort(now.begin(), now.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(now.begin(), now.end(), [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& [time, name] : now) {
       finishedNames.insert(name);
       finishOrder.push_back(name);
@@ -342,7 +344,7 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     int n = 0;
     for (auto& name : now) {
       bool out = mode == SessionData::MultiMode::Race ? finishedNames.count(name) > 0
-                                                       : wreckedNames.count(name) > 0;
+                                                      : wreckedNames.count(name) > 0;
       if (!out) ++n;
     }
     return n;
@@ -407,8 +409,10 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     // in the room has finished a race; a player still driving is waited for a while.
     int driving = stillDriving();
     bool over = mode == SessionData::MultiMode::Race ? driving == 0 : driving <= 1;
-    if (!over || !resultsTold) overSince = -1;
-    else if (overSince < 0) overSince = engine.unscaledTime();
+    if (!over || !resultsTold)
+      overSince = -1;
+    else if (overSince < 0)
+      overSince = engine.unscaledTime();
     // The last kill reaches the room through the master a moment after the wreck itself.
     bool settled = overSince >= 0 && engine.unscaledTime() - overSince >= 2 * pace;
     return settled || engine.unscaledTime() - endSince > 180;
