@@ -168,14 +168,18 @@ MenuResult DriveMenuToMatch(dm::Engine& engine, const MenuDriveHooks& hooks,
       return MenuResult::Refused;
     }
   } else {
-    // Free ride starts from the mode page; a biome other than the whole map is picked on the
-    // biome list, which a map offers once its settings name biomes.
-    if (race != 0 || stage != 0) {
-      d.Say("session: free ride offers no biome " + std::to_string(race) + " on stage " +
-            std::to_string(stage));
+    // Free ride plays its map's zone: the race number is the zone's tile on the zone list.
+    if (stage != 0) {
+      d.Say("session: free ride is played on stage 1 only, not on stage " +
+            std::to_string(stage + 1));
       return MenuResult::Refused;
     }
-    tile = "UI/ModePage/BtnFreeride";
+    if (!d.TapTo("UI/ModePage/BtnFreeride", "UI/FreemodeMaps")) return failed();
+    tile = "UI/FreemodeMaps/Scroll/Grid/Biome" + std::to_string(race);
+    if (!drv::Visible(tile)) {
+      d.Say("session: free ride offers no zone " + std::to_string(race) + " on " + entry.name);
+      return MenuResult::Refused;
+    }
   }
 
   d.Say("session: " +

@@ -19,6 +19,7 @@
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/modes/VehicleAiMembers.h"
+#include "online/ButtonReadyOnlineRace.h"
 #include "online/DerbyHelper.h"
 #include "online/OnlineManager.h"
 #include "platform/engine.h"
@@ -267,7 +268,7 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
 
   // The match.
   std::vector<std::string> seenPlayers, matchPlayers;
-  bool tapped = false, startTold = false, ended = false, resultsTold = false;
+  bool tapped = false, readyTapped = false, startTold = false, ended = false, resultsTold = false;
   double panelSince = -1, endSince = -1, overSince = -1;
   // A race's finishers in the order this client saw them; every car's record with its owner.
   std::vector<std::string> finishOrder;
@@ -380,6 +381,19 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
       tapped = true;
       say("start: automatic");
     }
+    // A race's player says it is ready once its car stands, with the race's ready toggle.
+    if (tapped && !readyTapped && mode == SessionData::MultiMode::Race && !s.isGameStarted &&
+        engine.unscaledTime() - panelSince >= 2.0)
+      if (ButtonReadyOnlineRace* toggle = gui->btnReady.get())
+        if (toggle->gameObject()->activeInHierarchy()) {
+          readyTapped = true;
+          say("start: ready");
+          dm::GameObject* go = toggle->gameObject();
+          if (dm::ui::pointer::Tap(drv::ScreenPoint(*go)) != go) {
+            say("start: the ready tap did not land; the toggle is switched");
+            if (!toggle->isReady) toggle->ToggleReady();
+          }
+        }
     if (!startTold && s.isGameStarted) {
       startTold = true;
       matchPlayers = RoomNicknames();

@@ -38,6 +38,8 @@ namespace {
 
 constexpr int kRimChoices = 4;
 constexpr float kGlideSeconds = 0.6f;
+// The back buttons stand below the menu's top bar, whose profile widget takes the top left.
+constexpr Vec3 kBackButton{-520, 230, 0};
 
 CustomButton* Button(GameObject* parent, const std::string& name, Vec3 pos,
                      const std::string& caption, Vec2 size = {160, 56}) {
@@ -280,7 +282,7 @@ void BuildCustomizeWindow(GameObject* gui) {
   ads->myClickEvent.Add(custom, [custom] { custom->ButtonAds(); });
   custom->btnRequired = Node("BtnRequired", buy, {}, false);
 
-  CustomButton* back = Button(items, "BtnBack", {-520, 290, 0}, "<", {60, 60});
+  CustomButton* back = Button(items, "BtnBack", kBackButton, "<", {60, 60});
   back->toOpen = categories;
   back->myClickEvent.Add(custom, [custom] { custom->ResetCustomize(); });
   window->SetActive(false);
@@ -366,8 +368,8 @@ GarageScreen BuildGarage(GameObject* ui) {
   CustomButton* toSelect = Button(gui, "BtnDriveToSelect", {450, -190, 0}, "DRIVE");
   CustomButton* toGame = Button(gui, "BtnDriveToGame", {450, -190, 0}, "DRIVE");
   toGame->gameObject()->SetActive(false);
-  CustomButton* toMain = Button(gui, "BtnBackToMain", {-520, 290, 0}, "<", {60, 60});
-  CustomButton* toPrev = Button(gui, "BtnBackToPrev", {-520, 290, 0}, "<", {60, 60});
+  CustomButton* toMain = Button(gui, "BtnBackToMain", kBackButton, "<", {60, 60});
+  CustomButton* toPrev = Button(gui, "BtnBackToPrev", kBackButton, "<", {60, 60});
   toPrev->gameObject()->SetActive(false);
   for (CustomButton* back : {toMain, toPrev}) {
     back->toClose = gui;

@@ -10,5 +10,6 @@ class GameObject;
 // Builds the match screens into the scene being built (a map scene calls it inside its build)
 // and returns the root object "MatchUI".
 dm::GameObject* BuildMatchScreens();
-// Registers the row templates, "BotCanvas" and the race's marker "UI/RaceIndicator".
+// Registers the row templates, "BotCanvas" and the marks "UI/RaceIndicator",
+// "UI/FreemodeIndicator" and "UI/DerbyIndicator".
 void RegisterHudContent(dm::Engine& engine);

@@ -678,6 +678,10 @@ void BuildFreeRideSettings(const FreeRideLayout& f, const Road* road, GameObject
       box->SetSize(f.coinSize);
       box->SetTrigger(true);
       Paint(coin, Color{1, 0.82f, 0.1f, 1});
+      // The trigger itself is never drawn: a thin gold disc-like slab stands in it.
+      LookBox look;
+      look.size = Vec3{f.coinSize.x * 0.6f, f.coinSize.y * 0.6f, f.coinSize.z * 0.15f};
+      BuildLook("Visual", &coin->transform(), look, Color{1, 0.82f, 0.1f, 1});
       coin->AddComponent<Coin>();
     }
   }

@@ -1,6 +1,10 @@
 #include "content/menu_content.h"
 
+#include "content/garage_content.h"
+#include "content/lobby_content.h"
+#include "content/profile_content.h"
 #include "content/screen_parts.h"
+#include "frontend/garage/GarageManager.h"
 #include "frontend/menu/HelloScreen.h"
 #include "frontend/menu/MapItem.h"
 #include "frontend/menu/MenuPreferences.h"
@@ -8,11 +12,15 @@
 #include "frontend/menu/OpenGarage.h"
 #include "frontend/menu/StageItem.h"
 #include "frontend/menu/UpdateModesStatsOnEnable.h"
+#include "frontend/rewards/DailyRewardPopup.h"
 #include "frontend/widgets/CustomButton.h"
 #include "frontend/widgets/Item.h"
 #include "frontend/widgets/PopupManager.h"
+#include "frontend/widgets/TweenOnEnable.h"
 #include "frontend/widgets/UILocker.h"
+#include "gameplay/modes/FreemodeSettings.h"
 #include "gameplay/scoring/BonusTargetItem.h"
+#include "online/OnlineManager.h"
 #include "platform/engine.h"
 #include "platform/localization.h"
 #include "platform/ui.h"
@@ -175,7 +183,8 @@ GameObject* Popup(GameObject* parent, const std::string& name) {
   return popup;
 }
 
-void BuildPopups(GameObject* ui, MenuPreferences* prefs, ModeSelector* selector) {
+void BuildPopups(GameObject* ui, MenuPreferences* prefs, ModeSelector* selector,
+                 ButtonProfile* profileWidget) {
   GameObject* dim = Node("Dim", ui);
   auto* shared = dim->AddComponent<BackGround>();
   GameObject* dimVisual = Node("DimVisual", dim);
@@ -224,17 +233,12 @@ void BuildPopups(GameObject* ui, MenuPreferences* prefs, ModeSelector* selector)
     greeting->CloseHelloScreen();
   });
 
-  // The daily-reward popup: the calendar opens it; its builder fills it (its close button
-  // named "BtnClose").
-  GameObject* daily = Node("DailyRewards", popups, {}, false);
-  prefs->dailyPopup = daily;
-  // BuildDailyRewardsPopup(daily);
+  // The daily-reward popup: the calendar opens it when it holds no popup of its own.
+  DailyRewardPopup* daily = content::BuildDailyPopup(popups, "DailyRewards");
+  prefs->dailyPopup = daily->gameObject();
 
-  // The profile, the quests and free money: popups of their own, opened from the main page.
-  [[maybe_unused]] GameObject* profile = Node("Profile", popups, {}, false);
-  // BuildProfilePopup(profile);
-  [[maybe_unused]] GameObject* quests = Node("Quests", popups, {}, false);
-  // BuildQuestsPopup(quests);
+  // The profile popup, opened by the top bar's profile widget, which it refreshes.
+  content::BuildProfilePopup(popups, profileWidget);
 }
 
 }  // namespace
@@ -273,9 +277,11 @@ void BuildMenuScreen() {
   Text(main, "Title", ui::Bold("DENTMOOR"), {0, 250, 0});
   CustomButton* play = Button(main, "BtnPlay", "play", {0, 60, 0}, 300, 80);
   CustomButton* toGarage = Button(main, "BtnGarage", "garage", {0, -50, 0});
-  // The offers carousel and its link buttons stand on the main page.
-  [[maybe_unused]] GameObject* offers = Node("Offers", main, {-420, -200, 0});
-  // BuildOffers(offers);
+  // The offers carousel, the link buttons and the quests with free money stand on the main
+  // page.
+  content::BuildOffers(main);
+  content::BuildLinks(main);
+  content::BuildQuestsScreen(main);
 
   // The top bar: the coins and the profile button.
   GameObject* top = Node("TopPanel", ui, {0, 320, 0});
@@ -286,8 +292,7 @@ void BuildMenuScreen() {
   counter->coinsAmount = Text(coins, "Amount", "0");
   counter->premBadge = Node("Prem", coins, {}, false);
   topPanel->coins = counter;
-  [[maybe_unused]] GameObject* profileButton = Node("Profile", top, {-400, 0, 0});
-  // BuildProfileButton(profileButton);
+  ButtonProfile* profileWidget = content::BuildProfileButton(top, topPanel);
 
   // The mode page: career, derby, free ride, online, and the summary lines.
   GameObject* modes = Page(ui, "ModePage", 2);
@@ -339,17 +344,42 @@ void BuildMenuScreen() {
   TileList(freePage, 4, selector->freemodeScroll, selector->freemodeGrid);
   CustomButton* freeBack = Button(freePage, "BtnBack", "back", {0, -260, 0});
 
-  // The garage: its screen goes here, hidden until a button opens it.
-  GameObject* garage = Page(ui, "Garage", 5);
+  // The garage, its screen hidden until a button opens it; its entry step picks the back and
+  // drive buttons each time it opens.
+  content::GarageScreen garageScreen = content::BuildGarage(ui);
+  GameObject* garage = garageScreen.garageGui;
   garage->AddComponent<OpenGarage>();
-  // BuildGarageScreen(garage);
 
-  // The online panel (lobby, rooms, friends) goes here.
-  GameObject* onlinePage = Page(ui, "Online", 5);
-  selector->onlinePanel = onlinePage;
-  // BuildOnlinePanel(onlinePage);
+  // The online page: the connection, the lobby, the friends and the room wizard. Joining or
+  // creating a room confirms the car in the garage first, as a map does.
+  LobbyScreenLinks links;
+  links.modesPopup = modes;
+  Ref<GameObject> garageGui(garageScreen.garageGui);
+  Ref<GarageManager> garageLogic(garageScreen.garage);
+  links.openGarageToDrive = [garageGui, garageLogic](std::function<void()> drive) {
+    if (!garageGui || !garageLogic) return;
+    garageGui->SetActive(true);
+    garageLogic->SendListenerToDriveToGame(std::move(drive));
+  };
+  links.replayGarageEntrance = [garageGui] {
+    if (auto* entrance = garageGui ? garageGui->GetComponent<TweenOnEnable>() : nullptr)
+      entrance->PlayForward();
+  };
+  OnlineManager* onlineManager = BuildLobbyScreens(ui, links);
+  selector->onlinePanel = onlineManager->onlinePanel;
+  // The online wizard offers the free-ride map's zones, as the zone list does.
+  Ref<ModeSelector> zonesFrom(selector);
+  onlineManager->freeRideZones = [zonesFrom](const std::string& settingsPrefab) {
+    std::vector<FreeRideZone> zones;
+    FreemodeSettings* fs = zonesFrom ? zonesFrom->FreemodeSettingsFrom(settingsPrefab) : nullptr;
+    if (!fs) return zones;
+    for (size_t b = 0; b < fs->bioms.size(); ++b)
+      zones.push_back({fs->bioms[b] ? fs->bioms[b]->name : std::string(),
+                       b < fs->biomSprites.size() ? fs->biomSprites[b] : std::string()});
+    return zones;
+  };
 
-  BuildPopups(ui, prefs, selector);
+  BuildPopups(ui, prefs, selector, profileWidget);
 
   // Navigation.
   play->toOpen = modes;
@@ -360,6 +390,10 @@ void BuildMenuScreen() {
   toGarage->myClickEvent.Add(toGarage, [] { MenuPreferences::SetIsStartFromGarage(true); });
   modesBack->toOpen = main;
   modesBack->toClose = modes;
+  // The garage's own buttons close it; from the main page they lead back or on to the modes.
+  garageScreen.btnBackToMain->toOpen = main;
+  garageScreen.btnDriveToSelect->toOpen = modes;
+  garageScreen.btnDriveToSelect->toClose = garage;
 
   career->toClose = modes;
   career->myClickEvent.Add(selector, [selector] { selector->OpenStages(); });
@@ -379,12 +413,16 @@ void BuildMenuScreen() {
   derbyMapsBack->toOpen = derbyModes;
   derbyMapsBack->toClose = derbyMaps;
 
-  freeride->myClickEvent.Add(selector, [selector] { selector->SelectMode(1); });
+  freeride->toOpen = freePage;
+  freeride->toClose = modes;
+  freeride->myClickEvent.Add(selector, [selector] { selector->SetUpFreemode(); });
   freeBack->toOpen = modes;
   freeBack->toClose = freePage;
 
-  online->toOpen = onlinePage;
-  online->toClose = modes;
+  Ref<OnlineManager> onlineRef(onlineManager);
+  online->myClickEvent.Add(online, [onlineRef] {
+    if (OnlineManager* o = onlineRef.get()) o->TryToConnect();
+  });
 
   prefs->buttonDrive = play;
   prefs->buttonCareer = career;

@@ -1,6 +1,7 @@
 #include "content/physics_content.h"
 
 #include "content/car_body.h"
+#include "content/driver_figure.h"
 #include "platform/engine.h"
 
 namespace content {
@@ -10,6 +11,7 @@ void RegisterPhysicsContent(dm::Engine& engine) {
   if (!engine.HasScene("PhysicsTestOval"))
     engine.RegisterScene({"PhysicsTestOval", [] { BuildTestOval(); }, 0.02f});
   RegisterCarTemplates(engine);
+  RegisterDriverFigure(engine);
 }
 
 }  // namespace content

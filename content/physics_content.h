@@ -1,5 +1,5 @@
 // The vehicle kit's content: the car templates ("ReadyCars/" + name) built from the cars' handling
-// sheets, and the physics test oval.
+// sheets, the standing driver ("Characters/Maneken") and the physics test oval.
 #pragma once
 
 #include "content/car_builder.h"
@@ -12,7 +12,8 @@ class Engine;
 
 namespace content {
 
-// The scene "PhysicsTestOval" and a template for every car sheet, each unless registered already.
+// The scene "PhysicsTestOval" and a template for every car sheet, each unless registered already,
+// and the standing driver figure.
 void RegisterPhysicsContent(dm::Engine& engine);
 
 }  // namespace content

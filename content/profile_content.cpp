@@ -153,8 +153,10 @@ const std::vector<DayReward>& Days() {
   return days;
 }
 
-DailyRewardPopup* BuildDailyPopup(GameObject* parent) {
-  GameObject* popup = Popup(parent, "DailyPopup");
+}  // namespace
+
+DailyRewardPopup* BuildDailyPopup(GameObject* parent, const std::string& name) {
+  GameObject* popup = Popup(parent, name);
   auto* daily = popup->AddComponent<DailyRewardPopup>();
   Text(popup, "Title", ui::Bold("DAILY REWARDS"), {0, 280, 0});
   GameObject* timer = Node("Timer", popup, {0, -200, 0});
@@ -378,8 +380,6 @@ void BuildLinks(GameObject* parent) {
     if (copySelf) copySelf->CopyID();
   });
 }
-
-}  // namespace
 
 ButtonProfile* BuildProfileButton(GameObject* parent, TopPanel* top) {
   GameObject* go = Node("Profile", parent, {-480, 0, 0});

@@ -1,6 +1,7 @@
 #include "online/OnlineTemplates.h"
 
 #include "gameplay/car/CarHealth.h"
+#include "online/CoinOnline.h"
 #include "online/DerbyHelper.h"
 #include "online/DerbyManagerOnline.h"
 #include "online/FreemodeManagerOnline.h"
@@ -9,6 +10,8 @@
 #include "online/RaceManagerOnline.h"
 #include "platform/engine.h"
 #include "platform/network.h"
+#include "platform/physics.h"
+#include "platform/render.h"
 #include "state/GameHooks.h"
 
 namespace {
@@ -55,4 +58,15 @@ void RegisterOnlineTemplates(dm::Engine& engine) {
   RegisterNamed<DerbyManagerOnline>(engine, "DerbyManagerOnline");
   RegisterRoomObject<RaceHelper>(engine, "RaceHelper");
   RegisterRoomObject<DerbyHelper>(engine, "DerbyHelper");
+  // The online free ride's coin: as large and as gold as the map's own coins.
+  engine.RegisterTemplate("CoinOnline", [] {
+    dm::GameObject* go = dm::CreateObject("CoinOnline");
+    go->AddComponent<dm::NetworkView>();
+    auto* box = go->AddComponent<dm::BoxCollider>();
+    box->SetSize({2.5f, 2.5f, 2.5f});
+    box->SetTrigger(true);
+    go->AddComponent<dm::Material>()->color = dm::Color{1, 0.82f, 0.1f, 1};
+    go->AddComponent<CoinOnline>();
+    return go;
+  });
 }

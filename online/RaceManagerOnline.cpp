@@ -4,6 +4,7 @@
 #include "gameplay/modes/CarSpawner.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/MatchHud.h"
+#include "online/ButtonReadyOnlineRace.h"
 #include "online/NetworkCarSync.h"
 #include "online/OnlineStart.h"
 #include "online/RaceHelper.h"
@@ -34,8 +35,15 @@ void RaceManagerOnline::WaitPreparing() {
 }
 
 void RaceManagerOnline::CheckReady() {
-  if (NetworkCarSync* sync = OnlineStart::OwnSync())
-    if (sync->isReady != isReady) sync->isReady = isReady;
+  NetworkCarSync* sync = OnlineStart::OwnSync();
+  if (!sync) return;
+  // The tap brings the car; while the race's ready toggle stands, it has to be on as well. So
+  // the toggle and this step always write the same flag, and neither undoes the other.
+  bool ready = isReady;
+  if (!SessionData::Instance()->isGameStarted)
+    if (auto* toggle = Engine::Get().FindObjectOfType<ButtonReadyOnlineRace>())
+      ready = ready && toggle->isReady;
+  if (sync->isReady != ready) sync->isReady = ready;
 }
 
 void RaceManagerOnline::StartRaceOnline() {

@@ -598,6 +598,10 @@ namespace keyboard {
 void Type(std::string_view text);
 // "enter" submits, "backspace" deletes.
 void Key(std::string_view key);
+// A key going down or up on the device. While an input is being typed into, the keys going
+// down are the input's (a chat line's "r" must not reset the car): the game's Input does not
+// see them. Keys going up always reach it, so no key stays held.
+void KeyEvent(std::string_view key, bool down);
 }  // namespace keyboard
 
 // ---------------------------------------------------------------------------------------------

@@ -104,7 +104,7 @@ bool ArgsAre(const Args& args, std::initializer_list<int> kinds) {
   return true;
 }
 // Indices of the value variant's types.
-constexpr int kStr = 5, kFloat = 3, kFloats = 6;
+constexpr int kInt = 2, kStr = 5, kFloat = 3, kFloats = 6;
 
 bool AllUtf8(const Args& args) {
   for (auto& a : args)
@@ -353,6 +353,21 @@ Verdict Referee::CheckCall(Room& room, RoomPlayer& sender, int viewId, const std
     if (!ArgsAre(args, {kFloat})) return badArgs("takes one float");
     float t = std::get<float>(args[0]);
     if (!std::isfinite(t) || t < 0 || t > kCoinLife) return badArgs("a life of 0 to 360 seconds");
+    return Verdict::Ok();
+  }
+  if (name == "RPCCollectCoin") {
+    if (!onHelper(RoomMode::FreeRide)) return wrongView();
+    if (target != RpcTarget::AllViaServer) return badTarget();
+    if (!ArgsAre(args, {kInt})) return badArgs("takes the collecting car's view id");
+    const int carView = std::get<int32_t>(args[0]);
+    const RoomObject* car = room.ObjectOfView(carView);
+    if (!car || !car->isCar || car->owner != sender.actor || car->firstViewId != carView)
+      return badArgs("names a car that is not the sender's own");
+    // Two cars on one coin, or a claim that crossed the coin's collection on its way here: the
+    // first claim is the collection, every later one came too late and pays nothing.
+    RoomObject* coin = room.ObjectOfView(viewId);
+    if (coin->collected) return Verdict::Late("the coin has been collected");
+    coin->collected = true;
     return Verdict::Ok();
   }
   return Verdict::No(RefusalCode::UnknownCall, "no call '" + name + "' in this game");

@@ -23,7 +23,9 @@
 //   sender's car; "RPCWreck" and "RPCRepair" from the car's owner; "UpdateDetachables" from
 //   anyone to one player, finite and at most 256 strengths; "RPCChat" on a scene view with the
 //   sender's own nickname, at most kMaxChatTextBytes, at most 10 lines in a burst and 2 a
-//   second after; "RPCSetLiveTime" from the master on the coin, 0 to 360 seconds.
+//   second after; "RPCSetLiveTime" from the master on the coin, 0 to 360 seconds;
+//   "RPCCollectCoin" from anyone on the coin to everyone, naming the sender's own live car,
+//   the first claim of a coin only (the coin pays once, however many cars reached it).
 // - State streams only from the view's controller, with finite values.
 #pragma once
 

@@ -1,6 +1,7 @@
 #include "server/room.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/network/client.h"
 
@@ -30,6 +31,10 @@ const RoomObject* Room::ObjectOfView(int viewId) const {
   for (auto& o : objects)
     if (o.firstViewId == it->second) return &o;
   return nullptr;
+}
+
+RoomObject* Room::ObjectOfView(int viewId) {
+  return const_cast<RoomObject*>(std::as_const(*this).ObjectOfView(viewId));
 }
 
 void Room::AddObject(const RoomObject& o) {

@@ -34,6 +34,7 @@ struct RoomObject {
   float pos[3] = {0, 0, 0};
   float rot[4] = {0, 0, 0, 1};
   bool isCar = false;
+  bool collected = false;  // the free-ride coin: its one collection went out
 };
 
 struct BufferedCall {
@@ -66,6 +67,7 @@ class Room {
   const RoomPlayer* Find(int actor) const;
   RoomPlayer* FindUser(const std::string& userId);
   const RoomObject* ObjectOfView(int viewId) const;
+  RoomObject* ObjectOfView(int viewId);
   void AddObject(const RoomObject& o);
   void RemoveObject(int firstViewId);
   bool SceneViewDestroyed(int viewId) const;

@@ -1,6 +1,7 @@
 // The match screens' root "MatchUI": the HUD, the start panel, the pause popup, the results, the
 // respawn splash and the input lock, each built in the file named after it; and the templates
-// the screens and the race instantiate (bonus-target rows, "BotCanvas", "UI/RaceIndicator").
+// the screens and the modes instantiate (bonus-target rows, "BotCanvas", the "UI/...Indicator"
+// marks).
 #include <cctype>
 #include <string>
 
@@ -54,6 +55,7 @@ GameObject* BuildMatchScreens() {
   BuildPause(root, gui);
   BuildResults(root, gui);
   BuildSplash(root, gui);
+  BuildOnlineHud(root, gui);
   GameObject* locker = screen::Node("UILocker", root, {}, false);
   screen::Picture(locker, 1600, 700, 100)->SetAlpha(0);
   locker->AddComponent<ui::HitArea>();
@@ -84,4 +86,5 @@ void RegisterHudContent(Engine& engine) {
   engine.RegisterTemplate("BotCanvas", [] { return BuildBotCanvas(); });
   engine.RegisterTemplate("UI/RaceIndicator", [] { return BuildRaceIndicator(); });
   engine.RegisterTemplate("UI/FreemodeIndicator", [] { return BuildFreemodeIndicator(); });
+  engine.RegisterTemplate("UI/DerbyIndicator", [] { return BuildDerbyIndicator(); });
 }

@@ -41,11 +41,18 @@ void BuildStartPanel(dm::GameObject* root, InGameGUI* gui);
 void BuildPause(dm::GameObject* root, InGameGUI* gui);
 void BuildResults(dm::GameObject* root, InGameGUI* gui);
 void BuildSplash(dm::GameObject* root, InGameGUI* gui);
+// The online pieces: the player list, the chat, the ready toggle.
+void BuildOnlineHud(dm::GameObject* root, InGameGUI* gui);
+// The chat's scene view id, the same on every client (below the arena machines' ids).
+inline constexpr int kChatViewId = 1;
 // The "BotCanvas" template.
 dm::GameObject* BuildBotCanvas();
 // The race's next-gate marker ("UI/RaceIndicator"): an icon over the gate, an arrow at the
 // screen's edge while the gate is out of view.
 dm::GameObject* BuildRaceIndicator();
+// Free ride's coin marker ("UI/FreemodeIndicator") and the mark on every derby opponent
+// ("UI/DerbyIndicator"), each with the same two looks.
 dm::GameObject* BuildFreemodeIndicator();
+dm::GameObject* BuildDerbyIndicator();
 
 }  // namespace match_ui

@@ -3,6 +3,7 @@
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameNotifications.h"
 #include "frontend/hud/MatchLinks.h"
+#include "frontend/hud/OnlinePlayerList.h"
 #include "frontend/widgets/PopupManager.h"
 #include "gameplay/scoring/BonusTargetItem.h"
 #include "gameplay/scoring/QuestsScreen.h"
@@ -252,6 +253,8 @@ void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
   SetShown(popupPause, false);
   pauseOpen_ = false;
   if (QuestsScreen* quests = QuestsScreen::Current.get()) quests->HidePopup();
+  if (OnlinePlayerList* list = OnlinePlayerList::Instance.get())
+    SetShown(list->playerListPanel, false);
   if (gameOverPanel) gameOverPanel->ShowGameOver(isWin, stars, oldStars);
 }
 

@@ -5,9 +5,12 @@
 #include "frontend/menu/StageItem.h"
 #include "frontend/widgets/CustomButton.h"
 #include "frontend/widgets/Item.h"
+#include "gameplay/modes/Coin.h"
+#include "gameplay/modes/FreemodeSettings.h"
 #include "gameplay/modes/RaceManager.h"
 #include "platform/localization.h"
 #include "platform/network.h"
+#include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/LoadingScreen.h"
 #include "state/SceneLoader.h"
@@ -81,13 +84,16 @@ void ModeSelector::OnStart() {
       }
   statCareer = std::to_string(possible > 0 ? earned * 100 / possible : 0) + "%";
 
-  // Coins of the free-ride maps: their settings objects carry the coins, which the free-ride
-  // match counts; until a map's settings say how many, it adds none.
+  // Coins of the free-ride maps: each map's settings hold one group of coins a zone.
   int collected = 0, total = 0;
   if (auto* stagesList = StagesOf(kFreeride))
     for (size_t st = 0; st < stagesList->size(); ++st)
       for (size_t m = 0; m < (*stagesList)[st].modesDatas.size(); ++m) {
         if ((*stagesList)[st].modesDatas[m].settingsPrefab.empty()) continue;
+        if (FreemodeSettings* fs = FreemodeSettingsOf(static_cast<int>(st), static_cast<int>(m)))
+          if (dm::GameObject* coins = fs->coinsContainer.get())
+            for (int g = 0; g < coins->transform().childCount(); ++g)
+              total += coins->transform().GetChild(g)->childCount();
         collected += GameData::SavedValues()
                          .GetRace(kFreeride, static_cast<int>(st), static_cast<int>(m))
                          .goal;
@@ -311,13 +317,85 @@ void ModeSelector::ChooseDerbyDeathMatch() {
   ChooseDerby(SessionData::DerbyMode::Deathmatch);
 }
 
+FreemodeSettings* ModeSelector::FreemodeSettingsOf(int stage, int map) {
+  auto* list = MapsOf(kFreeride, stage);
+  if (!list || map < 0 || map >= static_cast<int>(list->size())) return nullptr;
+  return FreemodeSettingsFrom((*list)[map].settingsPrefab);
+}
+
+FreemodeSettings* ModeSelector::FreemodeSettingsFrom(const std::string& path) {
+  if (path.empty()) return nullptr;
+  for (auto& [p, fs] : settingsCopies_)
+    if (p == path && fs) return fs.get();
+  dm::TemplateRef t = dm::Engine::Get().LoadTemplate(path);
+  if (!t) {
+    dm::Log::Error("free-ride settings " + path + " not found");
+    return nullptr;
+  }
+  // The copy stays switched off: its coins are no triggers and its spots no objects in the
+  // menu's world; it only tells the zones and the coins' order.
+  if (!settingsHolder_) {
+    settingsHolder_ = dm::CreateObject("FreemodeSettingsCopies");
+    settingsHolder_->SetActive(false);
+  }
+  dm::GameObject* copy = dm::Instantiate(*t, &settingsHolder_->transform());
+  FreemodeSettings* fs = copy->GetComponentInChildren<FreemodeSettings>(true);
+  if (!fs) {
+    dm::Log::Error("free-ride settings " + path + " hold no FreemodeSettings");
+    dm::Destroy(copy);
+    return nullptr;
+  }
+  settingsCopies_.emplace_back(path, fs);
+  return fs;
+}
+
 void ModeSelector::SetUpFreemode() {
   SessionData& s = *SessionData::Instance();
   s.currentStage = 0;
   s.singleMode = SessionData::SingleMode::Freeride;
-  // The biomes come with the free-ride map's settings; a map whose settings name none offers
-  // its whole map as one ride, started from the page's own start button.
-  HideFrom(freemodes, 0);
+  FreemodeSettings* fs = FreemodeSettingsOf(0, 0);
+  size_t count = fs ? fs->bioms.size() : 0;
+  std::vector<Coin*> coins;
+  if (fs && fs->coinsContainer) {
+    // Numbered in the order the match numbers them: the numbers index the saved coin flags.
+    coins = fs->coinsContainer->GetComponentsInChildren<Coin>(true);
+    for (size_t i = 0; i < coins.size(); ++i) coins[i]->coinNumber = static_cast<int>(i);
+  }
+  auto& saved = GameData::SavedValues().GetRace(kFreeride, 0, 0);
+  for (size_t b = 0; b < count; ++b) {
+    StageItem* tile = TileAt(freemodes, freemodePrefab, freemodeGrid.get(), b);
+    if (!tile) {
+      count = b;
+      break;
+    }
+    tile->gameObject()->SetActive(true);
+    if (tile->portrait)
+      tile->portrait->spriteName = b < fs->biomSprites.size() ? fs->biomSprites[b] : "";
+    dm::GameObject* zone = fs->bioms[b].get();
+    SetText(tile->title, zone ? Tr(zone->name) : "");
+    tile->HideStates();
+    int c = 0, n = 0;
+    dm::Transform* group =
+        fs->coinsContainer && static_cast<int>(b) < fs->coinsContainer->transform().childCount()
+            ? fs->coinsContainer->transform().GetChild(static_cast<int>(b))
+            : nullptr;
+    if (group) {
+      n = group->childCount();
+      for (Coin* coin : group->gameObject()->GetComponentsInChildren<Coin>(true))
+        if (saved.LoadCoin(coin->coinNumber)) ++c;
+    }
+    if (c < n) {
+      Show(tile->unlockContainer, true);
+      SetText(tile->progressTxt, std::to_string(c) + " / " + std::to_string(n));
+      if (tile->progressFill)
+        tile->progressFill->SetFillAmount(static_cast<float>(c) / static_cast<float>(n));
+      SetText(tile->rewardCash, std::to_string(GameConstants::rewardCoinOffline * (n - c)));
+    } else {
+      Show(tile->doneContainer, true);
+      SetText(tile->completedPercent, std::to_string(n) + " / " + std::to_string(n));
+    }
+  }
+  HideFrom(freemodes, count);
   if (freemodeGrid) freemodeGrid->Reposition();
   if (freemodeScroll) freemodeScroll->ResetPosition();
   s.currentRace = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -11,6 +12,7 @@
 #include "state/SessionData.h"
 
 class CustomButton;
+class FreemodeSettings;
 class MapItem;
 class StageItem;
 
@@ -71,6 +73,10 @@ class ModeSelector : public dm::Component {
 
   // Stage cash of a career stage: A, all its rewards; B, what has been earned.
   static void StageCash(int stage, float& total, float& collected);
+  // The zones and coins of a free-ride map, from a switched-off copy of its settings; null when
+  // the map has none.
+  FreemodeSettings* FreemodeSettingsOf(int stage, int map);
+  FreemodeSettings* FreemodeSettingsFrom(const std::string& settingsPrefab);
 
   void OnCreate() override;
   void OnStart() override;
@@ -84,4 +90,7 @@ class ModeSelector : public dm::Component {
             size_t i);
   template <class T>
   void HideFrom(std::vector<dm::Ref<T>>& list, size_t count);
+  // Copies of the free-ride maps' settings by template path, under one switched-off holder.
+  dm::Ref<dm::GameObject> settingsHolder_;
+  std::vector<std::pair<std::string, dm::Ref<FreemodeSettings>>> settingsCopies_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gameplay/car/DriverCharacter.h"
+#include "platform/pool.h"
 #include "platform/tween.h"
 #include "platform/vehicle.h"
 
@@ -78,7 +79,8 @@ Routine CarManeken::EnableRag() {
   // Every collider of the figure, however its bodies are laid out.
   for (Collider* c : figure->GetComponentsInChildren<Collider>(true)) c->SetEnabled(true);
   if (auto* driver = figure->GetComponent<DriverCharacter>()) driver->StopRig();
-  Destroy(figure, EjectedDriverHideTime);
+  // Handed to the pool, which removes it (or keeps it, had it come from the pool) in time.
+  dm::Pool::Return(figure, EjectedDriverHideTime);
 }
 
 void CarManeken::HideDriver() {

@@ -5,6 +5,7 @@
 
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/car/VehicleDamageMembers.h"
 #include "state/CurrencyManager.h"
 #include "state/GameData.h"
 #include "state/SessionData.h"
@@ -35,7 +36,24 @@ int Whole(float v) {
 }  // namespace
 
 void ScoreCounter::OnEnable() {
+  OnDisable();  // one handler, however often it is enabled
   if (!carController) carController = GetComponent<dm::VehicleController>();
+  dm::VehicleController* car = carController.get();
+  if (!car) return;
+  dm::VehicleDamage* damage = car->damage ? car->damage.get() : GetComponent<dm::VehicleDamage>();
+  VehicleDamageMembers* members = VehicleDamageMembers::Of(damage);
+  if (!members) return;
+  damageEvents_ = members;
+  dm::Ref<ScoreCounter> self(this);
+  damageToken_ = members->OnDamageTaken.Add(this, [self](float imp, dm::VehicleController* by) {
+    if (self) self->CrashScore(imp, by);
+  });
+}
+
+void ScoreCounter::OnDisable() {
+  if (VehicleDamageMembers* members = damageEvents_.get())
+    members->OnDamageTaken.Remove(damageToken_);
+  damageEvents_.reset();
 }
 
 void ScoreCounter::OnStart() {
@@ -57,28 +75,6 @@ bool ScoreCounter::Scoring() const {
 void ScoreCounter::AddNoS(float amount) {
   if (dm::VehicleController* car = carController.get())
     VehicleControllerMembers::Of(car)->AddNoS(amount);
-}
-
-float ScoreCounter::ContactDamage(const dm::Collision& c, const dm::VehicleController& car) {
-  // The kit hands a contact to the car's damage only on these terms; the scorer takes the same.
-  const dm::VehicleDamage* d = car.damage.get();
-  if (!d || !car.useDamage || c.contactCount() == 0 || c.relativeVelocity.Length() < 5 ||
-      !c.gameObject || !((d->damageFilter >> (c.gameObject->layer & 31)) & 1))
-    return 0;
-  float imp = c.impulse.Length() / 10000.0f;
-  if (c.rigidbody) imp *= c.rigidbody->mass() / 1000.0f;
-  if (!std::isfinite(imp) || imp < d->minimumCollisionImpulse) return 0;
-  return std::min(imp, 10.0f);
-}
-
-void ScoreCounter::OnCollisionEnter(const dm::Collision& c) {
-  dm::VehicleController* car = carController.get();
-  if (!car) return;
-  float imp = ContactDamage(c, *car);
-  if (imp <= 0) return;
-  dm::VehicleController* other =
-      c.gameObject ? c.gameObject->GetComponent<dm::VehicleController>() : nullptr;
-  CrashScore(imp, other);
 }
 
 void ScoreCounter::GiveLastScore(float a) {

@@ -11,6 +11,7 @@
 #include "platform/vehicle.h"
 
 class CarHealth;
+class VehicleDamageMembers;
 
 class ScoreCounter : public dm::Component {
  public:
@@ -33,7 +34,8 @@ class ScoreCounter : public dm::Component {
   static dm::Event<float> OnDrift;
   static dm::Event<float> OnAir;
 
-  // A damaging contact of the car: `damage` is the contact's impulse value, `car` the other car.
+  // A damaging contact of the car (its damage event): `damage` is the contact's impulse value,
+  // `car` the other car.
   void CrashScore(float damage, dm::VehicleController* car);
   // A prop destroyed by the car counts as a crash of its reward.
   void CrashObject(float reward);
@@ -45,15 +47,11 @@ class ScoreCounter : public dm::Component {
   void AddMultiplier();
   void GiveTotalScore() {}
 
-  // The impulse value of a contact by the damage rule, 0 when the contact does no damage: the
-  // contact's impulse / 10000, times the other body's mass / 1000 when it has one, nothing below
-  // the car's minimum, at most 10.
-  static float ContactDamage(const dm::Collision& c, const dm::VehicleController& car);
-
+  // While enabled, CrashScore hears the car's damage event.
   void OnEnable() override;
+  void OnDisable() override;
   void OnStart() override;
   void OnFixedStep() override;
-  void OnCollisionEnter(const dm::Collision& c) override;
 
  private:
   bool Scoring() const;
@@ -64,4 +62,7 @@ class ScoreCounter : public dm::Component {
   void AddNoS(float amount);
   // One step of air or drift worth `points`.
   void ActionStep(ScoreCanvas::scoretype type, float points);
+
+  dm::Ref<VehicleDamageMembers> damageEvents_;
+  dm::EventToken damageToken_{};
 };

@@ -17,6 +17,11 @@ btTransform PhysicsWorld::Impl::BodyWorld(const BodyState& b, Vec3 p, Quat q) {
 void PhysicsWorld::Impl::RemoveFromDynamics(BodyState& b) {
   if (b.inDynamics) world.removeRigidBody(b.body.get());
   b.inDynamics = false;
+  ResetBroadphaseWhenEmpty();
+}
+
+void PhysicsWorld::Impl::ResetBroadphaseWhenEmpty() {
+  if (world.getNumCollisionObjects() == 0) broadphase.resetPool(&dispatcher);
 }
 
 void PhysicsWorld::Impl::AddToDynamics(BodyState& b) {

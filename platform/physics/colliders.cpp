@@ -14,6 +14,7 @@ void PhysicsWorld::Impl::RemoveOwnObject(ColliderState& c) {
     ++objectGeneration;
     world.removeCollisionObject(c.object.get());
     c.object.reset();
+    ResetBroadphaseWhenEmpty();
   }
 }
 

@@ -139,6 +139,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   static btTransform BodyWorld(const BodyState& b, Vec3 p, Quat q);
   void RemoveFromDynamics(BodyState& b);
+  // Once the last object has left, the broadphase starts afresh: what a scene put in the world
+  // and took out again leaves no trace in how the next scene's pairs are found and ordered.
+  void ResetBroadphaseWhenEmpty();
   void AddToDynamics(BodyState& b);
   void ApplyMassProps(BodyState& b);
   void ApplyCcd(BodyState& b);

@@ -195,10 +195,7 @@ class WindowContext final : public Context {
               ui::keyboard::Key("backspace");
             break;
           }
-          std::string name = KeyName(e.key.keysym.sym);
-          Input::SetKey(name, e.type == SDL_KEYDOWN);
-          if (e.type == SDL_KEYDOWN && (name == "enter" || name == "backspace"))
-            ui::keyboard::Key(name);
+          ui::keyboard::KeyEvent(KeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
           break;
         }
         case SDL_TEXTINPUT:

@@ -167,6 +167,13 @@ void Key(std::string_view key) {
   }
 }
 
+void KeyEvent(std::string_view key, bool down) {
+  InputField* f = InputField::selected();
+  const bool typing = f && f->isActiveAndEnabled();
+  if (!typing || !down) Input::SetKey(std::string(key), down);
+  if (down && (key == "enter" || key == "backspace")) Key(key);
+}
+
 }  // namespace keyboard
 
 namespace driver {

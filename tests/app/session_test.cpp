@@ -2,6 +2,7 @@
 // autopilot from the menu to the results, and the record it leaves in storage.
 #include "app/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,14 +13,18 @@
 #include "frontend/garage/GarageManager.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/widgets/CustomButton.h"
+#include "gameplay/car/CarStats.h"
 #include "gameplay/modes/CheckPointsContainer.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/BonusTargetManager.h"
 #include "gameplay/scoring/Listener.h"
 #include "platform/localization.h"
+#include "platform/save.h"
 #include "platform/sound.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "state/CurrencyManager.h"
+#include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/SessionData.h"
 #include "tests/state/state_fixture.h"
@@ -220,32 +225,16 @@ TEST_F(Session, RestartFromTheResultsRunsTheRaceAfreshAndNextFromThePauseGoesOn)
 }
 
 TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
-  namespace drv = dm::ui::driver;
-  // The menu has a garage that asks to confirm the car on the way to a match.
-  bool built = false;
+  // The menu's garage asks to confirm the car on the way to a match.
   SessionOptions o;
   o.mode = "race";
   o.seconds = 3;  // into the countdown
-  o.beforeStep = [&] {
-    dm::GameObject* garage = drv::Find("UI/Garage");
-    if (built || engine().ActiveScene() != "Menu" || !garage) return true;
-    built = true;
-    dm::GameObject* drive = dm::CreateObject("BtnDrive", &garage->transform());
-    drive->AddComponent<dm::ui::Sprite>();
-    drive->AddComponent<dm::ui::HitArea>();
-    auto* manager = dm::CreateObject("GarageLogic", &drv::Find("UI")->transform())
-                        ->AddComponent<GarageManager>();
-    manager->garageGui = garage;
-    manager->btnDriveToGame = drive->AddComponent<CustomButton>();
-    return true;
-  };
   ASSERT_EQ(Run(o), 0) << printed;
-  ASSERT_TRUE(built);
   size_t at = 0;
-  for (const char* line :
-       {"menu: tap UI/MainPage/BtnPlay", "menu: tap UI/ModePage/BtnCareer",
-        "menu: tap UI/Stages/Scroll/Grid/Stage0", "scene Race_Circuit",
-        "menu: tap UI/Maps/Scroll/Grid/Map0", "menu: tap UI/Garage/BtnDrive", "countdown: 3"}) {
+  for (const char* line : {"menu: tap UI/MainPage/BtnPlay", "menu: tap UI/ModePage/BtnCareer",
+                           "menu: tap UI/Stages/Scroll/Grid/Stage0", "scene Race_Circuit",
+                           "menu: tap UI/Maps/Scroll/Grid/Map0",
+                           "menu: tap UI/Garage/GarageGui/BtnDriveToGame", "countdown: 3"}) {
     size_t found = printed.find(line, at);
     ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
     at = found;
@@ -259,6 +248,112 @@ TEST_F(Session, TheSessionGoesWhereAPlayersTapsGoThroughTheMenuAndTheGarage) {
   EXPECT_FALSE(s.isStartFromGarage);
   auto& entry = GameData::ModesData().modes[0].stages[0].modesDatas[0];
   EXPECT_EQ(s.timeReqs, entry.GetTimes());
+}
+
+// A player's way through the menu by its widgets: a car bought, its engine upgraded twice and
+// its paint changed in the garage, then a derby zone picked and driven in it; the stored record
+// is read back after every step.
+TEST_F(Session, AMenuSessionBuysUpgradesAndPaintsACarThenDrivesADerbyInIt) {
+  namespace drv = dm::ui::driver;
+  for (int i = 0; i < 600 && engine().ActiveScene() != "Menu"; ++i) engine().Step();
+  ASSERT_EQ(engine().ActiveScene(), "Menu");
+  Frames(5);
+  CurrencyManager::Instance()->AddCoins(5000);
+  auto tap = [&](const std::string& path) {
+    bool landed = drv::Tap(path);
+    Frames(20);  // a button acts after its click sequence
+    return landed;
+  };
+  // The record as storage holds it, read beside the one in play.
+  SavedValues record;
+  auto stored = [&](const std::string& car) -> const SavedValues::CarInfo& {
+    dm::SaveKit::Load(GameConstants::SavedValuesKey, true,
+                      [&](std::optional<std::string> bytes, dm::SaveResult, const std::string&) {
+                        std::string why;
+                        auto read = bytes ? SavedValues::Deserialize(*bytes, &why) : std::nullopt;
+                        record = read ? *read : SavedValues();
+                      });
+    static const SavedValues::CarInfo none;
+    for (const auto& c : record.carInfos)
+      if (c.Name == car) return c;
+    return none;
+  };
+  const std::string gui = "UI/Garage/GarageGui";
+  ASSERT_TRUE(tap("UI/MainPage/BtnGarage"));
+  ASSERT_TRUE(drv::Visible(gui));
+  ASSERT_FALSE(stored("CAR_BOLT").IsUnlocked);
+  EXPECT_EQ(record.Money, 5000);
+
+  ASSERT_TRUE(tap(gui + "/Cars/Grid/CAR_BOLT"));
+  EXPECT_EQ(drv::Text(gui + "/MainName"), "Bolt");
+  ASSERT_TRUE(tap(gui + "/BtnsLock/BtnCoins"));
+  EXPECT_TRUE(stored("CAR_BOLT").IsUnlocked);
+  EXPECT_EQ(record.Money, 3500);
+  // The shop's popup stands over the garage until the player closes it.
+  ASSERT_TRUE(drv::Visible("UI/Popups/BuySuccess"));
+  ASSERT_TRUE(tap("UI/Popups/BuySuccess/BtnOk"));
+  auto& cars = GameData::carInfos();
+  const int bolt = static_cast<int>(
+      std::find_if(cars.begin(), cars.end(), [](auto& c) { return c.prefsName == "CAR_BOLT"; }) -
+      cars.begin());
+  EXPECT_EQ(GameData::PlayerCar(), bolt);
+
+  ASSERT_TRUE(tap(gui + "/BtnsUnlock/BtnUpgrade"));
+  for (int level = 1; level <= 2; ++level) {
+    ASSERT_TRUE(tap(gui + "/SpecWindow/UpgradeGroup/BtnCoins"));
+    EXPECT_EQ(stored("CAR_BOLT").EngineSaved, level);
+  }
+  EXPECT_EQ(record.Money, 3470);
+  ASSERT_TRUE(tap(gui + "/SpecWindow/BtnClose"));
+
+  ASSERT_TRUE(tap(gui + "/BtnsUnlock/BtnCustomize"));
+  ASSERT_TRUE(tap(gui + "/CustomizeWindow/Categories/Category3"));
+  const std::string items = gui + "/CustomizeWindow/Items";
+  ASSERT_TRUE(tap(items + "/List/Grid/Item1"));
+  EXPECT_EQ(stored("CAR_BOLT").SkinNum, 0) << "a preview stores nothing";
+  ASSERT_TRUE(tap(items + "/BuyGroup/BtnCoins"));
+  EXPECT_EQ(stored("CAR_BOLT").SkinNum, 1);
+  EXPECT_EQ(record.Money, 2945);
+  // The popup, the windows and the garage closed as a player closes them.
+  ASSERT_TRUE(drv::Visible("UI/Popups/BuySuccess"));
+  ASSERT_TRUE(tap("UI/Popups/BuySuccess/BtnOk"));
+  ASSERT_TRUE(tap(items + "/BtnBack"));
+  ASSERT_TRUE(tap(gui + "/CustomizeWindow/Categories/BtnClose"));
+  ASSERT_TRUE(tap(gui + "/BtnBackToMain"));
+  ASSERT_TRUE(drv::Visible("UI/MainPage"));
+  ASSERT_FALSE(drv::Visible(gui));
+
+  // On to a derby zone: the garage asks to confirm the car, and the match is driven in it.
+  SessionOptions o;
+  o.mode = "derby";
+  o.autopilot = true;
+  ASSERT_EQ(Run(o), 0) << printed;
+  size_t at = 0;
+  for (const char* line :
+       {"menu: tap UI/ModePage/BtnDerby", "menu: tap UI/DerbyModes/BtnClassic",
+        "(scene Derby_Arena)", "menu: tap UI/DerbyMaps/Scroll/Grid/Zone0",
+        "menu: tap UI/Garage/GarageGui/BtnDriveToGame", "autopilot: driving Bolt", "countdown: GO!",
+        "finish: classic", "saved record: total kills"}) {
+    size_t found = printed.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << printed;
+    at = found;
+  }
+  dm::VehicleController* car = dm::VehicleSceneManager::Get().activePlayerVehicle.get();
+  ASSERT_TRUE(car);
+  CarStats* stats = car->GetComponent<CarStats>();
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(stats->myInfo.prefsName, "CAR_BOLT");
+  EXPECT_EQ(stats->carData.EngineSaved, 2);
+  EXPECT_EQ(stats->carData.SkinNum, 1);
+  // What the derby paid comes on top of what the garage left; the car is as bought.
+  const SavedValues::CarInfo& after = stored("CAR_BOLT");
+  EXPECT_TRUE(after.IsUnlocked);
+  EXPECT_EQ(after.EngineSaved, 2);
+  EXPECT_EQ(after.SkinNum, 1);
+  EXPECT_EQ(GameData::PlayerCar(), bolt);
+  EXPECT_GT(record.Money, 2945);
+  EXPECT_TRUE(Printed("saved record: money " + std::to_string(record.Money))) << printed;
+  EXPECT_TRUE(Printed("saved record: total kills " + std::to_string(record.TotalKills))) << printed;
 }
 
 TEST_F(Session, AMapOutsideItsListsViewIsDraggedIntoViewBeforeTheTap) {
@@ -293,6 +388,11 @@ TEST_F(Session, NextAfterAStagesLastRaceReopensTheCareerWithTheStarsJustEarned) 
   EXPECT_TRUE(drv::Visible("UI/Stages"));
   EXPECT_FALSE(drv::Visible("UI/MainPage"));
   EXPECT_EQ(SessionData::Instance()->lastMenuState, SessionData::LastMenuState::MainPage);
+  // The first menu start after the first one offers the daily rewards over the page.
+  ASSERT_TRUE(drv::Visible("UI/Popups/DailyRewards"));
+  ASSERT_TRUE(drv::Tap("UI/Popups/DailyRewards/BtnClose"));
+  Frames(30);
+  EXPECT_FALSE(drv::Visible("UI/Popups/DailyRewards"));
   ASSERT_TRUE(drv::Tap("UI/Stages/Scroll/Grid/Stage0"));
   Frames(1);
   int shown = 0;
@@ -311,7 +411,8 @@ TEST_F(Session, AChoiceTheMenuWouldRefuseEndsWithAClearMessage) {
   } cases[] = {{"race", 7, 0, "has no stage 7"},
                {"race", 0, 9, "has no race 9"},
                {"race", 1, 0, "is locked: it needs level 3"},
-               {"race", 0, 1, "is locked: it needs 1 star(s) from the races before it"}};
+               {"race", 0, 1, "is locked: it needs 1 star(s) from the races before it"},
+               {"freeride", 0, 3, "free ride offers no zone 3 on Freeride_City"}};
   for (auto& c : cases) {
     SessionOptions o;
     o.mode = c.mode;

@@ -35,7 +35,6 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     std::string file, field;
   } cases[] = {
       {"Freeride_Nowhere", true, "Infos/ScenesData", lastScene},
-      {"Characters/Maneken", false, "Infos/GameSettings", "manekenPrefab"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -51,11 +50,12 @@ TEST_F(CatalogueCheck, EachUnregisteredPathIsToldOnceAndNotStoodInFor) {
     }
   }
   // Paths with content are not told: the maps, their settings, the cars, the gate effect, the
-  // listeners.
+  // listeners, the standing driver, the HUD marks.
   for (const char* path :
        {"'Race_Circuit'", "'MapSettings/Race_Sprint_Long'", "'ReadyCars/Bolt'", "'Race/Checkpoint'",
         "'Derby_Arena'", "'MapSettings/Derby_Arena'", "'Freeride_City'",
-        "'MapSettings/Freeride_Industrial'", "'UI/FreemodeIndicator'", "'Listeners/DriftListener'"})
+        "'MapSettings/Freeride_Industrial'", "'Listeners/DriftListener'", "'Characters/Maneken'",
+        "'UI/RaceIndicator'", "'UI/FreemodeIndicator'", "'UI/DerbyIndicator'"})
     EXPECT_EQ(LinesWith(log, path), 0) << path;
   // The count it gives is the lines it told.
   dmtest::LogCapture again;

@@ -3,8 +3,10 @@
 // of the full room is, and the started room closed to anyone new.
 #include <gtest/gtest.h>
 
+#include "frontend/hud/InGameGUI.h"
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/RaceManager.h"
+#include "online/ButtonReadyOnlineRace.h"
 #include "online/RaceHelper.h"
 #include "tests/online/online_fixture.h"
 
@@ -30,6 +32,10 @@ std::vector<net::Value> CarPacket(bool ready) {
 
 class RaceManagerOnlineTest : public OnlineTest {
  protected:
+  static NetworkCarSync* VehicleSceneManagerOwnSync() {
+    dm::VehicleController* car = dm::VehicleSceneManager::Get().activePlayerVehicle.get();
+    return car ? car->GetComponent<NetworkCarSync>() : nullptr;
+  }
   // This client makes a race room of two and stands in its scene as the master; the other
   // player joins with a car of its own.
   void SetUp() override {
@@ -70,9 +76,26 @@ class RaceManagerOnlineTest : public OnlineTest {
 
 TEST_F(RaceManagerOnlineTest, TheMasterStartsAFullRoomOnceEveryCarIsReadyAndTheRoomClosesToJoins) {
   RaceManager* rm = RaceManager::instance();
+  // The start panel's tap: the HUD comes up, then the car.
+  ASSERT_TRUE(InGameGUI::Instance);
+  InGameGUI::Instance->StartGame();
   GameModManager::Instance->TapToStarted();
   ASSERT_TRUE(rm->isReady);
-  // The other car is there but not ready: no start.
+  // The tap brings the car; the race's ready toggle makes it ready.
+  auto* toggle = engine().FindObjectOfType<ButtonReadyOnlineRace>();
+  ASSERT_NE(toggle, nullptr);
+  RunStreaming(
+      true, [] { return false; }, 0.3);
+  NetworkCarSync* own = VehicleSceneManagerOwnSync();
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->isReady) << "tapped but not toggled";
+  EXPECT_EQ(Starts(), 0);
+  // Now the other car is not ready: still no start.
+  RunStreaming(
+      false, [] { return false; }, 0.3);
+  toggle->ToggleReady();
+  Frames(2);
+  EXPECT_TRUE(own->isReady);
   RunStreaming(
       false, [] { return false; }, 1.0);
   EXPECT_EQ(Starts(), 0);
@@ -80,7 +103,7 @@ TEST_F(RaceManagerOnlineTest, TheMasterStartsAFullRoomOnceEveryCarIsReadyAndTheR
   EXPECT_FALSE(SessionData::Instance()->isGameStarted);
 
   ASSERT_TRUE(RunStreaming(
-      true, [&] { return Starts() > 0 && rm->countingToStart; }, 5));
+      true, [&] { return Starts() > 0 && SessionData::Instance()->isGameStarted; }, 5));
   RunStreaming(
       true, [] { return false; }, 0.5);
   EXPECT_EQ(Starts(), 1) << "one start a race";

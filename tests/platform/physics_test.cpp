@@ -762,4 +762,38 @@ TEST_F(PhysicsTest, ANewEngineStartsWithAWorldLikeAFreshProcess) {
   EXPECT_NEAR(box->transform().position().y, 10 - 0.5f * 9.81f, 0.3f);
 }
 
+TEST_F(PhysicsTest, AWorldEmptiedOfWhatCameBeforeStepsLikeAFreshOne) {
+  // A tumbling pile, where any change in the order pairs are met shows in where boxes land.
+  auto pile = [&] {
+    std::vector<GameObject*> boxes{Ground()};
+    for (int i = 0; i < 12; ++i) {
+      GameObject* b = Box("Box" + std::to_string(i),
+                          {0.3f * static_cast<float>(i % 3), 1.0f + 1.1f * static_cast<float>(i),
+                           0.2f * static_cast<float>(i % 4)});
+      b->transform().SetEulerAngles({11.0f * i, 17.0f * i, 5.0f * i});
+      boxes.push_back(b);
+    }
+    Steps(150);
+    std::vector<Vec3> at;
+    for (GameObject* b : boxes) at.push_back(b->transform().position());
+    for (GameObject* b : boxes) Destroy(b);
+    engine().Step();  // the destruction at the frame's end
+    return at;
+  };
+  const std::vector<Vec3> fresh = pile();
+  // Something else came and went (a scene before the match), then the same pile again.
+  std::vector<GameObject*> other;
+  for (int i = 0; i < 40; ++i) other.push_back(Box("Other" + std::to_string(i), {3.0f * i, 2, 0}));
+  Steps(10);
+  for (GameObject* o : other) Destroy(o);
+  engine().Step();
+  const std::vector<Vec3> again = pile();
+  ASSERT_EQ(fresh.size(), again.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(fresh[i].x, again[i].x) << i;
+    EXPECT_EQ(fresh[i].y, again[i].y) << i;
+    EXPECT_EQ(fresh[i].z, again[i].z) << i;
+  }
+}
+
 }  // namespace

@@ -340,6 +340,34 @@ TEST_F(UiTest, GridsAndTablesLayOutActiveChildren) {
   EXPECT_EQ(rows[2]->transform().localPosition(), (Vec3{0, -30, 0}));
 }
 
+TEST_F(UiTest, KeysGoingDownWhileTypingAreTheInputsAndTheGameSeesThemOtherwise) {
+  GameObject* field = CreateObject("Chat", &root->transform());
+  auto* input = field->AddComponent<InputField>();
+  input->width = 300;
+  field->AddComponent<HitArea>();
+  int submits = 0;
+  input->onSubmit.Add([&] { ++submits; });
+
+  keyboard::KeyEvent("w", true);  // driving, nothing typed into
+  EXPECT_TRUE(Input::GetKey("w"));
+  EXPECT_TRUE(driver::Tap("UI/Chat"));
+  keyboard::KeyEvent("r", true);
+  keyboard::Type("r");
+  EXPECT_FALSE(Input::GetKey("r")) << "a letter of the line is not the reset key";
+  keyboard::KeyEvent("w", false);
+  EXPECT_FALSE(Input::GetKey("w")) << "a key let go while typing is let go for the game too";
+  keyboard::KeyEvent("r", false);
+  keyboard::KeyEvent("backspace", true);
+  EXPECT_EQ(input->value(), "");
+  keyboard::Type("hi");
+  keyboard::KeyEvent("enter", true);
+  EXPECT_EQ(submits, 1);
+  EXPECT_FALSE(Input::GetKey("enter"));
+  keyboard::KeyEvent("enter", false);
+  keyboard::KeyEvent("r", true);  // the line went: keys are the game's again
+  EXPECT_TRUE(Input::GetKey("r"));
+}
+
 TEST_F(UiTest, InputsSlidersAndTheDriverReadOut) {
   GameObject* field = CreateObject("Name", &root->transform());
   auto* input = field->AddComponent<InputField>();

@@ -350,6 +350,65 @@ TEST(RefereeCalls, TheCoinsLifeIsTheMastersAndAtMost360Seconds) {
   EXPECT_EQ(a.honest->rec.CountPrefix("rpc:RPCSetLiveTime"), 1);
 }
 
+// A coin is collected once: by a claim naming the claimer's own car, the first of its claims
+// only; a claim that comes after (another car on the same coin, a message that crossed the
+// coin's collection) goes nowhere and is not held against its honest sender.
+TEST(RefereeCalls, TheCoinIsCollectedOnceByTheFirstClaimForTheClaimersOwnCar) {
+  Arena a(FreeRoom(4));
+  auto claim = [](int coin, int car, RpcTarget target = RpcTarget::AllViaServer) {
+    return Rpc(coin, "RPCCollectCoin", target, 0, {int32_t(car)});
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    RefusalCode code;
+  } cases[] = {
+      {"another player's car", claim(a.helper, a.honestCar), RefusalCode::BadArguments},
+      {"the coin as the car", claim(a.helper, a.helper), RefusalCode::BadArguments},
+      {"a car that is not there", claim(a.helper, a.xCar + 5), RefusalCode::BadArguments},
+      {"no car at all", Rpc(a.helper, "RPCCollectCoin", RpcTarget::AllViaServer, 0, {}),
+       RefusalCode::BadArguments},
+      {"the car as a float",
+       Rpc(a.helper, "RPCCollectCoin", RpcTarget::AllViaServer, 0, {float(a.xCar)}),
+       RefusalCode::BadArguments},
+      {"to the others only", claim(a.helper, a.xCar, RpcTarget::Others), RefusalCode::BadTarget},
+      {"to the master only", claim(a.helper, a.xCar, RpcTarget::MasterClient),
+       RefusalCode::BadTarget},
+      {"on a car", claim(a.xCar, a.xCar), RefusalCode::BadTarget},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    a.ExpectRefused(c.bytes, c.code);
+  }
+  const std::string heard = "rpc:RPCCollectCoin:3:" + std::to_string(a.xCar);
+  a.x->Send(claim(a.helper, a.xCar));
+  a.ExpectHeard(*a.master, heard);
+  a.ExpectHeard(*a.honest, heard);
+  a.Mark();
+  // The honest player's car reached the same coin a moment later, and the hostile one asks
+  // again: neither is a second collection.
+  ASSERT_TRUE((*a.honest)->SendRpc(a.helper, "RPCCollectCoin", RpcTarget::AllViaServer, 0,
+                                   {int32_t(a.honestCar)}));
+  ASSERT_TRUE(a.h.PumpUntil([&] { return !a.honest->rec.refusals.empty(); }));
+  EXPECT_EQ(a.honest->rec.refusals.back().code, RefusalCode::Stale);
+  a.x->Send(claim(a.helper, a.xCar));
+  a.h.Settle(0.05);
+  a.ExpectNothingNew();
+  EXPECT_EQ(a.x->Refusals().size(), 8u) << "a late claim counts against nobody";
+  // The master replaces the coin; the old one takes no claim, the new one its first.
+  const int coin = a.helper;
+  ASSERT_TRUE((*a.master)->SendDestroy(coin));
+  const int next = a.Spawn(*a.master, "CoinOnline", true);
+  ASSERT_TRUE((*a.honest)->SendRpc(coin, "RPCCollectCoin", RpcTarget::AllViaServer, 0,
+                                   {int32_t(a.honestCar)}));
+  ASSERT_TRUE((*a.honest)->SendRpc(next, "RPCCollectCoin", RpcTarget::AllViaServer, 0,
+                                   {int32_t(a.honestCar)}));
+  a.ExpectHeard(*a.master, "rpc:RPCCollectCoin:2:" + std::to_string(a.honestCar));
+  a.h.Settle(0.05);
+  EXPECT_EQ(a.master->rec.CountPrefix("rpc:RPCCollectCoin"), 2);
+  EXPECT_EQ(a.honest->rec.CountPrefix("rpc:RPCCollectCoin"), 2);
+}
+
 TEST(RefereeCalls, PartStrengthsGoToOnePlayerFiniteAndBounded) {
   Arena a(ClassicDerby());
   a.ExpectRefused(

@@ -50,14 +50,14 @@ TEST_F(MenuPreferencesTest, TheMenuReopensThePageTheMatchAskedFor) {
   } cases[] = {{SessionData::LastMenuState::MainPage, "UI/MainPage"},
                {SessionData::LastMenuState::Career, "UI/Stages"},
                {SessionData::LastMenuState::Derby, "UI/DerbyModes"},
-               {SessionData::LastMenuState::Online, "UI/Online"}};
+               {SessionData::LastMenuState::Online, "UI/Online/Page"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.page);
     Session().lastMenuState = c.state;
     OpenMenu();
     Frames(2);  // the online panel follows a frame and a physics step later
     for (const char* page :
-         {"UI/MainPage", "UI/ModePage", "UI/Stages", "UI/DerbyModes", "UI/Online"})
+         {"UI/MainPage", "UI/ModePage", "UI/Stages", "UI/DerbyModes", "UI/Online/Page"})
       EXPECT_EQ(Visible(page), std::string(page) == c.page) << page;
     EXPECT_EQ(Session().lastMenuState, SessionData::LastMenuState::MainPage);
   }
@@ -68,11 +68,11 @@ TEST_F(MenuPreferencesTest, TheOnlinePanelOpensOneFrameAndOnePhysicsStepAfterThe
   ASSERT_TRUE(engine().LoadScene("Menu"));
   Frames(2);  // the load, then the menu's first frame, which presses the play button
   EXPECT_TRUE(Visible("UI/ModePage"));
-  EXPECT_FALSE(Visible("UI/Online"));
+  EXPECT_FALSE(Visible("UI/Online/Page"));
   Frames(1);  // the frame it waits for
-  EXPECT_FALSE(Visible("UI/Online"));
+  EXPECT_FALSE(Visible("UI/Online/Page"));
   Frames(1);  // and the physics step at the start of the next
-  EXPECT_TRUE(Visible("UI/Online"));
+  EXPECT_TRUE(Visible("UI/Online/Page"));
   EXPECT_FALSE(Visible("UI/ModePage"));
 }
 

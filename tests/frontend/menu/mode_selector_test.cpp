@@ -9,6 +9,7 @@
 #include "frontend/menu/ModeSelector.h"
 #include "frontend/menu/StageItem.h"
 #include "frontend/widgets/CustomButton.h"
+#include "gameplay/modes/Coin.h"
 #include "gameplay/modes/RaceManager.h"
 #include "gameplay/scoring/BonusTargetItem.h"
 #include "tests/frontend/menu/menu_fixture.h"
@@ -22,6 +23,8 @@ class ModeSelectorTest : public dmtest::MenuTest {
   // Stage 0's two maps with plain tables: 1 star under 9000 s, 2 under 120 s, 3 under 60 s.
   void SetUp() override {
     MenuTest::SetUp();
+    // The calendar was offered earlier in this run: no daily popup over the pages.
+    Session().DailyRewardWasShown = true;
     for (ModeData& e : Maps(0)) {
       e.times = {9000, 120, 60};
       e.rewards = {100, 200, 300};
@@ -41,6 +44,13 @@ class ModeSelectorTest : public dmtest::MenuTest {
     ASSERT_TRUE(Tap("UI/Stages/Scroll/Grid/Stage" + std::to_string(stage)));
   }
   static std::string MapTile(int i) { return "UI/Maps/Scroll/Grid/Map" + std::to_string(i); }
+  static constexpr const char* kGarage = "UI/Garage/GarageGui";
+  // On the way to a match the garage opens first; its drive button goes on.
+  void ConfirmTheCar() {
+    ASSERT_TRUE(Visible(kGarage));
+    EXPECT_FALSE(Visible("UI/Popups/PopupLoading"));
+    ASSERT_TRUE(Tap(std::string(kGarage) + "/BtnDriveToGame"));
+  }
   static int StarsShown(int i) {
     int n = 0;
     for (int k = 0; k < 3; ++k)
@@ -155,6 +165,7 @@ TEST_F(ModeSelectorTest, AMapTapHandsTheChoiceToTheSessionAndLoadsItsScene) {
   Maps(0)[1].times = {9000, 90, 45};
   OpenStage(0);
   ASSERT_TRUE(Tap(MapTile(1)));
+  ConfirmTheCar();
   SessionData& s = Session();
   EXPECT_EQ(s.singleMode, SessionData::SingleMode::Race);
   EXPECT_EQ(s.currentStage, 0);
@@ -176,6 +187,7 @@ TEST_F(ModeSelectorTest, AMapWhoseSceneCannotLoadLeavesThePlayerOnTheMenuWithout
   OpenStage(0);
   dmtest::LogCapture log;
   ASSERT_TRUE(Tap(MapTile(0)));
+  ConfirmTheCar();
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
   Frames(10);  // past the popup's 0.1 s
   EXPECT_FALSE(Visible("UI/Popups/PopupLoading"));
@@ -185,37 +197,27 @@ TEST_F(ModeSelectorTest, AMapWhoseSceneCannotLoadLeavesThePlayerOnTheMenuWithout
 
 TEST_F(ModeSelectorTest, OnTheWayToAMatchTheGarageConfirmsTheCarAndItsDriveButtonLoads) {
   OpenStage(0);
-  // A garage screen with its back and drive buttons, as the garage builds it.
-  dm::GameObject* garage = drv::Find("UI/Garage");
-  ASSERT_TRUE(garage);
-  auto button = [&](const char* name) {
-    dm::GameObject* go = dm::CreateObject(name, &garage->transform());
-    go->AddComponent<dm::ui::Sprite>();
-    go->AddComponent<dm::ui::HitArea>();
-    return go->AddComponent<CustomButton>();
-  };
-  // The garage's logic stands on a shown object; its screen is hidden until it opens.
-  auto* manager =
-      dm::CreateObject("GarageLogic", &drv::Find("UI")->transform())->AddComponent<GarageManager>();
-  manager->garageGui = garage;
-  manager->btnBackToMain = button("BtnBackToMain");
-  manager->btnDriveToSelect = button("BtnDriveToSelect");
-  manager->btnBackToPrev = button("BtnBackToPrev");
-  manager->btnDriveToGame = button("BtnDrive");
-  manager->btnDriveToGame->myClickEvent.Add(manager, [] { ADD_FAILURE() << "the old action ran"; });
-
+  const std::string gui = kGarage;
   ASSERT_FALSE(Session().isStartFromGarage);  // the play button leads to the mode choice
   ASSERT_TRUE(Tap(MapTile(0)));
-  EXPECT_TRUE(Visible("UI/Garage"));
+  EXPECT_TRUE(Visible(gui));
   EXPECT_FALSE(Visible("UI/Popups/PopupLoading"));
   // The garage leads back to the map list it came from, and on to the match.
   EXPECT_FALSE(Visible("UI/Maps"));
-  EXPECT_TRUE(Visible("UI/Garage/BtnBackToPrev"));
-  EXPECT_TRUE(Visible("UI/Garage/BtnDrive"));
-  EXPECT_FALSE(Visible("UI/Garage/BtnBackToMain"));
-  EXPECT_FALSE(Visible("UI/Garage/BtnDriveToSelect"));
-  EXPECT_EQ(manager->btnBackToPrev->toOpen.get(), drv::Find("UI/Maps"));
-  ASSERT_TRUE(Tap("UI/Garage/BtnDrive"));
+  EXPECT_TRUE(Visible(gui + "/BtnBackToPrev"));
+  EXPECT_TRUE(Visible(gui + "/BtnDriveToGame"));
+  EXPECT_FALSE(Visible(gui + "/BtnBackToMain"));
+  EXPECT_FALSE(Visible(gui + "/BtnDriveToSelect"));
+  GarageManager* garage = GarageManager::Instance.get();
+  ASSERT_TRUE(garage);
+  EXPECT_EQ(garage->btnBackToPrev->toOpen.get(), drv::Find("UI/Maps"));
+  ASSERT_TRUE(Tap(gui + "/BtnBackToPrev"));
+  Frames(20);
+  EXPECT_FALSE(Visible(gui));
+  EXPECT_TRUE(Visible("UI/Maps"));
+  // Back on the map, the garage asks again, and this time the drive button loads.
+  ASSERT_TRUE(Tap(MapTile(0)));
+  ASSERT_TRUE(Tap(gui + "/BtnDriveToGame"));
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
   EXPECT_EQ(Session().currentRace, 0);
 }
@@ -223,14 +225,20 @@ TEST_F(ModeSelectorTest, OnTheWayToAMatchTheGarageConfirmsTheCarAndItsDriveButto
 TEST_F(ModeSelectorTest, FromTheMainPagesGarageAMapLoadsAtOnce) {
   OpenMenu();
   ASSERT_TRUE(Tap("UI/MainPage/BtnGarage"));
-  EXPECT_TRUE(Visible("UI/Garage"));
+  const std::string gui = kGarage;
+  EXPECT_TRUE(Visible(gui));
+  EXPECT_FALSE(Visible("UI/MainPage"));
   EXPECT_TRUE(Session().isStartFromGarage);
-  // The garage's own way on to the mode choice is the garage's; here the pages open as it would.
-  drv::Find("UI/Garage")->SetActive(false);
-  drv::Find("UI/ModePage")->SetActive(true);
+  EXPECT_TRUE(Visible(gui + "/BtnBackToMain"));
+  EXPECT_FALSE(Visible(gui + "/BtnDriveToGame"));
+  ASSERT_TRUE(Tap(gui + "/BtnDriveToSelect"));
+  Frames(20);
+  EXPECT_FALSE(Visible(gui));
+  ASSERT_TRUE(Visible("UI/ModePage"));
   ASSERT_TRUE(Tap("UI/ModePage/BtnCareer"));
   ASSERT_TRUE(Tap("UI/Stages/Scroll/Grid/Stage0"));
   ASSERT_TRUE(Tap(MapTile(0)));
+  EXPECT_FALSE(Visible(gui));
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
 }
 
@@ -250,8 +258,9 @@ TEST_F(ModeSelectorTest, DerbyZonesLockByLevelAndTheVariantGoesIntoTheSession) {
   // The pit needs level 2: its lock covers the tile and takes the tap.
   EXPECT_TRUE(Visible(pit + "/LevelLock"));
   EXPECT_FALSE(drv::Tap(pit));
-  EXPECT_TRUE(drv::Tap(arena));
+  EXPECT_TRUE(Tap(arena));
   EXPECT_EQ(s.currentRace, 0);
+  ConfirmTheCar();
   EXPECT_TRUE(Visible("UI/Popups/PopupLoading"));
 }
 
@@ -271,6 +280,56 @@ TEST_F(ModeSelectorTest, TheDerbyZonesShowTheDerbysOwnTargetFlagsWhateverModeCam
   ASSERT_TRUE(first && first->done && first->progress);
   EXPECT_TRUE(first->done->gameObject()->activeSelf());
   EXPECT_FALSE(first->progress->gameObject()->activeSelf());
+}
+
+TEST_F(ModeSelectorTest, TheFreeRideZonesCountTheirStoredCoinsAndATileRidesItsZone) {
+  // The city's zones hold 6, 5 and 5 coins, numbered across the zones in that order: coins 0
+  // and 5 are the first zone's, 6 to 10 the whole second zone.
+  auto& saved = GameData::SavedValues().GetRace(1, 0, 0);
+  for (int coin : {0, 5, 6, 7, 8, 9, 10}) saved.SaveCoin(coin);
+  saved.goal = 7;
+  OpenMenu();
+  ASSERT_TRUE(Tap("UI/MainPage/BtnPlay"));
+  EXPECT_EQ(ModeSelector::Instance->statFreemode, "7/26");  // both maps' coins
+  ASSERT_TRUE(Tap("UI/ModePage/BtnFreeride"));
+  ASSERT_TRUE(Visible("UI/FreemodeMaps"));
+  EXPECT_FALSE(Visible("UI/ModePage"));
+  SessionData& s = Session();
+  EXPECT_EQ(s.singleMode, SessionData::SingleMode::Freeride);
+  EXPECT_EQ(s.currentScreen.get(), drv::Find("UI/FreemodeMaps"));
+  const std::string zone = "UI/FreemodeMaps/Scroll/Grid/Biome";
+  struct Case {
+    int tile;
+    const char* title;
+    bool done;
+    const char* count;
+    const char* reward;
+  } cases[] = {{0, "Old Town", false, "2 / 6", "2000"},
+               {1, "Harbour", true, "5 / 5", ""},
+               {2, "Hill", false, "0 / 5", "2500"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tile);
+    const std::string tile = zone + std::to_string(c.tile);
+    ASSERT_TRUE(Visible(tile));
+    EXPECT_EQ(drv::Text(tile + "/Title"), c.title);
+    EXPECT_EQ(Visible(tile + "/Done"), c.done);
+    EXPECT_EQ(Visible(tile + "/Unlock"), !c.done);
+    EXPECT_FALSE(Visible(tile + "/Lock"));
+    if (c.done) {
+      EXPECT_EQ(drv::Text(tile + "/Done/CompletedPercent"), c.count);
+    } else {
+      EXPECT_EQ(drv::Text(tile + "/Unlock/Progress"), c.count);
+      EXPECT_EQ(drv::Text(tile + "/Unlock/RewardCash"), c.reward);
+    }
+  }
+  EXPECT_FALSE(drv::Find(zone + "3"));
+  // The copy the zones are read from stands switched off: its coins are nobody's to collect.
+  for (Coin* coin : engine().FindObjectsOfType<Coin>(true))
+    EXPECT_FALSE(coin->gameObject()->activeInHierarchy());
+
+  ASSERT_TRUE(Tap(zone + "2"));
+  EXPECT_EQ(s.currentRace, 2);
+  EXPECT_EQ(s.currentStage, 0);
 }
 
 TEST_F(ModeSelectorTest, BackFromTheMapsGoesToTheStagesOfTheCareer) {

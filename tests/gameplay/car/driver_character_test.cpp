@@ -9,6 +9,7 @@
 #include "gameplay/car/TmpDriverControl.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
+#include "platform/pool.h"
 #include "platform/vehicle.h"
 #include "tests/support/engine_fixture.h"
 
@@ -252,6 +253,8 @@ TEST_F(DriverTest, EjectionThrowsTheDriverAndFreesTheRagdollHalfASecondLater) {
   EXPECT_EQ(figure_->transform().parent(), nullptr);
   for (dm::Collider* c : figure_->GetComponentsInChildren<dm::Collider>(true))
     EXPECT_TRUE(c->enabled()) << c->name();
+  // The pool takes it back after the hide time.
+  EXPECT_TRUE(dm::Pool::ReturnPending(figure_));
   dm::Ref<GameObject> gone = figure_;
   engine().RunFor(2.95);
   EXPECT_TRUE(gone);

@@ -5,6 +5,7 @@
 
 #include "content/hud/match_ui_parts.h"
 #include "gameplay/car/VehicleControllerMembers.h"
+#include "gameplay/car/VehicleDamageMembers.h"
 #include "gameplay/scoring/PreviousScore.h"
 #include "gameplay/scoring/ScoreCanvas.h"
 #include "platform/ui.h"
@@ -219,40 +220,26 @@ TEST_F(ScoreCounterTest, TheFirstFrameAndPlayStartClearTheMatchTricks) {
   EXPECT_EQ(session().expAir + session().expDrift + session().expCrush, 0);
 }
 
-TEST_F(ScoreCounterTest, AContactCountsByTheDamageRule) {
-  // |impulse| / 10000, times the other body's mass / 1000, nothing below the car's minimum
-  // (1), at most 10; only contacts the kit would hand to the car's damage.
-  dm::GameObject* wall = dm::CreateObject("Wall");
-  dm::GameObject* truck = dm::CreateObject("Truck");
-  auto* body = truck->AddComponent<dm::Rigidbody>();
-  body->SetMass(3000);
-  struct Case {
-    float impulse;
-    bool heavy;
-    float speed;
-    float expect;
-  } cases[] = {{25000, false, 10, 2.5f}, {25000, true, 10, 7.5f}, {9000, false, 10, 0},
-               {3000, true, 10, 0},      {500000, false, 10, 10}, {25000, false, 4, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.impulse);
-    dm::Collision col;
-    col.gameObject = c.heavy ? truck : wall;
-    col.rigidbody = c.heavy ? body : nullptr;
-    col.impulse = {c.impulse, 0, 0};
-    col.relativeVelocity = {c.speed, 0, 0};
-    col.contacts.push_back({});
-    EXPECT_FLOAT_EQ(ScoreCounter::ContactDamage(col, *car), c.expect);
-  }
-  dm::Collision col;
-  col.gameObject = wall;
-  col.impulse = {25000, 0, 0};
-  col.relativeVelocity = {10, 0, 0};
-  col.contacts.push_back({});
-  car->useDamage = false;
-  EXPECT_EQ(ScoreCounter::ContactDamage(col, *car), 0);
-  car->useDamage = true;
-  car->damage->damageFilter = 0;
-  EXPECT_EQ(ScoreCounter::ContactDamage(col, *car), 0);
+TEST_F(ScoreCounterTest, CrashesComeFromTheCarsDamageEventWhileTheScorerIsEnabled) {
+  Heard crash(ScoreCounter::OnCrash);
+  auto* members = car->gameObject()->GetComponent<VehicleDamageMembers>();
+  ASSERT_TRUE(members);
+  members->OnDamageTaken.Invoke(2.5f, nullptr);
+  ASSERT_EQ(crash.values.size(), 1u);
+  EXPECT_FLOAT_EQ(crash.values[0], 25) << "10 points for each unit of the event's impulse";
+  EXPECT_EQ(scorer->lastScoretype, Kind::crash);
+
+  scorer->SetEnabled(false);
+  members->OnDamageTaken.Invoke(3, nullptr);
+  EXPECT_EQ(crash.values.size(), 1u) << "a disabled scorer hears no damage";
+  // Enabled again (twice over), it hears each hit once.
+  scorer->SetEnabled(true);
+  scorer->SetEnabled(true);
+  members->OnDamageTaken.Invoke(1.5f, nullptr);
+  ASSERT_EQ(crash.values.size(), 2u);
+  EXPECT_FLOAT_EQ(crash.values[1], 15);
+  // The second hit banked the first: twice its 25 points.
+  EXPECT_EQ(Coins(), coins0 + 50);
 }
 
 TEST_F(ScoreCounterTest, WithoutAComboPanelTheScorerStillCounts) {
