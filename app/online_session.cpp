@@ -269,7 +269,7 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   // The match.
   std::vector<std::string> seenPlayers, matchPlayers;
   bool tapped = false, readyTapped = false, startTold = false, ended = false, resultsTold = false;
-  double panelSince = -1, endSince = -1, overSince = -1;
+  double panelSince = -1, endSince = -1, overSince = -1, readySince = -1;
   // A race's finishers in the order this client saw them; every car's record with its owner.
   std::vector<std::string> finishOrder;
   std::vector<std::pair<dm::Ref<CarInfo>, std::string>> raceCars;
@@ -381,19 +381,26 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
       tapped = true;
       say("start: automatic");
     }
-    // A race's player says it is ready once its car stands, with the race's ready toggle.
+    // A race's player says it is ready once its car stands, with the race's ready toggle (the
+    // one the race itself reads); a tap that never lands is followed by the toggle itself.
     if (tapped && !readyTapped && mode == SessionData::MultiMode::Race && !s.isGameStarted &&
         engine.unscaledTime() - panelSince >= 2.0)
-      if (ButtonReadyOnlineRace* toggle = gui->btnReady.get())
-        if (toggle->gameObject()->activeInHierarchy()) {
-          readyTapped = true;
-          say("start: ready");
-          dm::GameObject* go = toggle->gameObject();
-          if (dm::ui::pointer::Tap(drv::ScreenPoint(*go)) != go) {
-            say("start: the ready tap did not land; the toggle is switched");
-            if (!toggle->isReady) toggle->ToggleReady();
-          }
-        }
+      if (auto* toggle = engine.FindObjectOfType<ButtonReadyOnlineRace>()) {
+        readyTapped = true;
+        readySince = engine.unscaledTime();
+        say("start: ready");
+        dm::GameObject* go = toggle->gameObject();
+        if (dm::ui::pointer::Tap(drv::ScreenPoint(*go)) != go) toggle->ToggleReady();
+      }
+    if (readyTapped && readySince >= 0 && !s.isGameStarted &&
+        engine.unscaledTime() - readySince >= 5.0) {
+      readySince = -1;
+      if (auto* toggle = engine.FindObjectOfType<ButtonReadyOnlineRace>();
+          toggle && !toggle->isReady) {
+        say("start: the ready tap was not taken; the toggle is switched");
+        toggle->ToggleReady();
+      }
+    }
     if (!startTold && s.isGameStarted) {
       startTold = true;
       matchPlayers = RoomNicknames();
