@@ -47,6 +47,10 @@ const char* kUsage =
     "  --race N            race (map) of the stage, from 0 (default 0)\n"
     "  --autopilot         the vehicle kit's AI drives the player's car (without it nobody\n"
     "                      drives in a headless run)\n"
+    "  --online            play the match online instead: join an open room of that map from\n"
+    "                      the lobby or make one, wait for it to fill, play it to its end\n"
+    "                      (race or derby; the service is the setting net.server)\n"
+    "  --players N         the room's size when this run makes it, 2 to 8 (default 2)\n"
     "\n"
     "exit status: 0 done, 1 the run failed (the data folder or content can't be used, the\n"
     "game never reached the menu, the match never reached its results), 2 bad options\n";

@@ -104,6 +104,17 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       out.stageOrRaceGiven = true;
     } else if (a == "--autopilot") {
       out.session.autopilot = true;
+    } else if (a == "--online") {
+      out.session.online = true;
+    } else if (a == "--players") {
+      uint64_t n;
+      if (!value(v)) return false;
+      if (!ParseWhole(v, 8, n) || n < 2) {
+        error = "--players needs a whole number from 2 to 8, not '" + v + "'";
+        return false;
+      }
+      out.session.players = static_cast<int>(n);
+      out.playersGiven = true;
     } else if (a == "--set") {
       if (!value(v)) return false;
       auto eq = v.find('=');
@@ -122,6 +133,14 @@ bool ParseAppOptions(int argc, char** argv, AppOptions& out, std::string& error)
       error = "unknown option '" + a + "'";
       return false;
     }
+  }
+  if ((out.session.online || out.playersGiven) && out.session.mode.empty()) {
+    error = "--online and --players belong to a scripted match: give --mode too";
+    return false;
+  }
+  if (out.playersGiven && !out.session.online) {
+    error = "--players is the size of an online room: give --online too";
+    return false;
   }
   if ((out.session.autopilot || out.stageOrRaceGiven) && out.session.mode.empty()) {
     error = "--stage, --race and --autopilot belong to a scripted match: give --mode too";

@@ -21,6 +21,7 @@ struct AppOptions {
   SessionOptions session;             // the scripted match, when a mode is given
   DisplayOptions display;             // window, offscreen picture and shot
   bool stageOrRaceGiven = false;
+  bool playersGiven = false;
 };
 
 // The longest run --seconds accepts, in seconds of game time (about 116 days). The run counts

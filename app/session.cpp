@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/menu_drive.h"
+#include "app/online_session.h"
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameGUI.h"
 #include "frontend/hud/PlayStartPanel.h"
@@ -245,6 +246,7 @@ void PrintDerbyEnd(Say& say, DerbyManager& derby, bool won) {
 }  // namespace
 
 int RunMatchSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* out) {
+  if (opt.online) return RunOnlineSession(engine, opt, out);
   Printer say(engine, out);
   const double limit = engine.unscaledTime() + opt.limitSeconds;
   // Game time counted as a plain timed run counts it: scaled while the game runs, real while it

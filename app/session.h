@@ -17,6 +17,9 @@ struct SessionOptions {
   int stage = 0;
   int race = 0;
   bool autopilot = false;
+  // Online: the match is played in a room of `players` through the room service.
+  bool online = false;
+  int players = 2;
   // Real seconds the session may take before it gives up (the virtual clock runs them fast).
   double limitSeconds = 1200;
   // Runs before each frame (a window's events); false stops the session as a quit does.

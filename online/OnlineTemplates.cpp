@@ -2,6 +2,7 @@
 
 #include "gameplay/car/CarHealth.h"
 #include "online/CoinOnline.h"
+#include "online/DerbyHelper.h"
 #include "online/DerbyManagerOnline.h"
 #include "online/FreemodeManagerOnline.h"
 #include "online/NetworkCarSync.h"
@@ -19,6 +20,16 @@ template <class T>
 void RegisterNamed(dm::Engine& engine, const char* name) {
   engine.RegisterTemplate(name, [name] {
     dm::GameObject* go = dm::CreateObject(name);
+    go->AddComponent<T>();
+    return go;
+  });
+}
+// A room object: named after its component's class, with the network view its calls travel on.
+template <class T>
+void RegisterRoomObject(dm::Engine& engine, const char* name) {
+  engine.RegisterTemplate(name, [name] {
+    dm::GameObject* go = dm::CreateObject(name);
+    go->AddComponent<dm::NetworkView>();
     go->AddComponent<T>();
     return go;
   });
@@ -45,7 +56,8 @@ void RegisterOnlineTemplates(dm::Engine& engine) {
   RegisterNamed<RaceManagerOnline>(engine, "RaceManagerOnline");
   RegisterNamed<FreemodeManagerOnline>(engine, "FreemodeManagerOnline");
   RegisterNamed<DerbyManagerOnline>(engine, "DerbyManagerOnline");
-  RegisterNamed<RaceHelper>(engine, "RaceHelper");
+  RegisterRoomObject<RaceHelper>(engine, "RaceHelper");
+  RegisterRoomObject<DerbyHelper>(engine, "DerbyHelper");
   // The online free ride's coin: as large and as gold as the map's own coins.
   engine.RegisterTemplate("CoinOnline", [] {
     dm::GameObject* go = dm::CreateObject("CoinOnline");

@@ -14,6 +14,7 @@ void ForgetHelper() {
 
 void RaceHelper::OnCreate() {
   if (!Instance) Instance = this;
+  RegisterRpc("StartRace", &RaceHelper::StartRace);
 }
 
 void RaceHelper::StartRace() {

@@ -8,6 +8,7 @@
 #include "gameplay/scoring/BonusTargetItem.h"
 #include "gameplay/scoring/QuestsScreen.h"
 #include "platform/localization.h"
+#include "platform/network.h"
 #include "platform/sound.h"
 #include "platform/vehicle.h"
 #include "state/CurrencyManager.h"
@@ -200,8 +201,8 @@ void InGameGUI::ButtonMenu() {
   SessionData& s = Session();
   if (s.MultiplayerMode) {
     s.lastMenuState = SessionData::LastMenuState::Online;
-    // Leaving the room and the service belongs to the online layer, which is not in the game
-    // yet; the menu load below still takes the player out of the match.
+    dm::Network::LeaveRoom(true);
+    dm::Network::Disconnect();
     dm::Time::SetTimeScale(1);
   }
   HideAllGUI();
@@ -259,6 +260,12 @@ void InGameGUI::ShowGameOver(bool isWin, int stars, int oldStars) {
 
 void InGameGUI::ShowOnlineRoomName() {
   SetLabelShown(onlineRoomName, true);
+}
+
+void InGameGUI::HideOnlineWaiting(bool roomNameToo) {
+  SetShown(btnRespawn, false);
+  SetShown(waitingForPlayers, false);
+  if (roomNameToo) SetLabelShown(onlineRoomName, false);
 }
 
 void InGameGUI::ShowRaceHud() {

@@ -85,7 +85,8 @@ class InGameGUI : public MatchHud {
   void StartFreemode() override { StartRace(); }
   void PauseOpen() override;
   void PauseClose();
-  void UpdateButtonRestartPause();
+  void UpdateButtonRestartPause() override;
+  void HideOnlineWaiting(bool roomNameToo) override;
   void HideAllGUI();
   void ButtonRestart();
   void ButtonMenu();

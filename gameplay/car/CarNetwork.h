@@ -26,7 +26,7 @@ class CarNetwork : public dm::NetworkCallbacks {
   virtual void SendRepair(const std::string& carName) = 0;
 };
 
-class DerbyRoom : public dm::Component {
+class DerbyRoom : public dm::NetworkCallbacks {
  public:
   // The room's object, set when it is created.
   static dm::Ref<DerbyRoom> Current;
@@ -35,4 +35,6 @@ class DerbyRoom : public dm::Component {
   virtual void AddPointToPlayer(const std::string& killer, const std::string& victim) = 0;
   // The user id of the current leader; empty while there is none.
   virtual std::string CurrentLeader() const = 0;
+  // A player's kills as the room's ledger holds them (0 for one it does not hold).
+  virtual int ScoreOf(const std::string& /*userId*/) const { return 0; }
 };

@@ -2,6 +2,7 @@
 
 #include "gameplay/car/CarHealth.h"
 #include "gameplay/car/CarHealthBar.h"
+#include "gameplay/car/CarNetwork.h"
 #include "gameplay/car/VehicleControllerMembers.h"
 #include "gameplay/modes/DerbyManager.h"
 #include "gameplay/modes/MatchNotices.h"
@@ -16,6 +17,12 @@ void DerbyInfo::OnStart() {
   carHealth = GetComponent<CarHealth>();
   derbyManager = DerbyManager::Instance;
   tmpNickName = "ENEMY CAR";
+  if (SessionData::Instance()->MultiplayerMode)
+    if (CarNetwork* net = GetComponent<CarNetwork>()) {
+      carSync = net;
+      score = net->OwnerInt("KILLS", 0);
+      tmpNickName = net->OwnerNickName();
+    }
   bot = GetComponent<VehicleAiController>();
 }
 
@@ -36,6 +43,9 @@ void DerbyInfo::TakeDamage(float /*damage*/, VehicleController* car, VehicleCont
 }
 
 void DerbyInfo::OnUpdate() {
+  if (SessionData::Instance()->MultiplayerMode)
+    if (DerbyRoom* room = DerbyRoom::Current.get())
+      if (CarNetwork* net = carSync.get()) score = room->ScoreOf(net->OwnerUserId());
   CarHealth* health = carHealth.get();
   if (health && health->isWrecked) isWrecked = true;
   DerbyManager* manager = derbyManager.get();

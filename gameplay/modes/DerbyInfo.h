@@ -8,6 +8,7 @@
 #include "platform/vehicle.h"
 
 class CarHealth;
+class CarNetwork;
 class DerbyManager;
 
 class DerbyInfo : public dm::Component {
@@ -17,6 +18,8 @@ class DerbyInfo : public dm::Component {
   dm::Ref<CarHealth> carHealth;
   dm::Ref<DerbyManager> derbyManager;
   std::string tmpNickName = "ENEMY CAR";
+  // Online: the car's side of the room (its owner's id, name and kills).
+  dm::Ref<CarNetwork> carSync;
   dm::Ref<dm::VehicleAiController> bot;
   dm::Vec3 resetPos;
   float stuckTimer = 0;

@@ -9,6 +9,7 @@
 #include "gameplay/modes/GameModManager.h"
 #include "gameplay/modes/MatchHud.h"
 #include "platform/localization.h"
+#include "platform/network.h"
 #include "platform/sound.h"
 #include "state/AnalyticsManager.h"
 #include "state/CurrencyManager.h"
@@ -106,9 +107,10 @@ void DerbyManager::OnStart() {
   } else {
     botCount = Deathmatch() ? 0 : s->botsCount;
   }
-  // The derby's room object belongs to online play, which registers it as a template.
+  // The derby's room object belongs to online play, which registers it as a template; it is
+  // the room's, so every client hears the start and the kills through it.
   if (Online() && RoomState::Current().isMasterClient)
-    if (TemplateRef helper = Engine::Get().LoadTemplate("DerbyHelper")) Instantiate(*helper);
+    Network::InstantiateRoomObject("DerbyHelper", Vec3::Zero(), Quat::Identity());
   s->kills = 0;
 }
 

@@ -60,6 +60,11 @@ class MatchHud : public dm::Component {
   virtual void HideDeathTimer() {}
   // The pause popup (a bonus-target row's pause button opens it).
   virtual void PauseOpen() {}
+  // Online, at the start of a race or classic derby: the respawn button and the
+  // waiting-for-players panel go, and the room's name with them when asked; the pause's restart
+  // is greyed out once such a match has started.
+  virtual void HideOnlineWaiting(bool /*roomNameToo*/) {}
+  virtual void UpdateButtonRestartPause() {}
   // The bonus-target rows: a new row from the HUD's (the pause popup's) template under its grid,
   // the grid laid out again; null without one. The HUD's and the pause popup's target blocks go
   // when the match has no targets; the pause grid is laid out again after a change.

@@ -12,6 +12,7 @@
 #include "gameplay/modes/MatchNotices.h"
 #include "gameplay/modes/RaceSettings.h"
 #include "platform/localization.h"
+#include "platform/network.h"
 #include "platform/ui.h"
 #include "state/AnalyticsManager.h"
 #include "state/CurrencyManager.h"
@@ -167,9 +168,10 @@ void RaceManager::OnCreate() {
 
 void RaceManager::OnStart() {
   gui = MatchHud::Current;
-  // The race's room object belongs to online play, which registers it as a template.
+  // The race's room object belongs to online play, which registers it as a template; it is
+  // the room's, so every client hears the start through it.
   if (Online() && RoomState::Current().isMasterClient)
-    if (TemplateRef helper = Engine::Get().LoadTemplate("RaceHelper")) Instantiate(*helper);
+    Network::InstantiateRoomObject("RaceHelper", Vec3::Zero(), Quat::Identity());
 }
 
 void RaceManager::OnEnable() {

@@ -61,6 +61,23 @@ TEST(AppOptions, StageAndRaceAreWholeDecimalNumbers) {
   }
 }
 
+TEST(AppOptions, AnOnlineMatchTakesARoomOfTwoToEightPlayers) {
+  Parsed good = Parse({"--online", "--players", "3", "--mode", "derby"});
+  ASSERT_TRUE(good.ok) << good.error;
+  EXPECT_TRUE(good.opt.session.online);
+  EXPECT_EQ(good.opt.session.players, 3);
+  EXPECT_EQ(Parse({"--online", "--mode", "race"}).opt.session.players, 2);
+  EXPECT_FALSE(Parse({"--mode", "race"}).opt.session.online);
+  for (const char* bad : {"1", "9", "0", "-2", "2.0", ""}) {
+    Parsed p = Parse({"--online", "--mode", "race", "--players", bad});
+    EXPECT_FALSE(p.ok) << bad;
+    EXPECT_NE(p.error.find("2 to 8"), std::string::npos) << p.error;
+  }
+  // Both belong to a scripted match, and a room's size to an online one.
+  EXPECT_FALSE(Parse({"--online"}).ok);
+  EXPECT_FALSE(Parse({"--players", "2", "--mode", "race"}).ok);
+}
+
 TEST(AppOptions, SecondsHaveAStatedMaximumAndReachTheSession) {
   for (const char* good : {"0", "10", "0.5", "2e3", "10000000"}) {
     Parsed p = Parse({"--seconds", good, "--mode", "race"});
