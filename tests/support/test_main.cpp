@@ -2,6 +2,17 @@
 
 #include "platform/engine.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DM_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DM_TEST_ASAN 1
+#endif
+#endif
+#ifdef DM_TEST_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // What the leak checker of the sanitizer builds leaves out: memory the system's GL, window and
 // sound libraries keep for the whole process (Mesa's compiler and JIT, the X and ALSA
 // configuration, the SDL video driver). None of it is ours to free. (Here, beside main, so
@@ -32,5 +43,12 @@ int main(int argc, char** argv) {
   dm::Settings::Set("app.open_links", "0");
   dm::Application::SetHeadless(true);
   dm::Resources::SetContentRoot(DENTMOOR_CONTENT_DIR);
-  return RUN_ALL_TESTS();
+  const int failed = RUN_ALL_TESTS();
+#ifdef DM_TEST_ASAN
+  // The leak check runs here, while the GL library's worker threads are idle, rather than at
+  // exit, where it would stop the world while those threads are being torn down (the checker's
+  // own tracer can crash on that). A leak still ends the program with the checker's report.
+  __lsan_do_leak_check();
+#endif
+  return failed;
 }
