@@ -8,6 +8,7 @@
 #include "content/devtools_content.h"
 #include "content/hud/match_ui_parts.h"
 #include "content/hud_content.h"
+#include "content/profile_content.h"
 #include "content/screen_parts.h"
 #include "frontend/hud/HudKeys.h"
 #include "frontend/hud/InGameGUI.h"
@@ -56,6 +57,12 @@ GameObject* BuildMatchScreens() {
   BuildResults(root, gui);
   BuildSplash(root, gui);
   BuildOnlineHud(root, gui);
+  // The daily quests and the player's profile are in every match as in the menu: on the pause
+  // screen, the profile at its top left.
+  if (GameObject* pause = gui->popupPause.get()) {
+    content::BuildQuestsScreen(pause);
+    content::BuildProfileButton(screen::Node("TopPanel", pause, {0, 290, 0}));
+  }
   GameObject* locker = screen::Node("UILocker", root, {}, false);
   screen::Picture(locker, 1600, 700, 100)->SetAlpha(0);
   locker->AddComponent<ui::HitArea>();
