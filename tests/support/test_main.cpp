@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/engine.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,6 +39,9 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // Mesa's software rasteriser draws on the calling thread: no worker threads for the leak
+  // checker to stop (its tracer can crash on them) and the same picture.
+  setenv("LP_NUM_THREADS", "0", 0);
   ::testing::InitGoogleTest(&argc, argv);
   // Tests never write to the user's data folder, never open links and keep the log quiet
   // unless they capture it.
