@@ -335,8 +335,12 @@ TEST_F(FreemodeOnlineTest, ACoinPaysByTheRoomsSize) {
     SCOPED_TRACE(c.players);
     while (Network::CurrentRoom()->players.size() < static_cast<size_t>(c.players)) {
       std::string id = "D" + std::to_string(++joined);
+      const size_t before = Network::CurrentRoom()->players.size();
       JoinAsPeer(AddPeer("P" + id, id));
+      // The peer knows it is in before this game hears of it: wait, or one peer too many joins.
+      ASSERT_TRUE(Run([&] { return Network::CurrentRoom()->players.size() > before; }));
     }
+    ASSERT_EQ(Network::CurrentRoom()->players.size(), static_cast<size_t>(c.players));
     const int money = GameData::Money();
     const int coin = CoinView();
     ASSERT_NE(coin, 0);
