@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/free_ride_autopilot.h"
 #include "frontend/hud/GameOverPanel.h"
 #include "frontend/hud/InGameGUI.h"
 #include "gameplay/car/CarHealth.h"
@@ -20,12 +21,17 @@
 #include "gameplay/modes/RaceSettings.h"
 #include "gameplay/modes/VehicleAiMembers.h"
 #include "online/ButtonReadyOnlineRace.h"
+#include "online/CoinOnline.h"
 #include "online/DerbyHelper.h"
+#include "online/FreemodeInfo.h"
+#include "online/FreemodeManagerOnline.h"
 #include "online/OnlineManager.h"
 #include "platform/engine.h"
 #include "platform/network.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
+#include "platform/vehicle/NavMesh.h"
+#include "state/GameConstants.h"
 #include "state/GameData.h"
 #include "state/SceneData.h"
 #include "state/SessionData.h"
@@ -128,7 +134,11 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   const auto wallStart = std::chrono::steady_clock::now();
   const double gameStart = engine.unscaledTime();
   double gameTime = 0;
-  auto timeUp = [&] { return opt.seconds >= 0 && gameTime >= opt.seconds - 1e-9; };
+  // A free ride has no end of its own: it lasts its --seconds from the start, not from the run's
+  // first frame, so the wait for the room does not eat into it.
+  const bool free = opt.mode == "freeride";
+  const double rideSeconds = opt.seconds >= 0 ? opt.seconds : kFreeRideSeconds;
+  auto timeUp = [&] { return !free && opt.seconds >= 0 && gameTime >= opt.seconds - 1e-9; };
   auto step = [&] {
     engine.Step();
     gameTime += engine.timeScale() > 0 ? engine.deltaTime() : engine.unscaledDeltaTime();
@@ -157,8 +167,10 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     mode = SessionData::MultiMode::Race, modeText = "RACE";
   } else if (opt.mode == "derby") {
     mode = SessionData::MultiMode::Derby, modeText = "DERBY";
+  } else if (free) {
+    mode = SessionData::MultiMode::Freeride, modeText = "FREE";
   } else {
-    say("session: an online %s is not played headless; choose race or derby", opt.mode.c_str());
+    say("session: unknown online mode '%s' (race, derby or freeride)", opt.mode.c_str());
     return 1;
   }
   if (opt.players < 2 || opt.players > 8) {
@@ -173,14 +185,19 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     return 1;
   }
   auto& maps = online[m].stages[opt.stage].modesDatas;
-  if (opt.race < 0 || opt.race >= static_cast<int>(maps.size())) {
-    say("session: online %s has no map %d", opt.mode.c_str(), opt.race);
+  // The free ride has one map; its race number is a zone of it, checked once the lobby knows
+  // the map's zones.
+  const int mapNumber = free ? 0 : opt.race;
+  if (opt.race < 0 || mapNumber >= static_cast<int>(maps.size())) {
+    say("session: online %s has no %s %d", opt.mode.c_str(), free ? "zone" : "map", opt.race);
     return 1;
   }
-  const ModeData& entry = maps[opt.race];
-  if (GameData::Level() < entry.levelNeed) {
+  const ModeData& entry = maps[mapNumber];
+  // The wizard opens every free-ride zone from level 1.
+  const int levelNeed = free ? 1 : entry.levelNeed;
+  if (GameData::Level() < levelNeed) {
     say("session: %s is locked: it needs level %d, the player is level %d", entry.name.c_str(),
-        entry.levelNeed, GameData::Level());
+        levelNeed, GameData::Level());
     return 1;
   }
 
@@ -196,6 +213,13 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   OnlineManager* lobby = OnlineManager::Instance.get();
   if (!lobby) lobby = dm::CreateObject("OnlineManager")->AddComponent<OnlineManager>();
   dm::Ref<OnlineManager> lobbyRef(lobby);
+  if (free && lobby->freeRideZones) {
+    const int zones = static_cast<int>(lobby->freeRideZones(entry.settingsPrefab).size());
+    if (opt.race >= zones) {
+      say("session: online freeride has no zone %d (it has %d)", opt.race, zones);
+      return 1;
+    }
+  }
   // The menu's player count may be holding a connection of its own for a moment, which it closes
   // again: whenever the game is left without one, the online page connects anew.
   double lastTry = -1e9;
@@ -239,10 +263,15 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     s.currentRace = opt.race;
     s.derbyMode = SessionData::DerbyMode::Classic;
     m2->playersInRoomCount = opt.players;
-    m2->laps = std::clamp(entry.laps, 1, 8);
+    // A free ride's room carries its map's laps as the wizard's does; they count for nothing.
+    m2->laps = free ? entry.laps : std::clamp(entry.laps, 1, 8);
     m2->SetBankAmount();
-    say("online: making a room for %s, %d players, %d lap(s)", entry.name.c_str(), opt.players,
-        m2->laps);
+    if (free)
+      say("online: making a room for %s zone %d, %d players", entry.name.c_str(), opt.race,
+          opt.players);
+    else
+      say("online: making a room for %s, %d players, %d lap(s)", entry.name.c_str(), opt.players,
+          m2->laps);
     m2->CreateRoom(entry.mapIndex);
   }
   const std::string scene =
@@ -278,6 +307,10 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
   std::vector<std::pair<dm::Ref<DerbyInfo>, std::string>> derbyCars;
   std::set<std::string> wreckedNames;
   std::map<std::string, int> kills;
+  // A free ride's coins by collector, and when it started.
+  std::map<std::string, int> coins;
+  double rideStart = -1;
+  int walletSeen = GameData::Money();
   auto trackRoom = [&] {
     std::vector<std::string> now = RoomNicknames();
     for (auto& n : seenPlayers)
@@ -338,6 +371,32 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
           say("kill: %s, %d kill(s)", score.PlayerNickname.c_str(), score.Score);
         }
   };
+  // A free ride's coins as they are collected: this player's as its client paid them, the
+  // others' as their cars' records count them. The autopilot heads for the room's coin.
+  auto trackFree = [&] {
+    FreemodeManagerOnline* fm = FreemodeManagerOnline::Instance.get();
+    if (!fm) return;
+    const std::string me = Network::NickName();
+    // The wallet as the frame before, so the line shows what the coin itself paid.
+    if (fm->coinsCollected > coins[me]) {
+      coins[me] = fm->coinsCollected;
+      say("coin: %s, %d coin(s), wallet %d to %d", me.c_str(), coins[me], walletSeen,
+          GameData::Money());
+    }
+    walletSeen = GameData::Money();
+    for (auto& ref : fm->_freemodeInfos)
+      if (FreemodeInfo* record = ref.get()) {
+        std::string name = OwnerOf(record);
+        if (name == me || record->score <= coins[name]) continue;
+        coins[name] = record->score;
+        say("coin: %s, %d coin(s)", name.c_str(), coins[name]);
+      }
+    auto* vsm = dm::VehicleSceneManager::Instance();
+    std::vector<dm::GameObject*> targets;
+    if (CoinOnline* coin = CoinOnline::Instance.get(); coin && !coin->IsCollected)
+      targets.push_back(coin->gameObject());
+    ChaseNearest(vsm ? vsm->activePlayerVehicle.get() : nullptr, targets);
+  };
   // The players still driving: in the room, with a car that has neither finished nor been
   // wrecked.
   auto stillDriving = [&] {
@@ -355,11 +414,22 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     InGameGUI* gui = InGameGUI::Instance.get();
     if (!gui || !Network::InRoom()) return false;
     trackRoom();
-    if (opt.autopilot)
+    // A free ride's car waits for the room to fill: a coin collected before would be paid
+    // for a smaller room.
+    if (opt.autopilot && (!free || startTold))
       if (auto* vsm = dm::VehicleSceneManager::Instance())
         if (dm::VehicleController* car = vsm->activePlayerVehicle.get())
           if (!car->GetComponent<dm::VehicleAiController>()) {
-            GiveToAutopilot(car);
+            if (free)
+              {
+                // The room's coin is a small box to drive through, not a car to keep behind,
+                // and may stand inside a covered way: the route is planned over the map.
+                auto* ai = GiveFreeRideAutopilot(car);
+                ai->followDistance = 0;
+                ai->navigator.navMesh = dm::NavMesh::BuildFromScene();
+              }
+            else
+              GiveToAutopilot(car);
             say("autopilot: driving %s", car->gameObject()->name.c_str());
           }
     // The autopilot chases what the derby's bots would chase, the cars tagged as players: every
@@ -401,10 +471,29 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
         toggle->ToggleReady();
       }
     }
-    if (!startTold && s.isGameStarted) {
+    // A free ride starts on its scene's first frame, whoever is in the room; the session's
+    // starts once the room is full, so every player's start names the same players.
+    const net::Room* here = Network::CurrentRoom();
+    bool started = s.isGameStarted;
+    if (free)
+      started = started && FreemodeManagerOnline::Instance && here &&
+                static_cast<int>(RoomNicknames().size()) >= here->maxPlayers;
+    if (!startTold && started) {
       startTold = true;
       matchPlayers = RoomNicknames();
       say("start: %s with %s", scene.c_str(), Join(RoomNicknames()).c_str());
+      if (free) {
+        rideStart = gameTime;
+        say("free ride: %.0f s, wallet %d, %d per coin", rideSeconds, GameData::Money(),
+            GameConstants::rewardsCoinOnline[static_cast<size_t>(
+                std::clamp(here->playerCount() - 1, 0,
+                           static_cast<int>(GameConstants::rewardsCoinOnline.size()) - 1))]);
+      }
+    }
+    if (free) {
+      if (!startTold) return false;
+      trackFree();
+      return gameTime - rideStart >= rideSeconds - 1e-9;
     }
     trackRace();
     trackDerby();
@@ -443,7 +532,15 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     leave();
     return 1;
   }
-  if (mode == SessionData::MultiMode::Race) {
+  if (free) {
+    say("free ride: over after %.0f s", gameTime - rideStart);
+    std::vector<std::pair<std::string, int>> board;
+    for (auto& name : matchPlayers) board.push_back({name, coins[name]});
+    std::stable_sort(board.begin(), board.end(),
+                     [](auto& a, auto& b) { return a.second > b.second; });
+    for (size_t i = 0; i < board.size(); ++i)
+      say("leaderboard %zu: %s, %d coin(s)", i + 1, board[i].first.c_str(), board[i].second);
+  } else if (mode == SessionData::MultiMode::Race) {
     say("finish order: %s", Join(finishOrder).c_str());
   } else {
     std::vector<std::string> standing;

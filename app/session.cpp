@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <vector>
 
+#include "app/free_ride_autopilot.h"
 #include "app/menu_drive.h"
 #include "app/online_session.h"
 #include "frontend/hud/GameOverPanel.h"
@@ -117,23 +118,12 @@ struct FreeRideWatch {
         say("pickup collected: %s", p->gameObject()->name.c_str());
       }
     auto* vsm = dm::VehicleSceneManager::Instance();
-    dm::VehicleController* car = vsm ? vsm->activePlayerVehicle.get() : nullptr;
-    auto* ai = car ? car->GetComponent<dm::VehicleAiController>() : nullptr;
-    if (!ai) return;
-    dm::GameObject* best = nullptr;
-    float bestD = 0;
-    auto consider = [&](dm::GameObject* go) {
-      float d = dm::Vec3::Distance(go->transform().position(), car->transform()->position());
-      if (!best || d < bestD) {
-        best = go;
-        bestD = d;
-      }
-    };
+    std::vector<dm::GameObject*> targets;
     for (auto& ref : fm->coins)
-      if (Coin* c = ref.get(); c && !c->isCollected) consider(c->gameObject());
+      if (Coin* c = ref.get(); c && !c->isCollected) targets.push_back(c->gameObject());
     for (auto& [ref, seen] : pickups)
-      if (PowerUp* p = ref.get(); p && !p->isPicked) consider(p->gameObject());
-    ai->targetChase = best;
+      if (PowerUp* p = ref.get(); p && !p->isPicked) targets.push_back(p->gameObject());
+    ChaseNearest(vsm ? vsm->activePlayerVehicle.get() : nullptr, targets);
   }
   template <class Say>
   static void PrintRecord(Say& say) {
@@ -164,15 +154,12 @@ bool Visible(const dm::Ref<dm::GameObject>& go) {
 // The kit's AI takes the wheel of the player's car, with the same waypoints and obstacle rays
 // as the bots of this race.
 void GiveToAutopilot(dm::VehicleController* car) {
-  auto* ai = car->gameObject()->AddComponent<dm::VehicleAiController>();
+  // Free ride's autopilot chases the coins, which the session points it at.
   if (FreemodeManager::Instance) {
-    // Free ride's autopilot chases the coins, which the session points it at; no bot members,
-    // which would choose cars to chase instead.
-    ai->navigationMode = dm::VehicleAiController::NavigationMode::ChaseTarget;
-    ai->maximumSpeed = 70;
-    ai->obstacleLayers = static_cast<int>(GameData::GameSettings().obstacleLayerMask);
+    GiveFreeRideAutopilot(car);
     return;
   }
+  auto* ai = car->gameObject()->AddComponent<dm::VehicleAiController>();
   VehicleAiMembers::Of(ai);
   if (DerbyManager::Instance) {
     // A derby's autopilot chases the other cars, as the bots do.

@@ -2,7 +2,7 @@
 // games on 127.0.0.1, each joining (or making) the room through the lobby, playing the match
 // on autopilot to its end and saying what it saw. Every game must have seen the same start,
 // the same finish order or kills, and a game that dies mid-race must be seen leaving while the
-// race goes on.
+// race goes on. A free ride runs for its given time, each coin paid once, to its collector.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/server/child_process.h"
+#include "state/GameConstants.h"
 #include "tests/server/rooms_harness.h"
 
 namespace {
@@ -69,12 +70,13 @@ class OnlineMatchProgram : public ::testing::Test {
 
   // A game of its own data folder, device and seed (so its own name, and a user id of its own:
   // the id comes from the device id's first four bytes).
-  ChildProcess& StartGame(const std::string& mode, int race, int players, const std::string& pace) {
+  ChildProcess& StartGame(const std::string& mode, int race, int players, const std::string& pace,
+                          const std::vector<std::string>& extra = {}) {
     const int n = static_cast<int>(games_.size()) + 1;
     fs::path data = root_ / ("game" + std::to_string(n));
     fs::create_directories(data);
     auto game = std::make_unique<ChildProcess>();
-    EXPECT_TRUE(game->Start({DENTMOOR_PROGRAM,
+    std::vector<std::string> args = {DENTMOOR_PROGRAM,
                              "--headless",
                              "--online",
                              "--players",
@@ -97,7 +99,9 @@ class OnlineMatchProgram : public ::testing::Test {
                              "--set",
                              "device.internet=lan",
                              "--set",
-                             "app.online_pace=" + pace}));
+                             "app.online_pace=" + pace};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_TRUE(game->Start(args));
     games_.push_back(std::move(game));
     return *games_.back();
   }
@@ -114,9 +118,10 @@ class OnlineMatchProgram : public ::testing::Test {
   bool Says(ChildProcess& g, const std::string& prefix) { return !Line(g.output, prefix).empty(); }
   // Starts the games one after the other, each once the one before is in the room, so the first
   // makes the room and the others find it in the lobby.
-  void StartInTurn(const std::string& mode, int race, int players, const std::string& pace) {
+  void StartInTurn(const std::string& mode, int race, int players, const std::string& pace,
+                   const std::vector<std::string>& extra = {}) {
     for (int i = 0; i < players; ++i) {
-      ChildProcess& g = StartGame(mode, race, players, pace);
+      ChildProcess& g = StartGame(mode, race, players, pace, extra);
       ASSERT_TRUE(Until([&] { return Says(g, "online: in room "); }, 30)) << g.output;
     }
   }
@@ -244,6 +249,55 @@ TEST_F(OnlineMatchProgram, AClassicDerbyEndsWithOneWinnerAndTheSameKillsOnEveryG
     }
   }
   EXPECT_EQ(won, 1);
+}
+
+TEST_F(OnlineMatchProgram, AFreeRideRunsItsTimeAndPaysEachCoinOnceToItsCollector) {
+  ASSERT_NO_FATAL_FAILURE(StartInTurn("freeride", 0, 2, "4", {"--seconds", "40"}));
+  ChildProcess &a = *games_[0], &b = *games_[1];
+  EXPECT_TRUE(Says(a, "online: making a room for Freeride_City zone 0, 2 players")) << a.output;
+  EXPECT_TRUE(Says(b, "online: joining room ")) << b.output;
+  ASSERT_TRUE(Until([&] { return Says(a, "saved record:") && Says(b, "saved record:"); }, 120))
+      << a.output << b.output;
+  EXPECT_EQ(a.Wait(10), 0) << a.output;
+  EXPECT_EQ(b.Wait(10), 0) << b.output;
+  // One start for both, once the room is full, and the ride lasts its given time from there.
+  const std::string start = Line(a.output, "start: Freeride_City with");
+  EXPECT_EQ(start, "start: Freeride_City with " + Nick(a) + ", " + Nick(b));
+  EXPECT_EQ(Line(b.output, "start: Freeride_City with"), start) << b.output;
+  const int reward = GameConstants::rewardsCoinOnline[1];
+  int collected = 0;
+  for (ChildProcess* g : {&a, &b}) {
+    EXPECT_EQ(Line(g->output, "free ride: over after "), "free ride: over after 40 s") << g->output;
+    std::smatch m;
+    std::string begin = Line(g->output, "free ride: 40 s, wallet ");
+    static const std::regex startRe(R"(wallet (\d+), (\d+) per coin)");
+    ASSERT_TRUE(std::regex_search(begin, m, startRe)) << g->output;
+    const int walletAtStart = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[2]), reward);
+    // Each of this game's own coins paid the room's reward, once.
+    int own = 0;
+    static const std::regex coinRe(R"(, (\d+) coin\(s\), wallet (\d+) to (\d+)$)");
+    for (auto& line : Lines(g->output, "coin: " + Nick(*g) + ",")) {
+      ASSERT_TRUE(std::regex_search(line, m, coinRe)) << line;
+      EXPECT_EQ(std::stoi(m[1]), ++own) << line;
+      EXPECT_EQ(std::stoi(m[3]) - std::stoi(m[2]), reward) << line;
+    }
+    collected += own;
+    // Nothing else pays a coin's worth: the other's coins were not paid here.
+    std::string saved = Line(g->output, "saved record: money ");
+    static const std::regex moneyRe(R"(money (\d+),)");
+    ASSERT_TRUE(std::regex_search(saved, m, moneyRe)) << saved;
+    const int earned = std::stoi(m[1]) - walletAtStart;
+    EXPECT_GE(earned, own * reward) << g->output;
+    EXPECT_LT(earned, (own + 1) * reward) << g->output;
+    EXPECT_EQ(Line(g->output, "leaderboard 1: ").empty(), false) << g->output;
+  }
+  EXPECT_GE(collected, 1) << a.output << b.output;
+  // What one game saw the other collect is no more than the other itself was paid for.
+  for (auto [seer, owner] : {std::pair{&a, &b}, std::pair{&b, &a}})
+    EXPECT_LE(Lines(seer->output, "coin: " + Nick(*owner) + ",").size(),
+              Lines(owner->output, "coin: " + Nick(*owner) + ",").size())
+        << seer->output << owner->output;
 }
 
 }  // namespace
