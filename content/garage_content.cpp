@@ -173,8 +173,8 @@ void BuildShowroom() {
 void BuildSpecWindow(GameObject* gui, GarageManager* garage) {
   GameObject* window = Node("SpecWindow", gui, {}, true);
   window->AddComponent<ui::Panel>()->depth = 10;
-  auto* specs = window->AddComponent<SpecManager>();
-  specs->specs = garage->specs;
+  auto* upgrades = window->AddComponent<SpecManager>();
+  upgrades->specs = garage->specs;
   static const char* kNames[] = {"Engine", "Brake", "Durability", "Nitro"};
   for (int i = 0; i < SpecManager::kStats; ++i) {
     CustomButton* b = Button(window, kNames[i], {-195.0f + 130 * i, 180, 0}, "", {120, 60});
@@ -185,29 +185,29 @@ void BuildSpecWindow(GameObject* gui, GarageManager* garage) {
     item->icon = Picture(icon, 30, 30, 3);
     item->icon->spriteName = std::string("Stats/") + kNames[i];
     b->myClickEvent.Add(item, [item] { item->OnClick(); });
-    specs->specItems[static_cast<size_t>(i)] = item;
+    upgrades->specItems[static_cast<size_t>(i)] = item;
   }
-  specs->specItemSelector = Node("Selector", window);
+  upgrades->specItemSelector = Node("Selector", window);
   GameObject* group = Node("UpgradeGroup", window, {0, 40, 0});
-  specs->upgradeGroup = group;
-  specs->levelTxt = Text(group, "LevelTxt", "", {0, 70, 0});
+  upgrades->upgradeGroup = group;
+  upgrades->levelTxt = Text(group, "LevelTxt", "", {0, 70, 0});
   GameObject* dots = Node("Dots", group, {0, 30, 0});
   for (int d = 0; d < SpecManager::kMaxLevel; ++d)
-    specs->levelDots.emplace_back(
+    upgrades->levelDots.emplace_back(
         Picture(Node("Dot" + std::to_string(d), dots, {-135.0f + 30 * d, 0, 0}), 20, 20, 2));
   CustomButton* coins = Button(group, "BtnCoins", {-100, -40, 0}, "");
-  specs->btnCoins = coins->gameObject();
-  specs->icCoins = Picture(Node("Icon", coins->gameObject(), {-60, 0, 0}), 30, 30, 3);
-  specs->priceCoins = Text(coins->gameObject(), "Price", "");
-  coins->myClickEvent.Add(specs, [specs] { specs->BuyTheStatByCoins(); });
+  upgrades->btnCoins = coins->gameObject();
+  upgrades->icCoins = Picture(Node("Icon", coins->gameObject(), {-60, 0, 0}), 30, 30, 3);
+  upgrades->priceCoins = Text(coins->gameObject(), "Price", "");
+  coins->myClickEvent.Add(upgrades, [upgrades] { upgrades->BuyTheStatByCoins(); });
   CustomButton* ads = Button(group, "BtnAds", {100, -40, 0}, "");
-  specs->btnAds = ads->gameObject();
-  specs->priceAds = Text(ads->gameObject(), "Price", "");
-  ads->myClickEvent.Add(specs, [specs] { specs->BuyTheStatByAds(); });
+  upgrades->btnAds = ads->gameObject();
+  upgrades->priceAds = Text(ads->gameObject(), "Price", "");
+  ads->myClickEvent.Add(upgrades, [upgrades] { upgrades->BuyTheStatByAds(); });
   CustomButton* close = Button(window, "BtnClose", {520, 290, 0}, "X", {60, 60});
   close->toClose = window;
-  close->myClickEvent.Add(specs, [specs] {
-    specs->CloseSpecWindow();
+  close->myClickEvent.Add(upgrades, [upgrades] {
+    upgrades->CloseSpecWindow();
     if (GarageCameraManager::Instance) GarageCameraManager::Instance->TweenToBase();
   });
   window->SetActive(false);
@@ -312,10 +312,10 @@ GarageScreen BuildGarage(GameObject* ui) {
   garage->premCarBadge = Node("PremBadge", gui, {150, 280, 0}, false);
   garage->iconLock = Node("IconLock", gui, {0, 0, 0}, false);
 
-  GameObject* specs = Node("Specs", gui, {-450, 170, 0});
+  GameObject* bars = Node("Specs", gui, {-450, 170, 0});
   static const char* kNames[] = {"Engine", "Brake", "Durability", "Nitro"};
   for (size_t i = 0; i < garage->specs.size(); ++i) {
-    GameObject* go = Node(kNames[i], specs, {0, -60.0f * static_cast<float>(i), 0});
+    GameObject* go = Node(kNames[i], bars, {0, -60.0f * static_cast<float>(i), 0});
     auto* bar = go->AddComponent<Spec>();
     auto* fut = Picture(Node("FillFut", go), 220, 18, 1);
     fut->type = ui::Sprite::Type::Filled;

@@ -17,35 +17,35 @@ namespace dmtest {
 
 class WorldTest : public ScoringTest {
  protected:
-  struct CarSpec {
+  struct CarSetup {
     dm::Vec3 position;
     bool bot = false;
     int colliders = 1;  // boxes side by side along x, centred on the body
     bool health = false;
     bool scorer = false;
   };
-  dm::VehicleController* Car(const std::string& name, CarSpec spec) {
+  dm::VehicleController* Car(const std::string& name, CarSetup setup) {
     dm::GameObject* go = dm::CreateObject(name);
-    go->transform().SetPosition(spec.position);
+    go->transform().SetPosition(setup.position);
     dm::VehicleController* car = nullptr;
     {
       dm::BuildBatch batch;
       auto* rb = go->AddComponent<dm::Rigidbody>();
       rb->SetMass(1500);
       rb->SetUseGravity(false);
-      for (int i = 0; i < spec.colliders; ++i) {
-        dm::GameObject* part = spec.colliders == 1
+      for (int i = 0; i < setup.colliders; ++i) {
+        dm::GameObject* part = setup.colliders == 1
                                    ? go
                                    : dm::CreateObject("Part" + std::to_string(i), &go->transform());
-        float x = (static_cast<float>(i) - static_cast<float>(spec.colliders - 1) / 2) * 0.6f;
+        float x = (static_cast<float>(i) - static_cast<float>(setup.colliders - 1) / 2) * 0.6f;
         if (part != go) part->transform().SetLocalPosition({x, 0, 0});
         part->AddComponent<dm::BoxCollider>()->SetSize({0.5f, 1, 4});
       }
       car = go->AddComponent<dm::VehicleController>();
-      car->externalController = spec.bot;
+      car->externalController = setup.bot;
       car->canControl = false;
-      if (spec.health) go->AddComponent<CarHealth>();
-      if (spec.scorer) go->AddComponent<ScoreCounter>();
+      if (setup.health) go->AddComponent<CarHealth>();
+      if (setup.scorer) go->AddComponent<ScoreCounter>();
     }
     return car;
   }
