@@ -274,13 +274,17 @@ TEST_F(OnlineMatchProgram, AFreeRideRunsItsTimeAndPaysEachCoinOnceToItsCollector
     ASSERT_TRUE(std::regex_search(begin, m, startRe)) << g->output;
     const int walletAtStart = std::stoi(m[1]);
     EXPECT_EQ(std::stoi(m[2]), reward);
-    // Each of this game's own coins paid the room's reward, once.
-    int own = 0;
+    // Each of this game's own coins paid the room's reward, once: two players' worth, or one's
+    // when the other game's ride was already over and it had left (the clocks of two games
+    // drift apart in a slow build).
+    int own = 0, paid = 0;
     static const std::regex coinRe(R"(, (\d+) coin\(s\), wallet (\d+) to (\d+)$)");
     for (auto& line : Lines(g->output, "coin: " + Nick(*g) + ",")) {
       ASSERT_TRUE(std::regex_search(line, m, coinRe)) << line;
       EXPECT_EQ(std::stoi(m[1]), ++own) << line;
-      EXPECT_EQ(std::stoi(m[3]) - std::stoi(m[2]), reward) << line;
+      const int got = std::stoi(m[3]) - std::stoi(m[2]);
+      EXPECT_TRUE(got == reward || got == GameConstants::rewardsCoinOnline[0]) << line;
+      paid += got;
     }
     collected += own;
     // Nothing else pays a coin's worth: the other's coins were not paid here.
@@ -288,8 +292,8 @@ TEST_F(OnlineMatchProgram, AFreeRideRunsItsTimeAndPaysEachCoinOnceToItsCollector
     static const std::regex moneyRe(R"(money (\d+),)");
     ASSERT_TRUE(std::regex_search(saved, m, moneyRe)) << saved;
     const int earned = std::stoi(m[1]) - walletAtStart;
-    EXPECT_GE(earned, own * reward) << g->output;
-    EXPECT_LT(earned, (own + 1) * reward) << g->output;
+    EXPECT_GE(earned, paid) << g->output;
+    EXPECT_LT(earned, paid + reward) << g->output;
     EXPECT_EQ(Line(g->output, "leaderboard 1: ").empty(), false) << g->output;
   }
   EXPECT_GE(collected, 1) << a.output << b.output;
