@@ -1,4 +1,5 @@
 #include "app/online_session.h"
+#include "app/session_printer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,23 +43,7 @@ namespace drv = dm::ui::driver;
 namespace Network = dm::Network;
 namespace net = dm::net;
 
-class Printer {
- public:
-  Printer(dm::Engine& e, std::FILE* out) : engine_(e), out_(out) {}
-  void operator()(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    std::fprintf(out_, "[%8.2f] ", engine_.unscaledTime());
-    va_list ap;
-    va_start(ap, fmt);
-    std::vfprintf(out_, fmt, ap);
-    va_end(ap);
-    std::fputc('\n', out_);
-    std::fflush(out_);
-  }
-
- private:
-  dm::Engine& engine_;
-  std::FILE* out_;
-};
+using Printer = SessionPrinter;
 
 bool Visible(const dm::Ref<dm::GameObject>& go) {
   return go && go->activeInHierarchy();

@@ -174,7 +174,7 @@ void BuildSpecWindow(GameObject* gui, GarageManager* garage) {
   GameObject* window = Node("SpecWindow", gui, {}, true);
   window->AddComponent<ui::Panel>()->depth = 10;
   auto* upgrades = window->AddComponent<SpecManager>();
-  upgrades->specs = garage->specs;
+  upgrades->specBars = garage->specBars;
   static const char* kNames[] = {"Engine", "Brake", "Durability", "Nitro"};
   for (int i = 0; i < SpecManager::kStats; ++i) {
     CustomButton* b = Button(window, kNames[i], {-195.0f + 130 * i, 180, 0}, "", {120, 60});
@@ -314,7 +314,7 @@ GarageScreen BuildGarage(GameObject* ui) {
 
   GameObject* bars = Node("Specs", gui, {-450, 170, 0});
   static const char* kNames[] = {"Engine", "Brake", "Durability", "Nitro"};
-  for (size_t i = 0; i < garage->specs.size(); ++i) {
+  for (size_t i = 0; i < garage->specBars.size(); ++i) {
     GameObject* go = Node(kNames[i], bars, {0, -60.0f * static_cast<float>(i), 0});
     auto* bar = go->AddComponent<Spec>();
     auto* fut = Picture(Node("FillFut", go), 220, 18, 1);
@@ -329,7 +329,7 @@ GarageScreen BuildGarage(GameObject* ui) {
     GameObject* plus = Node("Plus", go, {200, 0, 0}, false);
     bar->plusGO = plus;
     bar->plusAmount = Text(plus, "Amount", "");
-    garage->specs[i] = bar;
+    garage->specBars[i] = bar;
   }
 
   GameObject* list = Node("Cars", gui, {0, -270, 0});

@@ -148,8 +148,8 @@ void GarageManager::SetGarageCar() {
   const std::array<float, 4> maxima = {
       GameConstants::MaximumEngineValue, GameConstants::MaximumBrakeValue,
       GameConstants::MaximumDurabilityValue, GameConstants::MaximumNitroValue};
-  for (size_t s = 0; s < specs.size(); ++s)
-    if (Spec* bar = specs[s].get()) bar->InitMe(bars[s].first, bars[s].second, maxima[s]);
+  for (size_t s = 0; s < specBars.size(); ++s)
+    if (Spec* bar = specBars[s].get()) bar->InitMe(bars[s].first, bars[s].second, maxima[s]);
   if (mainName) mainName->text = entry.descriptionName;
   if (subName) subName->text = entry.subName;
   CarItem* tile = Tile(showedCar);

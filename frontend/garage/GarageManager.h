@@ -33,7 +33,7 @@ class GarageManager : public dm::Component {
   int currentCar = 0;
   dm::Ref<dm::ui::Label> mainName, subName;
   dm::Ref<dm::GameObject> premCarBadge;
-  std::array<dm::Ref<Spec>, 4> specs;  // engine, brake, durability, nitro
+  std::array<dm::Ref<Spec>, 4> specBars;  // engine, brake, durability, nitro
   dm::Ref<dm::GameObject> garageGui;
   std::vector<dm::Ref<dm::GameObject>> carsGarage;  // showroom copies, one slot per car
   int showedCar = 0;

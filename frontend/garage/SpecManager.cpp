@@ -64,7 +64,7 @@ void SpecManager::ReadSelection() {
 }
 
 int SpecManager::SelectedLevel() const {
-  const Spec* bar = specs[static_cast<size_t>(selectedSpec)].get();
+  const Spec* bar = specBars[static_cast<size_t>(selectedSpec)].get();
   return bar ? bar->level : 0;
 }
 
@@ -72,17 +72,17 @@ void SpecManager::OpenSpecWindow() {
   ReadSelection();
   for (int i = 0; i < kStats; ++i)
     if (SpecItem* item = specItems[static_cast<size_t>(i)].get())
-      if (Spec* bar = specs[static_cast<size_t>(i)].get()) item->SetLevel(bar->level);
+      if (Spec* bar = specBars[static_cast<size_t>(i)].get()) item->SetLevel(bar->level);
   SelectSpecItem(0);
 }
 
 void SpecManager::CloseSpecWindow() {
-  if (Spec* bar = specs[static_cast<size_t>(selectedSpec)].get()) bar->HidePlus();
+  if (Spec* bar = specBars[static_cast<size_t>(selectedSpec)].get()) bar->HidePlus();
 }
 
 void SpecManager::SelectSpecItem(int index) {
   if (index < 0 || index >= kStats) return;
-  if (Spec* old = specs[static_cast<size_t>(selectedSpec)].get()) old->HidePlus();
+  if (Spec* old = specBars[static_cast<size_t>(selectedSpec)].get()) old->HidePlus();
   selectedSpec = index;
   SpecItem* button = specItems[static_cast<size_t>(index)].get();
   if (dm::GameObject* marker = specItemSelector.get(); marker && button) {
@@ -100,7 +100,7 @@ void SpecManager::SelectSpecItem(int index) {
   if (level <= kMaxLevel - 1) {
     if (btnCoins) btnCoins->SetActive(true);
     if (btnAds) btnAds->SetActive(true);
-    if (Spec* bar = specs[static_cast<size_t>(index)].get()) bar->ShowPlus();
+    if (Spec* bar = specBars[static_cast<size_t>(index)].get()) bar->ShowPlus();
   }
   if (upgradeGroup) upgradeGroup->SetActive(level < kMaxLevel);
   UpdateBtns();
@@ -150,7 +150,7 @@ void SpecManager::BuyForAds() {
 }
 
 void SpecManager::LevelUpTheStat() {
-  Spec* bar = specs[static_cast<size_t>(selectedSpec)].get();
+  Spec* bar = specBars[static_cast<size_t>(selectedSpec)].get();
   if (!bar || bar->level >= kMaxLevel) return;
   bar->UpdateLevel(bar->level + 1);
   if (SpecItem* button = specItems[static_cast<size_t>(selectedSpec)].get())

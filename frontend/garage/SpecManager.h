@@ -19,7 +19,7 @@ class SpecManager : public dm::Component {
   static constexpr int kMaxLevel = 10;
 
   static dm::Ref<SpecManager> Instance;
-  std::array<dm::Ref<Spec>, kStats> specs;
+  std::array<dm::Ref<Spec>, kStats> specBars;
   std::array<dm::Ref<SpecItem>, kStats> specItems;
   dm::Ref<dm::GameObject> specItemSelector;
   int selectedSpec = 0;
