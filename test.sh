@@ -13,6 +13,9 @@ if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 export DM_JOBS=$jobs
+# What the disk has left, after each stage (the three builds need a few gigabytes between them).
+disk() { echo "   disk: $(df -Ph . | awk 'NR == 2 { print $4 }') free"; }
+disk
 
 echo "== normal build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDM_BENCH=ON
@@ -39,10 +42,12 @@ if grep -q '^FAILED' build/test-whole/summary; then
   exit 1
 fi
 
+disk
 echo "== sanitizer build"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DDM_SANITIZE=ON -DDM_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+disk
 
 if command -v clang++ >/dev/null 2>&1; then
   echo "== fuzz targets (clang, libFuzzer)"

@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
   options+=("$1"); shift
 done
 # The defaults of the options this project defines, for the ones not given.
-defaults=(CMAKE_BUILD_TYPE=RelWithDebInfo DM_BENCH=ON DM_SANITIZE=OFF DM_FUZZ=OFF)
+defaults=(CMAKE_BUILD_TYPE=RelWithDebInfo DM_BENCH=ON DM_SANITIZE=OFF DM_FUZZ=OFF DM_SHARED_LIBS=ON)
 for d in "${defaults[@]}"; do
   name=${d%%=*}
   given=0
