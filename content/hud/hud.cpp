@@ -76,7 +76,7 @@ void BuildHud(GameObject* root, InGameGUI* gui) {
   Text(gui->waitingForPlayers.get(), "Text", "WAITING FOR PLAYERS");
 
   // Bonus-target rows.
-  gui->bonusTargetContainer = Node("BonusTargets", hud, {-480, 120, 0});
+  gui->bonusTargetContainer = Node("BonusTargets", hud, {-440, 120, 0});
   gui->bonusTargetParent = Grid(Node("Grid", gui->bonusTargetContainer.get()), 44);
   gui->bonusTargetItemPrefab = Engine::Get().LoadTemplate(kHudRow);
 
@@ -216,8 +216,9 @@ void BuildHud(GameObject* root, InGameGUI* gui) {
   n->yourKillsText = Text(n->yourKills.get(), "Amount", "0", {-40, 0, 0});
   n->yourKillsReward = Text(n->yourKills.get(), "Reward", "0", {40, 0, 0});
   n->coins = notice("Coins");
-  n->coinsText = Text(n->coins.get(), "Total", "", {-40, 0, 0});
-  n->coinsReward = Text(n->coins.get(), "Reward", "0", {40, 0, 0});
+  // "Collected 16/16" is wide: the reward stands clear of it.
+  n->coinsText = Text(n->coins.get(), "Total", "", {-60, 0, 0});
+  n->coinsReward = Text(n->coins.get(), "Reward", "0", {100, 0, 0});
   n->common = notice("Common");
   n->commonText = Text(n->common.get(), "Text");
 }

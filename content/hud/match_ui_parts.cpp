@@ -71,14 +71,18 @@ Goal* GoalRow(GameObject* parent, const std::string& name, Vec3 pos) {
 BonusTargetItem* TargetRow(const std::string& name, bool withRewards, bool withCollect,
                            bool withPauseButton) {
   GameObject* go = CreateObject(name);
-  Picture(go, 300, 40, 2);
+  // A row without rewards is the HUD's: wide enough for the longest title ("Distance driven")
+  // beside its progress. The rows with rewards keep room for them on the right.
+  const float width = withRewards ? 300 : 380;
+  const float progressX = withRewards ? 60 : 90;
+  Picture(go, width, 40, 2);
   auto* row = go->AddComponent<BonusTargetItem>();
-  row->title = Text(go, "Title", "", {-80, 0, 0});
-  row->progress = Text(go, "Progress", "", {60, 0, 0});
-  row->done = Text(go, "Done", "DONE", {60, 0, 0});
+  row->title = Text(go, "Title", "", {withRewards ? -80.0f : -90.0f, 0, 0});
+  row->progress = Text(go, "Progress", "", {progressX, 0, 0});
+  row->done = Text(go, "Done", "DONE", {progressX, 0, 0});
   row->done->gameObject()->SetActive(false);
   GameObject* fillGo = Node("Fill", go, {0, -15, 0});
-  row->fill = Picture(fillGo, 280, 6, 3);
+  row->fill = Picture(fillGo, width - 20, 6, 3);
   row->fill->type = ui::Sprite::Type::Filled;
   row->fill->SetFillAmount(0);
   if (withRewards) {
