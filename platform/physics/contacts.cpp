@@ -29,6 +29,34 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0,
   return LayersCollide(LayerOf(a), LayerOf(b));
 }
 
+// A body with no collider of its own (a figure's bone riding in a car): its placeholder meets
+// nothing anyone hears of, and the solver passes it by.
+bool PhysicsWorld::Impl::Bare(const btCollisionObject* o) {
+  return o->getUserIndex() == kBodyObject &&
+         static_cast<const BodyState*>(o->getUserPointer())->children.empty();
+}
+
+// Bullet's own pass over a pair, less the contacts of a bare body's pairs: those are never read,
+// and every change of a body's colliders takes it out of the world and so drops its pairs. The
+// pair and its manifold still come and go as before (the order of the manifolds is the
+// solver's order); only a pair whose manifold is made and that can make no other (a compound
+// makes one for each piece it comes near) is passed by.
+void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+  if (pair.m_algorithm) {
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if ((Bare(a) || Bare(b)) && !a->getCollisionShape()->isCompound() &&
+        !b->getCollisionShape()->isCompound()) {
+      static thread_local btManifoldArray made;
+      made.resize(0);
+      pair.m_algorithm->getAllContactManifolds(made);
+      if (made.size() > 0) return;
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
 void PhysicsWorld::Impl::CleanPairs(btCollisionObject* o) {
   if (o && o->getBroadphaseHandle())
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(),

@@ -75,6 +75,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   Impl() {
     matrix.fill(0xffffffffu);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
+    dispatcher.setNearCallback(&NearCallback);
     world.setGravity(btVector3(0, -9.81f, 0));
   }
 
@@ -171,6 +172,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // -- contacts (contacts.cpp) ------------------------------------------------------------------
 
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  static bool Bare(const btCollisionObject* o);
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                           const btDispatcherInfo& info);
   void CleanPairs(btCollisionObject* o);
   void ForgetPairs(const Collider* c);
   void Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& now);

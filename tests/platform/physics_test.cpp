@@ -796,4 +796,69 @@ TEST_F(PhysicsTest, AWorldEmptiedOfWhatCameBeforeStepsLikeAFreshOne) {
   }
 }
 
+// A kinematic body with nothing of its own to collide with (a figure's bone riding in a car):
+// its moves give it the velocity they give any kinematic body, it keeps that velocity when it
+// turns dynamic, and rays, bodies and joints meet it as soon as it has a collider or a joint.
+TEST_F(PhysicsTest, ABareKinematicBodyMovesLikeAnyOtherAndTakesPartOnceItCan) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* bare = CreateObject("Bare");
+  auto* brb = bare->AddComponent<Rigidbody>();
+  brb->SetKinematic(true);
+  GameObject* boxed = Box("Boxed", {0, 0, 5});
+  auto* xrb = boxed->GetComponent<Rigidbody>();
+  xrb->SetKinematic(true);
+  for (int i = 1; i <= 10; ++i) {
+    Quat q = Quat::Euler(0, 2.0f * static_cast<float>(i), 0);
+    bare->transform().SetPositionAndRotation({0.1f * static_cast<float>(i), 0, 0}, q);
+    boxed->transform().SetPositionAndRotation({0.1f * static_cast<float>(i), 0, 5}, q);
+    Steps(1);
+  }
+  EXPECT_NEAR(brb->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(std::fabs(brb->angularVelocity().y), 2 * kDeg2Rad / 0.02f, 1e-3f);
+  EXPECT_EQ(brb->velocity(), xrb->velocity());
+  EXPECT_EQ(brb->angularVelocity(), xrb->angularVelocity());
+  // Let go (a driver thrown out), it flies on as it moved.
+  brb->SetKinematic(false);
+  Steps(1);
+  EXPECT_NEAR(brb->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(bare->transform().position().x, 1.1f, 1e-4f);
+
+  // A kinematic plate with no collider yet: rays pass; with one, rays and bodies meet it.
+  GameObject* plate = CreateObject("Plate");
+  plate->transform().SetPosition({0, -20, 0});
+  auto* prb = plate->AddComponent<Rigidbody>();
+  prb->SetKinematic(true);
+  Steps(2);
+  EXPECT_FALSE(Physics::Raycast({0, -10, 0}, Vec3::Down(), nullptr, 20, Physics::kAllLayers));
+  plate->AddComponent<BoxCollider>()->SetSize({4, 1, 4});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, -10, 0}, Vec3::Down(), &hit, 20, Physics::kAllLayers));
+  EXPECT_EQ(hit.rigidbody, prb);
+  EXPECT_NEAR(hit.point.y, -19.5f, 1e-3f);
+  GameObject* ball = Box("Ball", {0, -17, 0});
+  auto* rec = ball->AddComponent<Recorder>();
+  ball->GetComponent<Rigidbody>()->SetVelocity({0, -5, 0});
+  Steps(50);
+  EXPECT_NEAR(ball->transform().position().y, -19, 0.05f);
+  ASSERT_GE(rec->First("enter"), 0);
+  EXPECT_EQ(rec->log[static_cast<size_t>(rec->First("enter"))].other, "Plate");
+
+  // A bare kinematic anchor holds what a joint ties to it, and drags it along.
+  GameObject* anchor = CreateObject("Anchor");
+  anchor->transform().SetPosition({50, 0, 0});
+  auto* arb = anchor->AddComponent<Rigidbody>();
+  arb->SetKinematic(true);
+  GameObject* hung = Box("Hung", {52, 0, 0});
+  auto* joint = hung->AddComponent<FixedJoint>();
+  joint->SetConnectedBody(arb);
+  joint->Apply();
+  hung->GetComponent<Rigidbody>()->SetVelocity({0, 3, 0});
+  for (int i = 1; i <= 20; ++i) {
+    arb->MovePosition({50 + 0.05f * static_cast<float>(i), 0, 0});
+    Steps(1);
+  }
+  EXPECT_NEAR(hung->transform().position().x, 53, 0.1f);
+  EXPECT_NEAR(hung->transform().position().y, 0, 0.1f);
+}
+
 }  // namespace
