@@ -1,5 +1,6 @@
 // Contacts and triggers: which pairs may touch, the pairs of each step and their delivery as
 // enter, stay and exit to the components.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -65,14 +66,16 @@ void PhysicsWorld::Impl::CleanPairs(btCollisionObject* o) {
 
 // Drops every pair a collider is in, with no exit on either side.
 void PhysicsWorld::Impl::ForgetPairs(const Collider* c) {
-  for (auto it = pairs.begin(); it != pairs.end();)
-    if (it->second.a == c || it->second.b == c)
-      it = pairs.erase(it);
-    else
-      ++it;
+  std::erase_if(pairs, [c](const KeyedPair& k) { return k.pair.a == c || k.pair.b == c; });
 }
 
-void PhysicsWorld::Impl::Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& now) {
+void PhysicsWorld::Impl::Gather(std::vector<KeyedPair>& now) {
+  now.clear();
+  auto entry = [&now](PairKey key) -> Pair& {
+    for (KeyedPair& k : now)
+      if (k.key == key) return k.pair;
+    return now.emplace_back(KeyedPair{key, {}}).pair;
+  };
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -93,7 +96,7 @@ void PhysicsWorld::Impl::Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& n
       bool aFirst = ca->order < cb->order;
       auto key =
           aFirst ? std::make_pair(ca->order, cb->order) : std::make_pair(cb->order, ca->order);
-      Pair& p = now[key];
+      Pair& p = entry(key);
       p.a = aFirst ? ca->owner : cb->owner;
       p.b = aFirst ? cb->owner : ca->owner;
       p.trigger = trigger;
@@ -110,6 +113,8 @@ void PhysicsWorld::Impl::Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& n
       sideB.points.push_back({pos, -n, pt.getDistance(), imp, cb->owner, ca->owner});
     }
   }
+  std::sort(now.begin(), now.end(),
+            [](const KeyedPair& x, const KeyedPair& y) { return x.key < y.key; });
 }
 
 bool PhysicsWorld::Impl::StillHere(const Collider* c) const {
@@ -183,16 +188,23 @@ void PhysicsWorld::Impl::Deliver(Pair& p, Phase phase) {
 }
 
 void PhysicsWorld::Impl::DeliverContacts() {
-  std::map<std::pair<uint64_t, uint64_t>, Pair> now;
+  std::vector<KeyedPair>& now = gathered;
   Gather(now);
+  auto byKey = [](const KeyedPair& k, const PairKey& key) { return k.key < key; };
+  auto holds = [&byKey](const std::vector<KeyedPair>& list, const PairKey& key) {
+    auto it = std::lower_bound(list.begin(), list.end(), key, byKey);
+    return it != list.end() && it->key == key;
+  };
   // Exits first for pairs that parted, then enters and stays in a stable order.
   std::vector<Pair> exits;
-  for (auto& [key, p] : pairs)
-    if (!now.count(key) && StillHere(p.a) && StillHere(p.b)) exits.push_back(p);
+  for (KeyedPair& k : pairs)
+    if (!holds(now, k.key) && StillHere(k.pair.a) && StillHere(k.pair.b)) exits.push_back(k.pair);
   std::vector<std::pair<Pair, bool>> current;
+  current.reserve(now.size());
   // What is kept for the next step is who met whom: the contacts go on to be delivered.
-  for (auto& [key, p] : now) current.push_back({std::move(p), pairs.count(key) > 0});
-  pairs = std::move(now);
+  for (KeyedPair& k : now) current.push_back({std::move(k.pair), holds(pairs, k.key)});
+  pairs.swap(now);
+  now.clear();
   for (Pair& p : exits) {
     p.sa = {};
     p.sb = {};

@@ -70,7 +70,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool trigger = false;
     Side sa, sb;
   };
-  std::map<std::pair<uint64_t, uint64_t>, Pair> pairs;
+  using PairKey = std::pair<uint64_t, uint64_t>;
+  struct KeyedPair {
+    PairKey key;
+    Pair pair;
+  };
+  // A step meets a handful of pairs: kept in key order in plain arrays, not a tree of nodes
+  // made and freed at every step.
+  std::vector<KeyedPair> pairs;
+  std::vector<KeyedPair> gathered;  // the step's pairs while they are being delivered
 
   Impl() {
     matrix.fill(0xffffffffu);
@@ -177,7 +185,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                            const btDispatcherInfo& info);
   void CleanPairs(btCollisionObject* o);
   void ForgetPairs(const Collider* c);
-  void Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& now);
+  // The pairs touching now, in key order.
+  void Gather(std::vector<KeyedPair>& now);
   bool StillHere(const Collider* c) const;
   enum class Phase { Enter, Stay, Exit };
   static void ForReceivers(Collider* c, const std::function<void(Component*)>& f);
