@@ -1,6 +1,7 @@
 // Contacts and triggers: which pairs may touch, the pairs of each step and their delivery as
 // enter, stay and exit to the components.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <utility>
@@ -37,25 +38,108 @@ bool PhysicsWorld::Impl::Bare(const btCollisionObject* o) {
          static_cast<const BodyState*>(o->getUserPointer())->children.empty();
 }
 
-// Bullet's own pass over a pair, less the contacts of a bare body's pairs: those are never read,
-// and every change of a body's colliders takes it out of the world and so drops its pairs. The
-// pair and its manifold still come and go as before (the order of the manifolds is the
-// solver's order); only a pair whose manifold is made and that can make no other (a compound
-// makes one for each piece it comes near) is passed by.
+namespace {
+
+// Two points alike in all but their age (which only counts the steps they have lived).
+bool SamePoint(const btManifoldPoint& x, const btManifoldPoint& y) {
+  auto same = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+  return same(x.m_localPointA, y.m_localPointA) && same(x.m_localPointB, y.m_localPointB) &&
+         same(x.m_positionWorldOnB, y.m_positionWorldOnB) &&
+         same(x.m_positionWorldOnA, y.m_positionWorldOnA) &&
+         same(x.m_normalWorldOnB, y.m_normalWorldOnB) && same(x.m_distance1, y.m_distance1) &&
+         same(x.m_combinedFriction, y.m_combinedFriction) &&
+         same(x.m_combinedRollingFriction, y.m_combinedRollingFriction) &&
+         same(x.m_combinedSpinningFriction, y.m_combinedSpinningFriction) &&
+         same(x.m_combinedRestitution, y.m_combinedRestitution) &&
+         same(x.m_partId0, y.m_partId0) && same(x.m_partId1, y.m_partId1) &&
+         same(x.m_index0, y.m_index0) && same(x.m_index1, y.m_index1) &&
+         same(x.m_userPersistentData, y.m_userPersistentData) &&
+         same(x.m_contactPointFlags, y.m_contactPointFlags) &&
+         same(x.m_appliedImpulse, y.m_appliedImpulse) && same(x.m_prevRHS, y.m_prevRHS) &&
+         same(x.m_appliedImpulseLateral1, y.m_appliedImpulseLateral1) &&
+         same(x.m_appliedImpulseLateral2, y.m_appliedImpulseLateral2) &&
+         same(x.m_contactMotion1, y.m_contactMotion1) &&
+         same(x.m_contactMotion2, y.m_contactMotion2) && same(x.m_contactCFM, y.m_contactCFM) &&
+         same(x.m_contactERP, y.m_contactERP) && same(x.m_frictionCFM, y.m_frictionCFM) &&
+         same(x.m_lateralFrictionDir1, y.m_lateralFrictionDir1) &&
+         same(x.m_lateralFrictionDir2, y.m_lateralFrictionDir2);
+}
+
+template <class Points>
+bool SamePoints(const btPersistentManifold& m, int count, const Points& points) {
+  if (m.getNumContacts() != count) return false;
+  for (int i = 0; i < count; ++i)
+    if (!SamePoint(m.getContactPoint(i), points[i])) return false;
+  return true;
+}
+
+bool SamePose(const btTransform& x, const btTransform& y) {
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+}  // namespace
+
+// Bullet's own pass over a pair, less two kinds of work that cannot change what it finds.
+// - A bare body's pairs: their contacts are never read, and every change of a body's colliders
+//   takes it out of the world and so drops its pairs. The pair and its manifold still come and
+//   go as before (the order of the manifolds is the solver's order); only a pair whose manifold
+//   is made and that can make no other (a compound makes one for each piece it comes near) is
+//   passed by.
+// - A pair that feels no push, of a shape and a triangle mesh (a crate's trigger on the road),
+//   whose last working out left its points as they were: while neither pose changes, working
+//   it out again gives the same points once more (all it would change is their age).
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
                                       const btDispatcherInfo& info) {
-  if (pair.m_algorithm) {
-    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    if ((Bare(a) || Bare(b)) && !a->getCollisionShape()->isCompound() &&
-        !b->getCollisionShape()->isCompound()) {
-      static thread_local btManifoldArray made;
-      made.resize(0);
-      pair.m_algorithm->getAllContactManifolds(made);
-      if (made.size() > 0) return;
-    }
+  if (!pair.m_algorithm) return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const btCollisionShape* sa = a->getCollisionShape();
+  const btCollisionShape* sb = b->getCollisionShape();
+  if (sa->isCompound() || sb->isCompound())
+    return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  static thread_local btManifoldArray made;
+  made.resize(0);
+  pair.m_algorithm->getAllContactManifolds(made);
+  if (made.size() > 0 && (Bare(a) || Bare(b))) return;
+  const bool meshPair =
+      (sa->isConvex() && sb->isConcave()) || (sa->isConcave() && sb->isConvex());
+  if (made.size() != 1 || !meshPair || (a->hasContactResponse() && b->hasContactResponse()) ||
+      !d.needsCollision(a, b))
+    return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  const btPersistentManifold* m = made[0];
+  Impl* im = static_cast<Dispatcher&>(d).impl;
+  auto found = im->settled.find(m);
+  if (found != im->settled.end()) {
+    const Settled& s = found->second;
+    if (s.still && s.a == a && s.b == b && s.step == info.m_timeStep &&
+        SamePose(s.ta, a->getWorldTransform()) && SamePose(s.tb, b->getWorldTransform()) &&
+        SamePoints(*m, s.count, s.points))
+      return;
   }
+  Settled& s = im->settled[m];
+  int before = m->getNumContacts();
+  btManifoldPoint was[MANIFOLD_CACHE_SIZE];
+  for (int i = 0; i < before; ++i) was[i] = m->getContactPoint(i);
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  s.still = SamePoints(*m, before, was);
+  s.a = a;
+  s.b = b;
+  s.ta = a->getWorldTransform();
+  s.tb = b->getWorldTransform();
+  s.step = info.m_timeStep;
+  s.count = m->getNumContacts();
+  for (int i = 0; i < s.count; ++i) s.points[i] = m->getContactPoint(i);
+}
+
+void PhysicsWorld::Impl::PruneSettled() {
+  int n = dispatcher.getNumManifolds();
+  if (settled.size() <= 64 || settled.size() <= 2 * static_cast<size_t>(n)) return;
+  std::unordered_map<const btPersistentManifold*, Settled> live;
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (auto it = settled.find(m); it != settled.end()) live.emplace(m, it->second);
+  }
+  settled = std::move(live);
 }
 
 void PhysicsWorld::Impl::CleanPairs(btCollisionObject* o) {

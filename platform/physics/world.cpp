@@ -80,6 +80,7 @@ void PhysicsWorld::StepWorld(float dt) {
   im.Sync(true);
   im.SyncJoints();
   im.world.stepSimulation(dt, 0, dt);
+  im.PruneSettled();
   // Parents before children, so a body under another body lands where the solver put it; then
   // note every pose, so only game code moving an object between steps counts as a teleport.
   std::vector<std::pair<int, BodyState*>> byDepth;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -40,9 +41,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   using ColliderState = physics_detail::ColliderState;
   using JointState = physics_detail::JointState;
 
+  // Bullet's dispatcher, knowing whose it is (its pass over the pairs asks the world).
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    Impl* impl = nullptr;
+  };
+
   PhysicsWorld* self = nullptr;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -80,9 +87,24 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<KeyedPair> pairs;
   std::vector<KeyedPair> gathered;  // the step's pairs while they are being delivered
 
+  // A pair that feels no push (a trigger) of a shape and a triangle mesh, as its last working
+  // out left it: the two poses it was worked out at and its manifold's points. Where working it
+  // out again changed nothing, it changes nothing again while neither moves.
+  struct Settled {
+    const btCollisionObject* a = nullptr;
+    const btCollisionObject* b = nullptr;
+    btTransform ta, tb;
+    btScalar step = 0;
+    int count = 0;
+    btManifoldPoint points[MANIFOLD_CACHE_SIZE];
+    bool still = false;  // the last working out left the points as they were
+  };
+  std::unordered_map<const btPersistentManifold*, Settled> settled;
+
   Impl() {
     matrix.fill(0xffffffffu);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
+    dispatcher.impl = this;
     dispatcher.setNearCallback(&NearCallback);
     world.setGravity(btVector3(0, -9.81f, 0));
   }
@@ -181,6 +203,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
   static bool Bare(const btCollisionObject* o);
+  // Settled pairs of manifolds that are gone.
+  void PruneSettled();
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
                            const btDispatcherInfo& info);
   void CleanPairs(btCollisionObject* o);

@@ -861,4 +861,61 @@ TEST_F(PhysicsTest, ABareKinematicBodyMovesLikeAnyOtherAndTakesPartOnceItCan) {
   EXPECT_NEAR(hung->transform().position().y, 0, 0.1f);
 }
 
+// A crate's trigger sitting still on a road of triangles: it meets the road at every step, and
+// parts from it the step either of them moves away.
+TEST_F(PhysicsTest, AStillTriggerOnAMeshMeetsItEveryStepUntilOneOfThemMoves) {
+  GameObject* road = CreateObject("Road");
+  std::vector<Vec3> v;
+  std::vector<int> tri;
+  // A little uneven, with a hill in one corner: the road's box reaches well above the crate.
+  for (int z = 0; z <= 10; ++z)
+    for (int x = 0; x <= 10; ++x)
+      v.push_back({static_cast<float>(x - 5),
+                   x + z == 0 ? 3.0f : 0.01f * static_cast<float>((x * 7 + z * 3) % 5),
+                   static_cast<float>(z - 5)});
+  for (int z = 0; z < 10; ++z)
+    for (int x = 0; x < 10; ++x) {
+      int i = z * 11 + x;
+      tri.insert(tri.end(), {i, i + 11, i + 1, i + 1, i + 11, i + 12});
+    }
+  road->AddComponent<MeshCollider>()->SetMesh(v, tri);
+  GameObject* crate = CreateObject("Crate");
+  crate->transform().SetPosition({0.3f, 0.55f, 0.2f});
+  crate->transform().SetEulerAngles({0, 20, 0});
+  auto* box = crate->AddComponent<BoxCollider>();
+  box->SetSize({1.2f, 1.2f, 1.2f});
+  box->SetTrigger(true);
+  auto* rb = crate->AddComponent<Rigidbody>();
+  rb->SetKinematic(true);
+  auto* rec = crate->AddComponent<Recorder>();
+  Steps(30);
+  EXPECT_EQ(rec->Count("tenter"), 1);
+  EXPECT_EQ(rec->Count("tstay"), 29);
+  EXPECT_EQ(rec->Count("texit"), 0);
+  // Lifted off the road, then put back where it was.
+  rb->MovePosition({0.3f, 1.2f, 0.2f});
+  Steps(1);
+  EXPECT_EQ(rec->Count("texit"), 1);
+  rb->MovePosition({0.3f, 0.55f, 0.2f});
+  Steps(10);
+  EXPECT_EQ(rec->Count("tenter"), 2);
+  EXPECT_EQ(rec->Count("tstay"), 38);
+  // The road drops from under it.
+  road->transform().SetPosition({0, -0.3f, 0});
+  Steps(1);
+  EXPECT_EQ(rec->Count("texit"), 2);
+  EXPECT_EQ(rec->Count("tstay"), 38);
+  road->transform().SetPosition({0, 0, 0});
+  Steps(5);
+  EXPECT_EQ(rec->Count("tenter"), 3);
+  EXPECT_EQ(rec->Count("tstay"), 42);
+  // Sliding slowly along the road it keeps meeting it.
+  for (int i = 1; i <= 20; ++i) {
+    rb->MovePosition({0.3f + 0.05f * static_cast<float>(i), 0.55f, 0.2f});
+    Steps(1);
+  }
+  EXPECT_EQ(rec->Count("tstay"), 62);
+  EXPECT_EQ(rec->Count("texit"), 2);
+}
+
 }  // namespace
