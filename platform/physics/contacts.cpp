@@ -85,9 +85,10 @@ bool SamePose(const btTransform& x, const btTransform& y) {
 //   go as before (the order of the manifolds is the solver's order); only a pair whose manifold
 //   is made and that can make no other (a compound makes one for each piece it comes near) is
 //   passed by.
-// - A pair that feels no push, of a shape and a triangle mesh (a crate's trigger on the road),
-//   whose last working out left its points as they were: while neither pose changes, working
-//   it out again gives the same points once more (all it would change is their age).
+// - A pair of a shape and a triangle mesh (a crate's trigger on the road, a barrel asleep on
+//   it) whose last working out left its points as they were: while neither pose changes and
+//   nothing else (the solver, for a body awake) has changed the points since, working it out
+//   again gives the same points once more (all it would change is their age).
 void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
                                       const btDispatcherInfo& info) {
   if (!pair.m_algorithm) return btCollisionDispatcher::defaultNearCallback(pair, d, info);
@@ -103,8 +104,7 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   if (made.size() > 0 && (Bare(a) || Bare(b))) return;
   const bool meshPair =
       (sa->isConvex() && sb->isConcave()) || (sa->isConcave() && sb->isConvex());
-  if (made.size() != 1 || !meshPair || (a->hasContactResponse() && b->hasContactResponse()) ||
-      !d.needsCollision(a, b))
+  if (made.size() != 1 || !meshPair || !d.needsCollision(a, b))
     return btCollisionDispatcher::defaultNearCallback(pair, d, info);
   const btPersistentManifold* m = made[0];
   Impl* im = static_cast<Dispatcher&>(d).impl;

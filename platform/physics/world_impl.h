@@ -87,9 +87,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<KeyedPair> pairs;
   std::vector<KeyedPair> gathered;  // the step's pairs while they are being delivered
 
-  // A pair that feels no push (a trigger) of a shape and a triangle mesh, as its last working
-  // out left it: the two poses it was worked out at and its manifold's points. Where working it
-  // out again changed nothing, it changes nothing again while neither moves.
+  // A pair of a shape and a triangle mesh as its last working out left it: the two poses it was
+  // worked out at and its manifold's points. Where working it out again changed nothing, it
+  // changes nothing again while neither moves and the points stay as they are.
   struct Settled {
     const btCollisionObject* a = nullptr;
     const btCollisionObject* b = nullptr;

@@ -918,4 +918,38 @@ TEST_F(PhysicsTest, AStillTriggerOnAMeshMeetsItEveryStepUntilOneOfThemMoves) {
   EXPECT_EQ(rec->Count("texit"), 2);
 }
 
+// A box come to rest on a triangle mesh, asleep: the meeting goes on at every step with the push
+// it last had; woken and pushed it slides on over the mesh, still meeting it.
+TEST_F(PhysicsTest, ABodyAsleepOnAMeshKeepsMeetingItAndSlidesOnWhenPushed) {
+  GameObject* g = CreateObject("Mesh");
+  g->AddComponent<MeshCollider>()->SetMesh(
+      {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}, {0, 0, 0}},
+      {0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0});
+  GameObject* box = Box("Box", {0.5f, 0.6f, 0.5f}, 2);
+  auto* rb = box->GetComponent<Rigidbody>();
+  auto* rec = box->AddComponent<Recorder>();
+  int steps = 0;
+  while (!rb->IsSleeping() && steps < 1000) {
+    Steps(1);
+    ++steps;
+  }
+  ASSERT_TRUE(rb->IsSleeping());
+  Vec3 at = box->transform().position();
+  size_t before = rec->log.size();
+  Steps(20);
+  ASSERT_EQ(rec->log.size(), before + 20);
+  for (size_t i = before; i < rec->log.size(); ++i) {
+    EXPECT_EQ(rec->log[i].what, "stay");
+    EXPECT_EQ(rec->log[i].impulse, rec->log[before].impulse);
+    EXPECT_GT(rec->log[i].points, 0);
+  }
+  EXPECT_EQ(box->transform().position(), at);
+  rb->AddForce({4, 0, 0}, ForceMode::VelocityChange);
+  Steps(10);
+  EXPECT_GT(box->transform().position().x, at.x + 0.2f);
+  EXPECT_NEAR(box->transform().position().y, at.y, 0.02f);
+  EXPECT_EQ(rec->Count("exit"), 0);
+  EXPECT_EQ(rec->log.back().what, "stay");
+}
+
 }  // namespace
