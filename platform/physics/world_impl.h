@@ -86,6 +86,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // made and freed at every step.
   std::vector<KeyedPair> pairs;
   std::vector<KeyedPair> gathered;  // the step's pairs while they are being delivered
+  // The step's bodies, parents first, and what sorting them needs.
+  std::vector<std::pair<int, BodyState*>> byDepth, byDepthSorted;
+  std::vector<size_t> depthStarts;
 
   // A pair of a shape and a triangle mesh as its last working out left it: the two poses it was
   // worked out at and its manifold's points. Where working it out again changed nothing, it
