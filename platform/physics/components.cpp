@@ -41,7 +41,7 @@ namespace {
 }
 }  // namespace
 
-inline bool Rigidbody::Check(Vec3 v, const char* what) const {
+bool Rigidbody::Check(Vec3 v, const char* what) const {
   if (v.IsFinite()) [[likely]]
     return true;
   return Refuse(gameObject(), what);
