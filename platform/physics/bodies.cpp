@@ -15,6 +15,8 @@ btTransform PhysicsWorld::Impl::BodyWorld(const BodyState& b, Vec3 p, Quat q) {
 }
 
 void PhysicsWorld::Impl::RemoveFromDynamics(BodyState& b) {
+  // What was noted of its pairs must not pass to an object made later in its place.
+  if (b.inDynamics) settled.clear();
   if (b.inDynamics) world.removeRigidBody(b.body.get());
   b.inDynamics = false;
   ResetBroadphaseWhenEmpty();

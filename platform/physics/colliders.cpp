@@ -12,6 +12,7 @@ using namespace physics_detail;
 void PhysicsWorld::Impl::RemoveOwnObject(ColliderState& c) {
   if (c.object) {
     ++objectGeneration;
+    settled.clear();  // nothing noted of its pairs passes to an object made in its place
     world.removeCollisionObject(c.object.get());
     c.object.reset();
     ResetBroadphaseWhenEmpty();

@@ -32,11 +32,19 @@ void Rigidbody::OnDisable() {
   RemoveBody(this);
 }
 
-bool Rigidbody::Check(Vec3 v, const char* what) const {
-  if (v.IsFinite()) return true;
+namespace {
+// Kept out of line: the forces of every wheel at every step pass the check.
+[[gnu::noinline, gnu::cold]] bool Refuse(const GameObject* g, const char* what) {
   Log::Error(std::string("physics: refused a ") + what + " that is not a number on \"" +
-             (gameObject() ? gameObject()->name : std::string("?")) + "\"");
+             (g ? g->name : std::string("?")) + "\"");
   return false;
+}
+}  // namespace
+
+bool Rigidbody::Check(Vec3 v, const char* what) const {
+  if (v.IsFinite()) [[likely]]
+    return true;
+  return Refuse(gameObject(), what);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 // Contacts and triggers: which pairs may touch, the pairs of each step and their delivery as
 // enter, stay and exit to the components.
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <utility>
@@ -29,6 +31,117 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0,
   return LayersCollide(LayerOf(a), LayerOf(b));
 }
 
+// A body with no collider of its own (a figure's bone riding in a car): its placeholder meets
+// nothing anyone hears of, and the solver passes it by.
+bool PhysicsWorld::Impl::Bare(const btCollisionObject* o) {
+  return o->getUserIndex() == kBodyObject &&
+         static_cast<const BodyState*>(o->getUserPointer())->children.empty();
+}
+
+namespace {
+
+// Two points alike in all but their age (which only counts the steps they have lived).
+bool SamePoint(const btManifoldPoint& x, const btManifoldPoint& y) {
+  auto same = [](const auto& u, const auto& v) { return std::memcmp(&u, &v, sizeof u) == 0; };
+  return same(x.m_localPointA, y.m_localPointA) && same(x.m_localPointB, y.m_localPointB) &&
+         same(x.m_positionWorldOnB, y.m_positionWorldOnB) &&
+         same(x.m_positionWorldOnA, y.m_positionWorldOnA) &&
+         same(x.m_normalWorldOnB, y.m_normalWorldOnB) && same(x.m_distance1, y.m_distance1) &&
+         same(x.m_combinedFriction, y.m_combinedFriction) &&
+         same(x.m_combinedRollingFriction, y.m_combinedRollingFriction) &&
+         same(x.m_combinedSpinningFriction, y.m_combinedSpinningFriction) &&
+         same(x.m_combinedRestitution, y.m_combinedRestitution) &&
+         same(x.m_partId0, y.m_partId0) && same(x.m_partId1, y.m_partId1) &&
+         same(x.m_index0, y.m_index0) && same(x.m_index1, y.m_index1) &&
+         same(x.m_userPersistentData, y.m_userPersistentData) &&
+         same(x.m_contactPointFlags, y.m_contactPointFlags) &&
+         same(x.m_appliedImpulse, y.m_appliedImpulse) && same(x.m_prevRHS, y.m_prevRHS) &&
+         same(x.m_appliedImpulseLateral1, y.m_appliedImpulseLateral1) &&
+         same(x.m_appliedImpulseLateral2, y.m_appliedImpulseLateral2) &&
+         same(x.m_contactMotion1, y.m_contactMotion1) &&
+         same(x.m_contactMotion2, y.m_contactMotion2) && same(x.m_contactCFM, y.m_contactCFM) &&
+         same(x.m_contactERP, y.m_contactERP) && same(x.m_frictionCFM, y.m_frictionCFM) &&
+         same(x.m_lateralFrictionDir1, y.m_lateralFrictionDir1) &&
+         same(x.m_lateralFrictionDir2, y.m_lateralFrictionDir2);
+}
+
+template <class Points>
+bool SamePoints(const btPersistentManifold& m, int count, const Points& points) {
+  if (m.getNumContacts() != count) return false;
+  for (int i = 0; i < count; ++i)
+    if (!SamePoint(m.getContactPoint(i), points[i])) return false;
+  return true;
+}
+
+bool SamePose(const btTransform& x, const btTransform& y) {
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+}  // namespace
+
+// Bullet's own pass over a pair, less two kinds of work that cannot change what it finds.
+// - A bare body's pairs: their contacts are never read, and every change of a body's colliders
+//   takes it out of the world and so drops its pairs. The pair and its manifold still come and
+//   go as before (the order of the manifolds is the solver's order); only a pair whose manifold
+//   is made and that can make no other (a compound makes one for each piece it comes near) is
+//   passed by.
+// - A pair of a shape and a triangle mesh (a crate's trigger on the road, a barrel asleep on
+//   it) whose last working out left its points as they were: while neither pose changes and
+//   nothing else (the solver, for a body awake) has changed the points since, working it out
+//   again gives the same points once more (all it would change is their age).
+void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+  if (!pair.m_algorithm) return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const btCollisionShape* sa = a->getCollisionShape();
+  const btCollisionShape* sb = b->getCollisionShape();
+  if (sa->isCompound() || sb->isCompound())
+    return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  static thread_local btManifoldArray made;
+  made.resize(0);
+  pair.m_algorithm->getAllContactManifolds(made);
+  if (made.size() > 0 && (Bare(a) || Bare(b))) return;
+  const bool meshPair =
+      (sa->isConvex() && sb->isConcave()) || (sa->isConcave() && sb->isConvex());
+  if (made.size() != 1 || !meshPair || !d.needsCollision(a, b))
+    return btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  const btPersistentManifold* m = made[0];
+  Impl* im = static_cast<Dispatcher&>(d).impl;
+  auto found = im->settled.find(m);
+  if (found != im->settled.end()) {
+    const Settled& s = found->second;
+    if (s.still && s.a == a && s.b == b && s.step == info.m_timeStep &&
+        SamePose(s.ta, a->getWorldTransform()) && SamePose(s.tb, b->getWorldTransform()) &&
+        SamePoints(*m, s.count, s.points))
+      return;
+  }
+  Settled& s = im->settled[m];
+  int before = m->getNumContacts();
+  btManifoldPoint was[MANIFOLD_CACHE_SIZE];
+  for (int i = 0; i < before; ++i) was[i] = m->getContactPoint(i);
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  s.still = SamePoints(*m, before, was);
+  s.a = a;
+  s.b = b;
+  s.ta = a->getWorldTransform();
+  s.tb = b->getWorldTransform();
+  s.step = info.m_timeStep;
+  s.count = m->getNumContacts();
+  for (int i = 0; i < s.count; ++i) s.points[i] = m->getContactPoint(i);
+}
+
+void PhysicsWorld::Impl::PruneSettled() {
+  int n = dispatcher.getNumManifolds();
+  if (settled.size() <= 64 || settled.size() <= 2 * static_cast<size_t>(n)) return;
+  std::unordered_map<const btPersistentManifold*, Settled> live;
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (auto it = settled.find(m); it != settled.end()) live.emplace(m, it->second);
+  }
+  settled = std::move(live);
+}
+
 void PhysicsWorld::Impl::CleanPairs(btCollisionObject* o) {
   if (o && o->getBroadphaseHandle())
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(),
@@ -37,14 +150,16 @@ void PhysicsWorld::Impl::CleanPairs(btCollisionObject* o) {
 
 // Drops every pair a collider is in, with no exit on either side.
 void PhysicsWorld::Impl::ForgetPairs(const Collider* c) {
-  for (auto it = pairs.begin(); it != pairs.end();)
-    if (it->second.a == c || it->second.b == c)
-      it = pairs.erase(it);
-    else
-      ++it;
+  std::erase_if(pairs, [c](const KeyedPair& k) { return k.pair.a == c || k.pair.b == c; });
 }
 
-void PhysicsWorld::Impl::Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& now) {
+void PhysicsWorld::Impl::Gather(std::vector<KeyedPair>& now) {
+  now.clear();
+  auto entry = [&now](PairKey key) -> Pair& {
+    for (KeyedPair& k : now)
+      if (k.key == key) return k.pair;
+    return now.emplace_back(KeyedPair{key, {}}).pair;
+  };
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -65,7 +180,7 @@ void PhysicsWorld::Impl::Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& n
       bool aFirst = ca->order < cb->order;
       auto key =
           aFirst ? std::make_pair(ca->order, cb->order) : std::make_pair(cb->order, ca->order);
-      Pair& p = now[key];
+      Pair& p = entry(key);
       p.a = aFirst ? ca->owner : cb->owner;
       p.b = aFirst ? cb->owner : ca->owner;
       p.trigger = trigger;
@@ -82,6 +197,8 @@ void PhysicsWorld::Impl::Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& n
       sideB.points.push_back({pos, -n, pt.getDistance(), imp, cb->owner, ca->owner});
     }
   }
+  std::sort(now.begin(), now.end(),
+            [](const KeyedPair& x, const KeyedPair& y) { return x.key < y.key; });
 }
 
 bool PhysicsWorld::Impl::StillHere(const Collider* c) const {
@@ -155,16 +272,23 @@ void PhysicsWorld::Impl::Deliver(Pair& p, Phase phase) {
 }
 
 void PhysicsWorld::Impl::DeliverContacts() {
-  std::map<std::pair<uint64_t, uint64_t>, Pair> now;
+  std::vector<KeyedPair>& now = gathered;
   Gather(now);
+  auto byKey = [](const KeyedPair& k, const PairKey& key) { return k.key < key; };
+  auto holds = [&byKey](const std::vector<KeyedPair>& list, const PairKey& key) {
+    auto it = std::lower_bound(list.begin(), list.end(), key, byKey);
+    return it != list.end() && it->key == key;
+  };
   // Exits first for pairs that parted, then enters and stays in a stable order.
   std::vector<Pair> exits;
-  for (auto& [key, p] : pairs)
-    if (!now.count(key) && StillHere(p.a) && StillHere(p.b)) exits.push_back(p);
+  for (KeyedPair& k : pairs)
+    if (!holds(now, k.key) && StillHere(k.pair.a) && StillHere(k.pair.b)) exits.push_back(k.pair);
   std::vector<std::pair<Pair, bool>> current;
+  current.reserve(now.size());
   // What is kept for the next step is who met whom: the contacts go on to be delivered.
-  for (auto& [key, p] : now) current.push_back({std::move(p), pairs.count(key) > 0});
-  pairs = std::move(now);
+  for (KeyedPair& k : now) current.push_back({std::move(k.pair), holds(pairs, k.key)});
+  pairs.swap(now);
+  now.clear();
   for (Pair& p : exits) {
     p.sa = {};
     p.sb = {};

@@ -80,17 +80,29 @@ void PhysicsWorld::StepWorld(float dt) {
   im.Sync(true);
   im.SyncJoints();
   im.world.stepSimulation(dt, 0, dt);
+  im.PruneSettled();
   // Parents before children, so a body under another body lands where the solver put it; then
   // note every pose, so only game code moving an object between steps counts as a teleport.
-  std::vector<std::pair<int, BodyState*>> byDepth;
-  byDepth.reserve(im.bodies.size());
-  for (BodyState* b : im.bodies) {
+  // Sorted by depth and otherwise kept in order as they come, counted out depth by depth.
+  std::vector<std::pair<int, BodyState*>>& byDepth = im.byDepth;
+  std::vector<size_t>& starts = im.depthStarts;
+  byDepth.assign(im.bodies.size(), {0, nullptr});
+  starts.assign(1, 0);
+  for (size_t i = 0; i < im.bodies.size(); ++i) {
     int depth = 0;
-    for (const Transform* t = b->owner->transform()->parent(); t; t = t->parent()) ++depth;
-    byDepth.push_back({depth, b});
+    for (const Transform* t = im.bodies[i]->owner->transform()->parent(); t; t = t->parent())
+      ++depth;
+    byDepth[i].first = depth;
+    const size_t slot = static_cast<size_t>(depth) + 1;
+    if (starts.size() <= slot) starts.resize(slot + 1, 0);
+    ++starts[slot];
   }
-  std::stable_sort(byDepth.begin(), byDepth.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+  std::vector<std::pair<int, BodyState*>>& sorted = im.byDepthSorted;
+  sorted.resize(byDepth.size());
+  for (size_t i = 0; i < byDepth.size(); ++i)
+    sorted[starts[static_cast<size_t>(byDepth[i].first)]++] = {byDepth[i].first, im.bodies[i]};
+  byDepth.swap(sorted);
   for (auto& [depth, b] : byDepth) im.SyncBodyOut(*b);
   for (auto& [depth, b] : byDepth)
     if (depth > 0 && !b->owner->isKinematic()) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,9 +41,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   using ColliderState = physics_detail::ColliderState;
   using JointState = physics_detail::JointState;
 
+  // Bullet's dispatcher, knowing whose it is (its pass over the pairs asks the world).
+  struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    Impl* impl = nullptr;
+  };
+
   PhysicsWorld* self = nullptr;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  Dispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -70,11 +77,38 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool trigger = false;
     Side sa, sb;
   };
-  std::map<std::pair<uint64_t, uint64_t>, Pair> pairs;
+  using PairKey = std::pair<uint64_t, uint64_t>;
+  struct KeyedPair {
+    PairKey key;
+    Pair pair;
+  };
+  // A step meets a handful of pairs: kept in key order in plain arrays, not a tree of nodes
+  // made and freed at every step.
+  std::vector<KeyedPair> pairs;
+  std::vector<KeyedPair> gathered;  // the step's pairs while they are being delivered
+  // The step's bodies, parents first, and what sorting them needs.
+  std::vector<std::pair<int, BodyState*>> byDepth, byDepthSorted;
+  std::vector<size_t> depthStarts;
+
+  // A pair of a shape and a triangle mesh as its last working out left it: the two poses it was
+  // worked out at and its manifold's points. Where working it out again changed nothing, it
+  // changes nothing again while neither moves and the points stay as they are.
+  struct Settled {
+    const btCollisionObject* a = nullptr;
+    const btCollisionObject* b = nullptr;
+    btTransform ta, tb;
+    btScalar step = 0;
+    int count = 0;
+    btManifoldPoint points[MANIFOLD_CACHE_SIZE];
+    bool still = false;  // the last working out left the points as they were
+  };
+  std::unordered_map<const btPersistentManifold*, Settled> settled;
 
   Impl() {
     matrix.fill(0xffffffffu);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(this);
+    dispatcher.impl = this;
+    dispatcher.setNearCallback(&NearCallback);
     world.setGravity(btVector3(0, -9.81f, 0));
   }
 
@@ -171,9 +205,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // -- contacts (contacts.cpp) ------------------------------------------------------------------
 
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+  static bool Bare(const btCollisionObject* o);
+  // Settled pairs of manifolds that are gone.
+  void PruneSettled();
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                           const btDispatcherInfo& info);
   void CleanPairs(btCollisionObject* o);
   void ForgetPairs(const Collider* c);
-  void Gather(std::map<std::pair<uint64_t, uint64_t>, Pair>& now);
+  // The pairs touching now, in key order.
+  void Gather(std::vector<KeyedPair>& now);
   bool StillHere(const Collider* c) const;
   enum class Phase { Enter, Stay, Exit };
   static void ForReceivers(Collider* c, const std::function<void(Component*)>& f);

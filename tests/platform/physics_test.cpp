@@ -796,4 +796,160 @@ TEST_F(PhysicsTest, AWorldEmptiedOfWhatCameBeforeStepsLikeAFreshOne) {
   }
 }
 
+// A kinematic body with nothing of its own to collide with (a figure's bone riding in a car):
+// its moves give it the velocity they give any kinematic body, it keeps that velocity when it
+// turns dynamic, and rays, bodies and joints meet it as soon as it has a collider or a joint.
+TEST_F(PhysicsTest, ABareKinematicBodyMovesLikeAnyOtherAndTakesPartOnceItCan) {
+  PhysicsWorld::Get().SetGravity({0, 0, 0});
+  GameObject* bare = CreateObject("Bare");
+  auto* brb = bare->AddComponent<Rigidbody>();
+  brb->SetKinematic(true);
+  GameObject* boxed = Box("Boxed", {0, 0, 5});
+  auto* xrb = boxed->GetComponent<Rigidbody>();
+  xrb->SetKinematic(true);
+  for (int i = 1; i <= 10; ++i) {
+    Quat q = Quat::Euler(0, 2.0f * static_cast<float>(i), 0);
+    bare->transform().SetPositionAndRotation({0.1f * static_cast<float>(i), 0, 0}, q);
+    boxed->transform().SetPositionAndRotation({0.1f * static_cast<float>(i), 0, 5}, q);
+    Steps(1);
+  }
+  EXPECT_NEAR(brb->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(std::fabs(brb->angularVelocity().y), 2 * kDeg2Rad / 0.02f, 1e-3f);
+  EXPECT_EQ(brb->velocity(), xrb->velocity());
+  EXPECT_EQ(brb->angularVelocity(), xrb->angularVelocity());
+  // Let go (a driver thrown out), it flies on as it moved.
+  brb->SetKinematic(false);
+  Steps(1);
+  EXPECT_NEAR(brb->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(bare->transform().position().x, 1.1f, 1e-4f);
+
+  // A kinematic plate with no collider yet: rays pass; with one, rays and bodies meet it.
+  GameObject* plate = CreateObject("Plate");
+  plate->transform().SetPosition({0, -20, 0});
+  auto* prb = plate->AddComponent<Rigidbody>();
+  prb->SetKinematic(true);
+  Steps(2);
+  EXPECT_FALSE(Physics::Raycast({0, -10, 0}, Vec3::Down(), nullptr, 20, Physics::kAllLayers));
+  plate->AddComponent<BoxCollider>()->SetSize({4, 1, 4});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, -10, 0}, Vec3::Down(), &hit, 20, Physics::kAllLayers));
+  EXPECT_EQ(hit.rigidbody, prb);
+  EXPECT_NEAR(hit.point.y, -19.5f, 1e-3f);
+  GameObject* ball = Box("Ball", {0, -17, 0});
+  auto* rec = ball->AddComponent<Recorder>();
+  ball->GetComponent<Rigidbody>()->SetVelocity({0, -5, 0});
+  Steps(50);
+  EXPECT_NEAR(ball->transform().position().y, -19, 0.05f);
+  ASSERT_GE(rec->First("enter"), 0);
+  EXPECT_EQ(rec->log[static_cast<size_t>(rec->First("enter"))].other, "Plate");
+
+  // A bare kinematic anchor holds what a joint ties to it, and drags it along.
+  GameObject* anchor = CreateObject("Anchor");
+  anchor->transform().SetPosition({50, 0, 0});
+  auto* arb = anchor->AddComponent<Rigidbody>();
+  arb->SetKinematic(true);
+  GameObject* hung = Box("Hung", {52, 0, 0});
+  auto* joint = hung->AddComponent<FixedJoint>();
+  joint->SetConnectedBody(arb);
+  joint->Apply();
+  hung->GetComponent<Rigidbody>()->SetVelocity({0, 3, 0});
+  for (int i = 1; i <= 20; ++i) {
+    arb->MovePosition({50 + 0.05f * static_cast<float>(i), 0, 0});
+    Steps(1);
+  }
+  EXPECT_NEAR(hung->transform().position().x, 53, 0.1f);
+  EXPECT_NEAR(hung->transform().position().y, 0, 0.1f);
+}
+
+// A crate's trigger sitting still on a road of triangles: it meets the road at every step, and
+// parts from it the step either of them moves away.
+TEST_F(PhysicsTest, AStillTriggerOnAMeshMeetsItEveryStepUntilOneOfThemMoves) {
+  GameObject* road = CreateObject("Road");
+  std::vector<Vec3> v;
+  std::vector<int> tri;
+  // A little uneven, with a hill in one corner: the road's box reaches well above the crate.
+  for (int z = 0; z <= 10; ++z)
+    for (int x = 0; x <= 10; ++x)
+      v.push_back({static_cast<float>(x - 5),
+                   x + z == 0 ? 3.0f : 0.01f * static_cast<float>((x * 7 + z * 3) % 5),
+                   static_cast<float>(z - 5)});
+  for (int z = 0; z < 10; ++z)
+    for (int x = 0; x < 10; ++x) {
+      int i = z * 11 + x;
+      tri.insert(tri.end(), {i, i + 11, i + 1, i + 1, i + 11, i + 12});
+    }
+  road->AddComponent<MeshCollider>()->SetMesh(v, tri);
+  GameObject* crate = CreateObject("Crate");
+  crate->transform().SetPosition({0.3f, 0.55f, 0.2f});
+  crate->transform().SetEulerAngles({0, 20, 0});
+  auto* box = crate->AddComponent<BoxCollider>();
+  box->SetSize({1.2f, 1.2f, 1.2f});
+  box->SetTrigger(true);
+  auto* rb = crate->AddComponent<Rigidbody>();
+  rb->SetKinematic(true);
+  auto* rec = crate->AddComponent<Recorder>();
+  Steps(30);
+  EXPECT_EQ(rec->Count("tenter"), 1);
+  EXPECT_EQ(rec->Count("tstay"), 29);
+  EXPECT_EQ(rec->Count("texit"), 0);
+  // Lifted off the road, then put back where it was.
+  rb->MovePosition({0.3f, 1.2f, 0.2f});
+  Steps(1);
+  EXPECT_EQ(rec->Count("texit"), 1);
+  rb->MovePosition({0.3f, 0.55f, 0.2f});
+  Steps(10);
+  EXPECT_EQ(rec->Count("tenter"), 2);
+  EXPECT_EQ(rec->Count("tstay"), 38);
+  // The road drops from under it.
+  road->transform().SetPosition({0, -0.3f, 0});
+  Steps(1);
+  EXPECT_EQ(rec->Count("texit"), 2);
+  EXPECT_EQ(rec->Count("tstay"), 38);
+  road->transform().SetPosition({0, 0, 0});
+  Steps(5);
+  EXPECT_EQ(rec->Count("tenter"), 3);
+  EXPECT_EQ(rec->Count("tstay"), 42);
+  // Sliding slowly along the road it keeps meeting it.
+  for (int i = 1; i <= 20; ++i) {
+    rb->MovePosition({0.3f + 0.05f * static_cast<float>(i), 0.55f, 0.2f});
+    Steps(1);
+  }
+  EXPECT_EQ(rec->Count("tstay"), 62);
+  EXPECT_EQ(rec->Count("texit"), 2);
+}
+
+// A box come to rest on a triangle mesh, asleep: the meeting goes on at every step with the push
+// it last had; woken and pushed it slides on over the mesh, still meeting it.
+TEST_F(PhysicsTest, ABodyAsleepOnAMeshKeepsMeetingItAndSlidesOnWhenPushed) {
+  GameObject* g = CreateObject("Mesh");
+  g->AddComponent<MeshCollider>()->SetMesh(
+      {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}, {0, 0, 0}},
+      {0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0});
+  GameObject* box = Box("Box", {0.5f, 0.6f, 0.5f}, 2);
+  auto* rb = box->GetComponent<Rigidbody>();
+  auto* rec = box->AddComponent<Recorder>();
+  int steps = 0;
+  while (!rb->IsSleeping() && steps < 1000) {
+    Steps(1);
+    ++steps;
+  }
+  ASSERT_TRUE(rb->IsSleeping());
+  Vec3 at = box->transform().position();
+  size_t before = rec->log.size();
+  Steps(20);
+  ASSERT_EQ(rec->log.size(), before + 20);
+  for (size_t i = before; i < rec->log.size(); ++i) {
+    EXPECT_EQ(rec->log[i].what, "stay");
+    EXPECT_EQ(rec->log[i].impulse, rec->log[before].impulse);
+    EXPECT_GT(rec->log[i].points, 0);
+  }
+  EXPECT_EQ(box->transform().position(), at);
+  rb->AddForce({4, 0, 0}, ForceMode::VelocityChange);
+  Steps(10);
+  EXPECT_GT(box->transform().position().x, at.x + 0.2f);
+  EXPECT_NEAR(box->transform().position().y, at.y, 0.02f);
+  EXPECT_EQ(rec->Count("exit"), 0);
+  EXPECT_EQ(rec->log.back().what, "stay");
+}
+
 }  // namespace
