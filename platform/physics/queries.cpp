@@ -236,6 +236,14 @@ struct NodeTriangle : btNodeOverlapCallback {
   }
 };
 
+// Whether two boxes on a tree's grid overlap: the answer of Bullet's test, which always works
+// out all six comparisons, taken with the first that fails.
+inline bool GridOverlap(const unsigned short* alo, const unsigned short* ahi,
+                        const unsigned short* blo, const unsigned short* bhi) {
+  return alo[0] <= bhi[0] && ahi[0] >= blo[0] && alo[2] <= bhi[2] && ahi[2] >= blo[2] &&
+         alo[1] <= bhi[1] && ahi[1] >= blo[1];
+}
+
 // One ray's walk of a quantized tree as the tree's own ray walk makes it (the same direction,
 // inverse, signs, length and box on the tree's grid, worked out the same way), made once per ray
 // and then put to each leaf: a leaf passes exactly when that walk, run over the leaf alone, would
@@ -260,7 +268,7 @@ struct TreeRay {
     bvh.quantizeWithClamp(qhi, hi, 1);
   }
   bool Meets(const btQuantizedBvh& bvh, const unsigned short* lo, const unsigned short* hi) const {
-    if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, lo, hi)) return false;
+    if (!GridOverlap(qlo, qhi, lo, hi)) return false;
     const btVector3 bounds[2] = {bvh.unQuantize(lo), bvh.unQuantize(hi)};
     btScalar param = 1.0;
     return btRayAabb2(from, inverse, sign, bounds, param, 0.0f, lambdaMax);
@@ -281,7 +289,7 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
   while (i < end) {
     const btQuantizedBvhNode& n = nodes[i];
     bool overlap =
-        testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+        GridOverlap(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
     if (n.isLeafNode()) {
       if (overlap)
         out.push_back(
@@ -374,6 +382,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
   for (int i = 0; i < count; ++i) {
     RayScratch::Cast& c = casts[static_cast<size_t>(i)];
     c.live = false;
+    c.cb.filter = filter;  // set on every one: asked of the first for what all the rays want
     const Ray& r = rays[i];
     if (!r.origin.IsFinite() || !r.direction.IsFinite() || std::isnan(r.maxDistance)) continue;
     Vec3 dir = r.direction.Normalized();
@@ -385,7 +394,6 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     c.cb.m_closestHitFraction = 1;
     c.cb.m_collisionObject = nullptr;
     c.cb.any = false;
-    c.cb.filter = filter;
     c.cb.from = ToBt(r.origin);
     c.cb.to = ToBt(r.origin + dir * c.length);
     c.d = c.cb.to - c.cb.from;
@@ -468,15 +476,15 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
           // First the leaves near all of this call's rays, then each ray's own.
           reach.clear();
           for (const RayCache::Leaf& leaf : *near)
-            if (testQuantizedAabbAgainstQuantizedAabb(ulo, uhi, leaf.lo, leaf.hi))
+            if (GridOverlap(ulo, uhi, leaf.lo, leaf.hi))
               reach.push_back(leaf);
           const auto& nodes = bvh->getQuantizedNodeArray();
           NodeTriangle::Arrays arrays;
-          for (int i = 0; i < count && !reach.empty(); ++i) {
+          // Whether the mesh is wanted at all: the same for every ray of the call.
+          const bool wanted = !reach.empty() && casts[0].cb.needsCollision(o->getBroadphaseHandle());
+          for (int i = 0; i < count && wanted; ++i) {
             RayScratch::Cast& c = casts[static_cast<size_t>(i)];
-            if (!c.live || c.cb.m_closestHitFraction == 0 ||
-                !c.cb.needsCollision(o->getBroadphaseHandle()))
-              continue;
+            if (!c.live || c.cb.m_closestHitFraction == 0) continue;
             btVector3 from = c.cb.from, to = c.cb.to;
             if (placed) {
               from = toLocal * from;
@@ -500,13 +508,23 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     // Each object as the world's own ray test hands it on, to the rays that may cross the box
     // the world keeps it in.
     const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+    // A box of its own meets each ray in needsCollision; anything else is wanted or not by all
+    // the rays of the call alike, which is asked once.
+    const bool ownBox =
+        o->getUserIndex() == kColliderObject && shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    int wanted = -1;
     for (int i = 0; i < count; ++i) {
       RayScratch::Cast& c = casts[static_cast<size_t>(i)];
       if (!c.live || c.cb.m_closestHitFraction == 0 ||
           !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
-          !MayCross(c.cb.from, c.d, c.inv, volume.Mins(), volume.Maxs()) ||
-          !c.cb.needsCollision(o->getBroadphaseHandle()))
+          !MayCross(c.cb.from, c.d, c.inv, volume.Mins(), volume.Maxs()))
         continue;
+      if (ownBox) {
+        if (!c.cb.needsCollision(o->getBroadphaseHandle())) continue;
+      } else {
+        if (wanted < 0) wanted = c.cb.needsCollision(o->getBroadphaseHandle()) ? 1 : 0;
+        if (!wanted) break;
+      }
       btTransform from, to;
       from.setIdentity();
       from.setOrigin(c.cb.from);
