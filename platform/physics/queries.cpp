@@ -60,11 +60,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
       return !(filter.ignore && b->owner == filter.ignore) && !b->children.empty();
     }
     if (o->getUserIndex() != kColliderObject) return false;
+    // A collider of its own whose hits would all be turned away is not tested at all.
+    auto* c = static_cast<ColliderState*>(o->getUserPointer());
+    if (!filter.Accept(c)) return false;
     // Boxes of their own get an exact slab test: Bullet's convex cast loses rays on big boxes
     // (a road or a wall hundreds of metres long).
     if (o->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      auto* c = static_cast<ColliderState*>(o->getUserPointer());
-      if (!filter.Accept(c)) return false;
       const auto* box = static_cast<const btBoxShape*>(o->getCollisionShape());
       btVector3 h = box->getHalfExtentsWithMargin();
       const btTransform& t = o->getWorldTransform();
@@ -162,10 +163,8 @@ struct Gather : btBroadphaseAabbCallback {
   }
 };
 
-// A quantized mesh tree's own walk of one ray, run over a single node at a time, and how many
-// nodes the tree has: protected in Bullet, reached through a class of ours.
+// How many nodes a quantized mesh tree has: protected in Bullet, reached through a class of ours.
 struct BvhAccess : btQuantizedBvh {
-  static constexpr auto walkRay = &BvhAccess::walkStacklessQuantizedTreeAgainstRay;
   static constexpr auto nodeCount = &BvhAccess::m_curNodeIndex;
 };
 
@@ -189,36 +188,90 @@ struct TriangleRay : btTriangleRaycastCallback {
 };
 
 // A tree node's triangle read from the mesh and handed to the ray, as the mesh's ray test does.
+// The mesh's arrays are looked up once per part for all the triangles of a query and let go at
+// its end.
 struct NodeTriangle : btNodeOverlapCallback {
   btStridingMeshInterface* mesh;
   btTriangleCallback* ray;
-  NodeTriangle(btStridingMeshInterface* m, btTriangleCallback* r) : mesh(m), ray(r) {}
+  struct Arrays {
+    int part = -1;
+    const unsigned char* vertices = nullptr;
+    const unsigned char* indexBase = nullptr;
+    int count = 0, stride = 0, indexStride = 0, faces = 0;
+    PHY_ScalarType type = PHY_FLOAT, indexType = PHY_INTEGER;
+  };
+  Arrays* arrays;
+  NodeTriangle(btStridingMeshInterface* m, btTriangleCallback* r, Arrays* a)
+      : mesh(m), ray(r), arrays(a) {}
   void processNode(int part, int index) override {
-    const unsigned char* vertices;
-    int count, stride, indexStride, faces;
-    PHY_ScalarType type, indexType;
-    const unsigned char* indexBase;
-    mesh->getLockedReadOnlyVertexIndexBase(&vertices, count, type, stride, &indexBase, indexStride,
-                                           faces, indexType, part);
-    const auto* face = reinterpret_cast<const unsigned int*>(indexBase + index * indexStride);
+    Arrays& a = *arrays;
+    if (a.part != part) {
+      if (a.part >= 0) mesh->unLockReadOnlyVertexBase(a.part);
+      mesh->getLockedReadOnlyVertexIndexBase(&a.vertices, a.count, a.type, a.stride, &a.indexBase,
+                                             a.indexStride, a.faces, a.indexType, part);
+      a.part = part;
+    }
+    const auto* face = reinterpret_cast<const unsigned int*>(a.indexBase + index * a.indexStride);
     const btVector3& scaling = mesh->getScaling();
     btVector3 t[3];
     for (int j = 2; j >= 0; j--) {
-      int v = indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
-              : indexType == PHY_INTEGER ? static_cast<int>(face[j])
-                                         : reinterpret_cast<const unsigned char*>(face)[j];
-      if (type == PHY_FLOAT) {
-        const auto* p = reinterpret_cast<const float*>(vertices + v * stride);
+      int v = a.indexType == PHY_SHORT     ? reinterpret_cast<const unsigned short*>(face)[j]
+              : a.indexType == PHY_INTEGER ? static_cast<int>(face[j])
+                                           : reinterpret_cast<const unsigned char*>(face)[j];
+      if (a.type == PHY_FLOAT) {
+        const auto* p = reinterpret_cast<const float*>(a.vertices + v * a.stride);
         t[j] = btVector3(p[0] * scaling.getX(), p[1] * scaling.getY(), p[2] * scaling.getZ());
       } else {
-        const auto* p = reinterpret_cast<const double*>(vertices + v * stride);
+        const auto* p = reinterpret_cast<const double*>(a.vertices + v * a.stride);
         t[j] = btVector3(static_cast<btScalar>(p[0]) * scaling.getX(),
                          static_cast<btScalar>(p[1]) * scaling.getY(),
                          static_cast<btScalar>(p[2]) * scaling.getZ());
       }
     }
     ray->processTriangle(t, part, index);
-    mesh->unLockReadOnlyVertexBase(part);
+  }
+  void Release() {
+    if (arrays->part >= 0) mesh->unLockReadOnlyVertexBase(arrays->part);
+    arrays->part = -1;
+  }
+};
+
+// Whether two boxes on a tree's grid overlap: the answer of Bullet's test, which always works
+// out all six comparisons, taken with the first that fails.
+inline bool GridOverlap(const unsigned short* alo, const unsigned short* ahi,
+                        const unsigned short* blo, const unsigned short* bhi) {
+  return alo[0] <= bhi[0] && ahi[0] >= blo[0] && alo[2] <= bhi[2] && ahi[2] >= blo[2] &&
+         alo[1] <= bhi[1] && ahi[1] >= blo[1];
+}
+
+// One ray's walk of a quantized tree as the tree's own ray walk makes it (the same direction,
+// inverse, signs, length and box on the tree's grid, worked out the same way), made once per ray
+// and then put to each leaf: a leaf passes exactly when that walk, run over the leaf alone, would
+// hand its triangle on.
+struct TreeRay {
+  btVector3 from, to, inverse;
+  unsigned sign[3];
+  btScalar lambdaMax;
+  unsigned short qlo[3], qhi[3];
+  TreeRay(const btQuantizedBvh& bvh, const btVector3& f, const btVector3& t) : from(f), to(t) {
+    btVector3 direction = to - from;
+    direction.safeNormalize();
+    lambdaMax = direction.dot(to - from);
+    for (int k = 0; k < 3; ++k)
+      inverse[k] = direction[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT)
+                                                 : btScalar(1.0) / direction[k];
+    for (int k = 0; k < 3; ++k) sign[k] = inverse[k] < 0.0;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    bvh.quantizeWithClamp(qlo, lo, 0);
+    bvh.quantizeWithClamp(qhi, hi, 1);
+  }
+  bool Meets(const btQuantizedBvh& bvh, const unsigned short* lo, const unsigned short* hi) const {
+    if (!GridOverlap(qlo, qhi, lo, hi)) return false;
+    const btVector3 bounds[2] = {bvh.unQuantize(lo), bvh.unQuantize(hi)};
+    btScalar param = 1.0;
+    return btRayAabb2(from, inverse, sign, bounds, param, 0.0f, lambdaMax);
   }
 };
 
@@ -236,7 +289,7 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
   while (i < end) {
     const btQuantizedBvhNode& n = nodes[i];
     bool overlap =
-        testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+        GridOverlap(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
     if (n.isLeafNode()) {
       if (overlap)
         out.push_back(
@@ -285,6 +338,28 @@ namespace {
 // A mesh with at most this many leaves near the rays has them met leaf by leaf; more, and each
 // ray walks the whole tree.
 constexpr size_t kFewLeaves = 48;
+
+// What RaycastEach works in, one per thread.
+struct RayScratch {
+  struct Cast {
+    RayCallback cb;
+    btVector3 lo, hi;  // the ray's box
+    btVector3 d, inv;  // to minus from, and its inverse (0 where it is 0)
+    Vec3 origin, dir;
+    float length = 0;
+    bool live = false;
+  };
+  std::vector<Cast> casts;
+  Gather found;
+  std::vector<PhysicsWorld::RayCache::Leaf> leaves, reach;
+};
+
+// Out of line on purpose: the compiler would otherwise look the thread's variable up again (a
+// call, from a shared library) at each use.
+[[gnu::noinline]] RayScratch& ScratchOfThread() {
+  static thread_local RayScratch scratch;
+  return scratch;
+}
 }  // namespace
 
 void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, bool* hit,
@@ -295,24 +370,19 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
   impl_->SyncForQuery();
   const QueryFilter filter{layerMask, TriggersFor(q, queriesHitTriggers), ignore};
   // Kept between calls (wheels and look-aheads ask every step): no allocation once warm.
-  struct Cast {
-    RayCallback cb;
-    btVector3 lo, hi;  // the ray's box
-    btVector3 d, inv;  // to minus from, and its inverse (0 where it is 0)
-    Vec3 origin, dir;
-    float length = 0;
-    bool live = false;
-  };
-  static thread_local std::vector<Cast> casts;
-  static thread_local Gather found;
-  static thread_local std::vector<RayCache::Leaf> leaves, reach;
+  RayScratch& scratch = ScratchOfThread();
+  std::vector<RayScratch::Cast>& casts = scratch.casts;
+  Gather& found = scratch.found;
+  std::vector<RayCache::Leaf>& leaves = scratch.leaves;
+  std::vector<RayCache::Leaf>& reach = scratch.reach;
   if (casts.size() < static_cast<size_t>(count)) casts.resize(static_cast<size_t>(count));
   // Each ray as Raycast makes it; the box around them all finds what they may hit.
   btVector3 lo(0, 0, 0), hi(0, 0, 0);
   bool any = false;
   for (int i = 0; i < count; ++i) {
-    Cast& c = casts[static_cast<size_t>(i)];
+    RayScratch::Cast& c = casts[static_cast<size_t>(i)];
     c.live = false;
+    c.cb.filter = filter;  // set on every one: asked of the first for what all the rays want
     const Ray& r = rays[i];
     if (!r.origin.IsFinite() || !r.direction.IsFinite() || std::isnan(r.maxDistance)) continue;
     Vec3 dir = r.direction.Normalized();
@@ -324,7 +394,6 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     c.cb.m_closestHitFraction = 1;
     c.cb.m_collisionObject = nullptr;
     c.cb.any = false;
-    c.cb.filter = filter;
     c.cb.from = ToBt(r.origin);
     c.cb.to = ToBt(r.origin + dir * c.length);
     c.d = c.cb.to - c.cb.from;
@@ -395,47 +464,42 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
           LeavesNear(*bvh, llo, lhi, leaves);
         }
         if (near->size() <= kFewLeaves) {
-          const btVector3 none(0, 0, 0);
           // One step of the tree's grid wider each way than the box the tree's walk tests a
-          // leaf with: a leaf outside it is one the walk would pass over.
-          auto widened = [&](const btVector3& a, const btVector3& b, unsigned short* qlo,
-                             unsigned short* qhi) {
-            btVector3 blo = a, bhi = a;
-            blo.setMin(b);
-            bhi.setMax(b);
-            bvh->quantizeWithClamp(qlo, blo, 0);
-            bvh->quantizeWithClamp(qhi, bhi, 1);
-            for (int k = 0; k < 3; ++k) {
-              qlo[k] = qlo[k] > 0 ? static_cast<unsigned short>(qlo[k] - 1) : qlo[k];
-              qhi[k] = qhi[k] < 0xffff ? static_cast<unsigned short>(qhi[k] + 1) : qhi[k];
-            }
-          };
-          // First the leaves near all of this call's rays, then each ray's own.
+          // leaf with: a leaf outside it is one no ray of this call reaches.
           unsigned short ulo[3], uhi[3];
-          widened(llo, lhi, ulo, uhi);
+          bvh->quantizeWithClamp(ulo, llo, 0);
+          bvh->quantizeWithClamp(uhi, lhi, 1);
+          for (int k = 0; k < 3; ++k) {
+            ulo[k] = ulo[k] > 0 ? static_cast<unsigned short>(ulo[k] - 1) : ulo[k];
+            uhi[k] = uhi[k] < 0xffff ? static_cast<unsigned short>(uhi[k] + 1) : uhi[k];
+          }
+          // First the leaves near all of this call's rays, then each ray's own.
           reach.clear();
           for (const RayCache::Leaf& leaf : *near)
-            if (testQuantizedAabbAgainstQuantizedAabb(ulo, uhi, leaf.lo, leaf.hi))
+            if (GridOverlap(ulo, uhi, leaf.lo, leaf.hi))
               reach.push_back(leaf);
-          for (int i = 0; i < count && !reach.empty(); ++i) {
-            Cast& c = casts[static_cast<size_t>(i)];
-            if (!c.live || c.cb.m_closestHitFraction == 0 ||
-                !c.cb.needsCollision(o->getBroadphaseHandle()))
-              continue;
+          const auto& nodes = bvh->getQuantizedNodeArray();
+          NodeTriangle::Arrays arrays;
+          // Whether the mesh is wanted at all: the same for every ray of the call.
+          const bool wanted = !reach.empty() && casts[0].cb.needsCollision(o->getBroadphaseHandle());
+          for (int i = 0; i < count && wanted; ++i) {
+            RayScratch::Cast& c = casts[static_cast<size_t>(i)];
+            if (!c.live || c.cb.m_closestHitFraction == 0) continue;
             btVector3 from = c.cb.from, to = c.cb.to;
             if (placed) {
               from = toLocal * from;
               to = toLocal * to;
             }
-            unsigned short qlo[3], qhi[3];
-            widened(from, to, qlo, qhi);
+            const TreeRay walk(*bvh, from, to);
             TriangleRay ray(from, to, &c.cb, o);
             ray.m_hitFraction = c.cb.m_closestHitFraction;
-            NodeTriangle node(mesh->getMeshInterface(), &ray);
+            NodeTriangle node(mesh->getMeshInterface(), &ray, &arrays);
             for (const RayCache::Leaf& leaf : reach) {
-              if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, leaf.lo, leaf.hi)) continue;
-              (bvh->*BvhAccess::walkRay)(&node, from, to, none, none, leaf.node, leaf.node + 1);
+              if (!walk.Meets(*bvh, leaf.lo, leaf.hi)) continue;
+              const btQuantizedBvhNode& n = nodes[leaf.node];
+              node.processNode(n.getPartId(), n.getTriangleIndex());
             }
+            node.Release();
           }
           continue;
         }
@@ -444,13 +508,23 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     // Each object as the world's own ray test hands it on, to the rays that may cross the box
     // the world keeps it in.
     const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
+    // A box of its own meets each ray in needsCollision; anything else is wanted or not by all
+    // the rays of the call alike, which is asked once.
+    const bool ownBox =
+        o->getUserIndex() == kColliderObject && shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    int wanted = -1;
     for (int i = 0; i < count; ++i) {
-      Cast& c = casts[static_cast<size_t>(i)];
+      RayScratch::Cast& c = casts[static_cast<size_t>(i)];
       if (!c.live || c.cb.m_closestHitFraction == 0 ||
           !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
-          !MayCross(c.cb.from, c.d, c.inv, volume.Mins(), volume.Maxs()) ||
-          !c.cb.needsCollision(o->getBroadphaseHandle()))
+          !MayCross(c.cb.from, c.d, c.inv, volume.Mins(), volume.Maxs()))
         continue;
+      if (ownBox) {
+        if (!c.cb.needsCollision(o->getBroadphaseHandle())) continue;
+      } else {
+        if (wanted < 0) wanted = c.cb.needsCollision(o->getBroadphaseHandle()) ? 1 : 0;
+        if (!wanted) break;
+      }
       btTransform from, to;
       from.setIdentity();
       from.setOrigin(c.cb.from);
@@ -460,7 +534,7 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     }
   }
   for (int i = 0; i < count; ++i) {
-    const Cast& c = casts[static_cast<size_t>(i)];
+    const RayScratch::Cast& c = casts[static_cast<size_t>(i)];
     if (!c.live || !c.cb.any) continue;
     hit[i] = true;
     hits[i] = MakeHit(c.cb.best, c.origin, c.dir, c.length);

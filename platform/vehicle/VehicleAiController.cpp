@@ -2,13 +2,23 @@
 // zones.
 #include "platform/vehicle/VehicleAiController.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/vehicle/VehicleSceneManager.h"
 
 namespace dm {
 
 namespace {
+// Equal to the bit: the same inputs give the same bend, zeros' signs and all.
+bool SameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool SameBits(Vec3 a, Vec3 b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+
 // The first waypoint from `from` on (going round) whose object is still there; -1 when none is.
 int LiveWaypoint(const std::vector<Ref<GameObject>>& wps, int from) {
   int n = static_cast<int>(wps.size());
@@ -148,11 +158,26 @@ void VehicleAiController::Feed(float dt) {
         if (!before || !at || !after) break;
         Vec3 a = before->transform().position(), b = at->transform().position(),
              d = after->transform().position();
-        float bend = Vec3::Angle(b - a, d - b) * kDeg2Rad;
-        float seg = std::max(Vec3::Distance(b, d), 1.0f);
+        if (bends_.size() != static_cast<size_t>(n)) bends_.assign(static_cast<size_t>(n), {});
+        Bend& kept = bends_[static_cast<size_t>(i)];
+        if (!kept.made || !SameBits(kept.before, a) || !SameBits(kept.at, b) ||
+            !SameBits(kept.after, d) || !SameBits(kept.grip, cornerGrip)) {
+          kept.before = a;
+          kept.at = b;
+          kept.after = d;
+          kept.grip = cornerGrip;
+          kept.made = true;
+          kept.angle = Vec3::Angle(b - a, d - b) * kDeg2Rad;
+          kept.length = std::max(Vec3::Distance(b, d), 1.0f);
+          if (kept.angle > 1e-3f) {
+            float r = kept.length / (2 * std::sin(kept.angle / 2));
+            kept.corner = std::sqrt(cornerGrip * 9.81f * r);  // m/s
+          }
+        }
+        float bend = kept.angle;
+        float seg = kept.length;
         if (bend > 1e-3f) {
-          float r = seg / (2 * std::sin(bend / 2));
-          float corner = std::sqrt(cornerGrip * 9.81f * r);                     // m/s
+          float corner = kept.corner;
           float reach = std::sqrt(corner * corner + 2 * brakingDecel * along);  // m/s
           target = std::min(target, reach * 3.6f);
         }

@@ -73,6 +73,15 @@ class VehicleAiController final : public Component {
   float obstacleSteer_ = 0;
   bool obstacleAhead_ = false;
   PhysicsWorld::RayCache lookCache_{.across = 2, .up = 0.3f};  // above the road, mostly
+  // The bend at each waypoint as the look down the road last worked it out, with the waypoints
+  // and grip it came from: the road stands still, so it is only worked out again once they move.
+  struct Bend {
+    Vec3 before, at, after;
+    float grip = 0;
+    bool made = false;
+    float angle = 0, length = 0, corner = 0;
+  };
+  std::vector<Bend> bends_;
 };
 
 }  // namespace dm

@@ -1,6 +1,7 @@
 // Ray-cast wheels: suspension, tyre grip and wheel spin.
 #include "platform/vehicle/WheelCollider.h"
 
+#include <bit>
 #include <cmath>
 
 namespace dm {
@@ -79,13 +80,36 @@ void WheelCollider::OnFixedStep() {
   Simulate(Engine::Get().fixedDeltaTime());
 }
 
+namespace {
+// Quat::Euler's own product of its three turns for a turn about one axis (0 x, 1 y, 2 z), the
+// other two angles zero: spelt out here so that the compiler sees the zeros.
+template <int Axis>
+Quat EulerAbout(float a) {
+  const float x = Axis == 0 ? a : 0.0f, y = Axis == 1 ? a : 0.0f, z = Axis == 2 ? a : 0.0f;
+  return Quat::AngleAxis(y, Vec3::Up()) * Quat::AngleAxis(x, Vec3::Right()) *
+         Quat::AngleAxis(z, Vec3::Forward());
+}
+}  // namespace
+
 void WheelCollider::GetWorldPose(Vec3& pos, Quat& rot) const {
   const Transform* t = transform();
   Quat wr = t->rotation();
   Vec3 up = wr * Vec3::Up();
   float travel = suspensionDistance * (1 - compression_);
   pos = t->position() + wr * center - up * travel;
-  rot = wr * Quat::Euler(0, steerAngle, 0) * Quat::Euler(spin_, 0, 0) * Quat::Euler(0, 0, camber);
+  auto turn = [](Turn& kept, float angle, auto make) -> const Quat& {
+    const uint32_t bits = std::bit_cast<uint32_t>(angle);
+    if (!kept.made || kept.angle != bits) {
+      kept.q = make(angle);
+      kept.angle = bits;
+      kept.made = true;
+    }
+    return kept.q;
+  };
+  const Quat& steer = turn(steerTurn_, steerAngle, EulerAbout<1>);
+  const Quat& spin = turn(spinTurn_, spin_, EulerAbout<0>);
+  const Quat& tilt = turn(camberTurn_, camber, EulerAbout<2>);
+  rot = wr * steer * spin * tilt;
 }
 
 void WheelCollider::Simulate(float dt) {

@@ -1,6 +1,7 @@
 // Part of the vehicle kit (platform/vehicle.h says what the game may rely on).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine.h"
@@ -72,6 +73,14 @@ class WheelCollider final : public Component {
   uint64_t lookCall_ = 0, lookBatch_ = 0;
   PhysicsWorld::RayCache rayCache_{.across = 3, .up = 1};  // cars move over bumps and ramps
   int siblings_ = 4;
+  // The wheel model's three turns, each kept with the angle it was worked out for (compared bit
+  // for bit): the visuals ask every frame, and steering and camber seldom change.
+  struct Turn {
+    uint32_t angle = 0;
+    bool made = false;
+    Quat q;
+  };
+  mutable Turn steerTurn_, spinTurn_, camberTurn_;
   bool grounded_ = false;
   WheelHit hit_;
   float omega_ = 0, spin_ = 0, compression_ = 0, lastLength_ = -1;

@@ -1058,4 +1058,74 @@ TEST_F(VehicleTest, AiStepsOverWaypointsThatAreGone) {
   EXPECT_LT(Vec3::Distance(ai->TargetPoint(), c->transform()->position()), 1.0f);
 }
 
+// The wheel model's pose follows each change of steer and camber exactly as the turns multiplied
+// out afresh would, however often the pose is asked for in between.
+TEST_F(VehicleTest, TheWheelModelsTurnFollowsEachChangeOfSteerAndCamber) {
+  VehicleController* c = Spawn("Bolt", {0, 5, 0}, Quat::Euler(3, 20, -2));
+  ASSERT_NE(c, nullptr);
+  WheelCollider* w = c->FrontLeftWheelCollider.get();
+  ASSERT_NE(w, nullptr);
+  const Quat wr = w->transform()->rotation();
+  struct Case {
+    float steer, camber;
+  };
+  for (Case k : {Case{12, -3}, Case{12, -3}, Case{-7.5f, -3}, Case{-7.5f, 1.25f}, Case{0, 0},
+                 Case{-0.0f, 0}, Case{12, -3}}) {
+    w->steerAngle = k.steer;
+    w->camber = k.camber;
+    for (int ask = 0; ask < 2; ++ask) {
+      Vec3 p;
+      Quat q;
+      w->GetWorldPose(p, q);
+      EXPECT_EQ(q, wr * Quat::Euler(0, k.steer, 0) * Quat::Euler(0, 0, 0) *
+                       Quat::Euler(0, 0, k.camber))
+          << "steer " << k.steer << " camber " << k.camber;
+    }
+  }
+}
+
+// Moving a waypoint, or trusting more grip, after the driver has looked down the road changes
+// how it drives into the bend as a first look would.
+TEST_F(VehicleTest, TheAiSeesAWaypointMovedAfterItLookedDownTheRoad) {
+  FlatRoad();
+  GameObject* line = CreateObject("Line");
+  std::vector<GameObject*> points;
+  for (int i = 0; i < 12; ++i) {
+    points.push_back(CreateObject("WP" + std::to_string(i), &line->transform()));
+    points.back()->transform().SetPosition({0, 0.5f, 20.0f * static_cast<float>(i)});
+  }
+  auto* wps = line->AddComponent<WaypointsContainer>();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 5});
+  auto* ai = c->gameObject()->AddComponent<VehicleAiController>();
+  ai->waypointsContainer = wps;
+  ai->useRaycasts = false;
+  ai->maximumSpeed = 300;
+  engine().Step();
+  // The car holds still (no step runs); each look feeds its inputs from this speed.
+  auto look = [&] {
+    ai->currentWaypointIndex = 1;
+    c->speed = 120;
+    ai->OnFixedStep();
+    return std::pair{c->throttleInput, c->brakeInput};
+  };
+  const auto straight = look();
+  EXPECT_GT(straight.first, 0);
+  EXPECT_EQ(straight.second, 0);
+
+  points[3]->transform().SetPosition({30, 0.5f, 60});
+  const auto bend = look();
+  EXPECT_EQ(bend.first, 0);
+  EXPECT_GT(bend.second, 0);
+  EXPECT_LT(bend.second, 1);
+
+  ai->cornerGrip *= 2;
+  const auto grippy = look();
+  EXPECT_LT(grippy.second, bend.second);
+  ai->cornerGrip /= 2;
+  EXPECT_EQ(look(), bend);
+
+  points[3]->transform().SetPosition({0, 0.5f, 60});
+  EXPECT_EQ(look(), straight);
+}
+
 }  // namespace
