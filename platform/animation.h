@@ -18,6 +18,7 @@
 //   disabled builder or animator) leaves the bones as they are.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,7 +83,12 @@ class Animator final : public Component {
   };
   Param& At(std::string_view name, Param::Kind kind);
   const Param* Find(std::string_view name) const;
-  std::unordered_map<std::string, Param> params_;
+  // Looked up by the caller's view of the name: the driver sets its parameters at every frame.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Param, NameHash, std::equal_to<>> params_;
   Goal goals_[4];
   int ikPasses_ = 0;
   // The object's components that take the IK pass, in their order, kept while nothing in the
@@ -125,13 +131,14 @@ class RigBuilder final : public Component {
   void OnLateUpdate() override;
 
  private:
-  // Each layer's constraints as a walk of its rig finds them, kept while nothing in the scene's
-  // trees changed: every car's driver is solved at every frame.
+  // Each layer's constraints as a walk of its rig finds them, and the object's animator, kept
+  // while nothing in the scene's trees changed: every car's driver is solved at every frame.
   struct Found {
     const Rig* rig = nullptr;
     std::vector<Ref<TwoBoneIKConstraint>> constraints;
   };
   std::vector<Found> found_;
+  Ref<Animator> animator_;
   uint64_t foundAt_ = 0;
   bool foundAny_ = false;
 };

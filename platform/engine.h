@@ -68,6 +68,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -316,33 +317,36 @@ class Transform {
   Vec3 localScale() const { return localScale_; }
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalPosition(Vec3 p) {
+    if (SameBits(p, localPosition_)) return;
     localPosition_ = p;
-    Changed();
+    Changed(kStalePosition);
   }
-  void SetLocalRotation(Quat q) {
-    localRotation_ = q.Normalized();
-    Changed();
-  }
+  void SetLocalRotation(Quat q) { PutLocalRotation(q.Normalized()); }
   void SetLocalScale(Vec3 s) {
+    if (SameBits(s, localScale_)) return;
     localScale_ = s;
-    Changed();
+    Changed(kStaleScale);
   }
-  void SetLocalEulerAngles(Vec3 e) {
-    localRotation_ = Quat::Euler(e);
-    Changed();
-  }
+  void SetLocalEulerAngles(Vec3 e) { PutLocalRotation(Quat::Euler(e)); }
 
-  Vec3 position() const { return World().position; }
-  Quat rotation() const { return World().rotation; }
+  Vec3 position() const {
+    if (stale_ & kStalePosition) RefreshPosition();
+    return world_.position;
+  }
+  Quat rotation() const {
+    if (stale_ & kStaleRotation) RefreshRotation();
+    return world_.rotation;
+  }
   Vec3 eulerAngles() const { return rotation().EulerAngles(); }
-  Vec3 lossyScale() const { return World().scale; }
+  Vec3 lossyScale() const {
+    if (stale_ & kStaleScale) RefreshScale();
+    return world_.scale;
+  }
   void SetPosition(Vec3 p);
   void SetRotation(Quat q);
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-  void SetPositionAndRotation(Vec3 p, Quat q) {
-    SetPosition(p);
-    SetRotation(q);
-  }
+  // The same as SetPosition(p) then SetRotation(q), with one walk below for both.
+  void SetPositionAndRotation(Vec3 p, Quat q);
 
   Vec3 forward() const { return rotation() * Vec3::Forward(); }
   Vec3 right() const { return rotation() * Vec3::Right(); }
@@ -361,22 +365,47 @@ class Transform {
   friend class GameObject;
   // The world pose, kept from its last working out until this transform or one above it
   // changes: static things (waypoints, zones, the track) are read every step and never move.
+  // Each part goes stale on its own: a turn leaves this transform's own world position and
+  // scale as they were, and a move leaves the world turns and scales below it as they were
+  // (the IK turns the bones of every driver at every frame; the physics moves every car).
   struct WorldPose {
     Vec3 position;
     Quat rotation;
     Vec3 scale;
   };
-  const WorldPose& World() const {
-    if (stale_) Refresh();
-    return world_;
+  enum : uint8_t {
+    kStalePosition = 1,
+    kStaleRotation = 2,
+    kStaleScale = 4,
+    kStaleAll = kStalePosition | kStaleRotation | kStaleScale
+  };
+  // What goes stale below a transform whose `what` went stale: a child's position hangs on
+  // every part of its parent, its turn only on the parent's turn, its scale on the parent's.
+  static constexpr uint8_t StaleBelow(uint8_t what) {
+    return (what & (kStaleRotation | kStaleScale)) ? static_cast<uint8_t>(what | kStalePosition)
+                                                    : what;
   }
-  void Refresh() const;
-  // This transform and everything below it must be worked out again at the next read. The
-  // children of a stale transform are stale too, so the walk stops at one.
-  void Changed() {
-    if (stale_) return;
-    stale_ = true;
-    for (Transform* c : children_) c->Changed();
+  // Each works its part out again from the parent's parts, which it brings up to date first.
+  void RefreshPosition() const;
+  void RefreshRotation() const;
+  void RefreshScale() const;
+  // These parts of this transform, and what hangs on them below, must be worked out again at
+  // the next read. Whatever is stale here is stale below too, so the walk stops at a
+  // transform that has all of them stale already.
+  void Changed(uint8_t what = kStaleAll) {
+    if ((stale_ & what) != what) MarkStale(what);
+  }
+  void MarkStale(uint8_t what);
+  void PutLocalRotation(Quat q) {
+    if (SameBits(q, localRotation_)) return;
+    localRotation_ = q;
+    Changed(kStaleRotation);
+  }
+  // Writing the very value that is there changes nothing that depends on it. Bit for bit:
+  // -0 and +0 compare equal but can turn out differently further on.
+  template <class T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
   }
 
   GameObject* owner_;
@@ -386,7 +415,7 @@ class Transform {
   Quat localRotation_;
   Vec3 localScale_ = Vec3::One();
   mutable WorldPose world_;
-  mutable bool stale_ = true;
+  mutable uint8_t stale_ = kStaleAll;
 };
 
 class GameObject final : public Object {
@@ -848,13 +877,13 @@ class Engine {
 
   void FrameBody(double realDt);
   void RunStarts();
-  // The objects holding a component that overrides each per-step callback (fixed step, update,
-  // late update), in creation order; made again before a walk once objects or components came
-  // or went.
+  // The components that override each per-step callback (fixed step, update, late update), in
+  // the order a walk over every object and its components meets them; made again before a walk
+  // once objects or components came or went.
   template <class F>
   void Walk(int phase, F f);
   void RebuildWalks();
-  std::vector<GameObject*> walks_[3];
+  std::vector<Component*> walks_[3];
   bool walksStale_ = true;
   bool startsPending_ = true;  // a component was enabled and may not have started yet
   void ResumeRoutines(detail::WaitKind kind);

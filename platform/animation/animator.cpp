@@ -6,14 +6,14 @@
 namespace dm {
 
 Animator::Param& Animator::At(std::string_view name, Param::Kind kind) {
-  auto it = params_.find(std::string(name));
+  auto it = params_.find(name);
   if (it == params_.end()) it = params_.emplace(std::string(name), Param{}).first;
   it->second.kind = kind;
   return it->second;
 }
 
 const Animator::Param* Animator::Find(std::string_view name) const {
-  auto it = params_.find(std::string(name));
+  auto it = params_.find(name);
   return it == params_.end() ? nullptr : &it->second;
 }
 
@@ -44,7 +44,7 @@ void Animator::SetTrigger(std::string_view name) {
   ++p.fired;
 }
 void Animator::ResetTrigger(std::string_view name) {
-  if (auto it = params_.find(std::string(name)); it != params_.end()) it->second.b = false;
+  if (auto it = params_.find(name); it != params_.end()) it->second.b = false;
 }
 bool Animator::GetTrigger(std::string_view name) const {
   const Param* p = Find(name);

@@ -57,13 +57,14 @@ void TwoBoneIKConstraint::Solve(float blend) {
 }
 
 void RigBuilder::OnLateUpdate() {
-  if (Animator* anim = GetComponent<Animator>(); anim && !anim->enabled()) return;
   const uint64_t now = Engine::Get().treeChanges();
   if (!foundAny_ || foundAt_ != now || found_.size() != layers.size()) {
     found_.assign(layers.size(), Found{});
+    animator_ = GetComponent<Animator>();
     foundAt_ = now;
     foundAny_ = true;
   }
+  if (Animator* anim = animator_.get(); anim && !anim->enabled()) return;
   for (size_t i = 0; i < layers.size(); ++i) {
     const RigLayer& layer = layers[i];
     Rig* rig = layer.rig.get();

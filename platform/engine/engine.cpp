@@ -260,6 +260,7 @@ void Engine::ProcessDestroys() {
                              [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it != g->components_.end()) {
         c->life_->alive = false;
+        walksStale_ = true;
         g->components_.erase(it);
       }
     }

@@ -49,35 +49,31 @@ void Engine::RunStarts() {
 void Engine::RebuildWalks() {
   walksStale_ = false;
   for (auto& w : walks_) w.clear();
-  for (GameObject* g : order_) {
-    uint8_t h = 0;
-    for (auto& c : g->components_) h |= c->handlers_;
-    for (int k = 0; k < 3; ++k)
-      if (h & (1 << k)) walks_[k].push_back(g);
-  }
+  for (GameObject* g : order_)
+    for (auto& c : g->components_)
+      for (int k = 0; k < 3; ++k)
+        if (c->handlers_ & (1 << k)) walks_[k].push_back(c.get());
 }
 
 // Calls f on every live, started component overriding the phase's callback, in the creation
-// order of their objects. An object made during the walk waits for the next one, as it would in
-// a walk over every object: nothing on it has started yet.
+// order of their objects and the order of the components on each. A component made during the
+// walk waits for the next one, as it would in a walk over every object: it has not started.
+// Nothing a walk calls frees a component (destruction waits for the end of the frame), and one
+// that is destroyed, disabled or whose object goes inactive during the walk is passed over from
+// then on.
 template <class F>
 void Engine::Walk(int phase, F f) {
   if (walksStale_) RebuildWalks();
-  const uint8_t bit = static_cast<uint8_t>(1 << phase);
-  const std::vector<GameObject*>& list = walks_[phase];
-  size_t n = list.size();
+  const std::vector<Component*>& list = walks_[phase];
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    GameObject* g = list[i];
-    if (g->destroying_ || !g->activeInHierarchy_) continue;
-    auto& comps = g->components_;
-    for (size_t j = 0; j < comps.size(); ++j) {
-      Component* c = comps[j].get();
-      if (!(c->handlers_ & bit) || c->destroying_ || !c->isActiveAndEnabled() || !c->started_)
-        continue;
-      ++callbacks_;
-      f(c);
-      if (g->destroying_ || !g->activeInHierarchy_) break;
-    }
+    Component* c = list[i];
+    const GameObject* g = c->owner_;
+    if (g->destroying_ || !g->activeInHierarchy_ || c->destroying_ || !c->enabled_ ||
+        !c->started_)
+      continue;
+    ++callbacks_;
+    f(c);
   }
 }
 

@@ -77,28 +77,90 @@ bool Transform::IsChildOf(const Transform* other) const {
   return false;
 }
 
-// The same sums as reading the pose through the parents every time, each level once.
-void Transform::Refresh() const {
+// The same sums as reading the pose through the parents every time, each level once. A part is
+// worked out only from parts of the parent that are up to date, so what stays stale here stays
+// stale below (see Changed).
+void Transform::RefreshPosition() const {
   if (!parent_) {
-    world_ = {localPosition_, localRotation_, localScale_};
+    world_.position = localPosition_;
   } else {
-    const WorldPose& p = parent_->World();
-    world_.scale = Vec3::Scale(p.scale, localScale_);
-    world_.rotation = (p.rotation * localRotation_).Normalized();
-    world_.position = p.position + (p.rotation * Vec3::Scale(p.scale, localPosition_) + Vec3{});
+    const Vec3 ps = parent_->lossyScale();
+    const Quat pr = parent_->rotation();
+    const Vec3 pp = parent_->position();
+    world_.position = pp + (pr * Vec3::Scale(ps, localPosition_) + Vec3{});
   }
-  stale_ = false;
+  stale_ &= static_cast<uint8_t>(~kStalePosition);
+}
+
+void Transform::RefreshRotation() const {
+  world_.rotation = parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+  stale_ &= static_cast<uint8_t>(~kStaleRotation);
+}
+
+void Transform::RefreshScale() const {
+  world_.scale = parent_ ? Vec3::Scale(parent_->lossyScale(), localScale_) : localScale_;
+  stale_ &= static_cast<uint8_t>(~kStaleScale);
 }
 
 void Transform::SetPosition(Vec3 p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  Changed();
+  const Vec3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+  if (SameBits(local, localPosition_)) return;
+  localPosition_ = local;
+  Changed(kStalePosition);
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
+  // Neither local pose depends on the other, only on the parent's.
+  const Vec3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+  q = q.Normalized();
+  const Quat turn = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
+  uint8_t what = 0;
+  if (!SameBits(local, localPosition_)) {
+    localPosition_ = local;
+    what |= kStalePosition;
+  }
+  if (!SameBits(turn, localRotation_)) {
+    localRotation_ = turn;
+    what |= kStaleRotation;
+  }
+  Changed(what);
+}
+
+void Transform::MarkStale(uint8_t what) {
+  stale_ |= what;
+  // The same parts go stale at every level below (what goes stale below a child is what went
+  // stale in it), so one list of the transforms still to mark will do; a very deep tree goes on
+  // by calling again.
+  static_assert([] {
+    for (unsigned w = 0; w <= kStaleAll; ++w) {
+      const uint8_t b = StaleBelow(static_cast<uint8_t>(w));
+      if (StaleBelow(b) != b) return false;
+    }
+    return true;
+  }());
+  const uint8_t below = StaleBelow(what);
+  constexpr int kDepth = 64;
+  Transform* todo[kDepth];
+  int n = 0;
+  const Transform* t = this;
+  for (;;) {
+    for (Transform* c : t->children_)
+      if ((c->stale_ & below) != below) {
+        if (n < kDepth)
+          todo[n++] = c;
+        else
+          c->MarkStale(below);
+      }
+    if (n == 0) break;
+    Transform* next = todo[--n];
+    next->stale_ |= below;
+    t = next;
+  }
 }
 
 void Transform::SetRotation(Quat q) {
   q = q.Normalized();
-  localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q;
-  Changed();
+  PutLocalRotation(parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q);
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {

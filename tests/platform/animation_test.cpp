@@ -129,6 +129,27 @@ TEST_F(TwoBoneTest, WeightsBlendAndARigOfWeightZeroOrAStoppedAnimatorLeavesTheBo
   EXPECT_LT(half, Vec3::Distance(rest, target_->transform().position()));
 }
 
+// The builder heeds the animator its object holds at each frame: with the stopped one destroyed
+// the rig solves again, and a new one made and stopped holds the bones again.
+TEST_F(TwoBoneTest, TheBuilderHeedsTheAnimatorItsObjectHoldsAtEachFrame) {
+  auto reaches = [&](Vec3 t) {
+    target_->transform().SetPosition(t);
+    Frames(1);
+    return Vec3::Distance(tip_->transform().position(), t) < 1e-3f;
+  };
+  EXPECT_TRUE(reaches({0.2f, 0.3f, 0.3f}));
+  auto* first = figure_->GetComponent<dm::Animator>();
+  first->SetEnabled(false);
+  EXPECT_FALSE(reaches({-0.3f, -0.1f, 0.2f}));
+  dm::Destroy(first);
+  EXPECT_TRUE(reaches({0, 0.45f, 0.1f}));
+  auto* second = figure_->AddComponent<dm::Animator>();
+  second->SetEnabled(false);
+  EXPECT_FALSE(reaches({0.1f, -0.2f, 0.4f}));
+  second->SetEnabled(true);
+  EXPECT_TRUE(reaches({-0.2f, 0.2f, 0.35f}));
+}
+
 // The constraints solved are those under the rig at each frame: one switched off, moved out
 // or destroyed stops bending the arm, one switched back on, moved in or made later starts.
 TEST_F(TwoBoneTest, TheRigSolvesTheConstraintsItHoldsAtEachFrame) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/engine_fixture.h"
@@ -197,6 +200,133 @@ TEST_F(EngineCore, FrameCallbacksReachInheritedOverridesInCreationOrderAsCompone
   Frames(1);
   EXPECT_EQ(journal,
             (std::vector<std::string>{"b:fixed", "b:update", "c:update", "d:update", "b:late"}));
+}
+
+namespace {
+// Does what it is told on its next update, after noting the update.
+class Meddler : public UpdateOnly {
+ public:
+  using UpdateOnly::UpdateOnly;
+  std::function<void()> once;
+  void OnUpdate() override {
+    UpdateOnly::OnUpdate();
+    if (auto f = std::exchange(once, nullptr)) f();
+  }
+};
+}  // namespace
+
+// What one callback does to the others during a walk counts from the very next call on: a
+// component switched off, destroyed or on an object switched off is passed over, one added waits
+// for its first frame, and the walks after the frame's destruction go on in the same order.
+TEST_F(EngineCore, AWalkSeesWhatEachCallbackChangesFromTheNextCallOn) {
+  GameObject* a = CreateObject("a");
+  auto* m = a->AddComponent<Meddler>("m");
+  auto* a2 = a->AddComponent<UpdateOnly>("a2");
+  GameObject* b = CreateObject("b");
+  b->AddComponent<UpdateOnly>("b1");
+  b->AddComponent<Quiet>();
+  auto* b2 = b->AddComponent<UpdateOnly>("b2");
+  GameObject* c = CreateObject("c");
+  auto* c1 = c->AddComponent<UpdateOnly>("c1");
+  GameObject* d = CreateObject("d");
+  d->AddComponent<UpdateOnly>("d1");
+  engine().SetFixedDeltaTime(1.0f);
+  Frames(2);
+  struct Case {
+    const char* what;
+    std::function<void()> meddle;
+    std::vector<std::string> thisFrame, nextFrame;
+  };
+  const std::vector<Case> cases = {
+      {"switches off a later sibling and another object's component",
+       [&] {
+         a2->SetEnabled(false);
+         b2->SetEnabled(false);
+       },
+       {"m:update", "b1:update", "c1:update", "d1:update"},
+       {"m:update", "b1:update", "c1:update", "d1:update"}},
+      {"switches them on again: they had started, so they are called at once",
+       [&] {
+         a2->SetEnabled(true);
+         b2->SetEnabled(true);
+       },
+       {"m:update", "a2:update", "b1:update", "b2:update", "c1:update", "d1:update"},
+       {"m:update", "a2:update", "b1:update", "b2:update", "c1:update", "d1:update"}},
+      {"switches off a later object, then adds an updating component to an earlier one",
+       [&] {
+         c->SetActive(false);
+         a->AddComponent<UpdateOnly>("a3");
+       },
+       {"m:update", "a2:update", "b1:update", "b2:update", "d1:update"},
+       {"m:update", "a2:update", "a3:update", "b1:update", "b2:update", "d1:update"}},
+      {"destroys a component of a later object and a whole object",
+       [&] {
+         c->SetActive(true);
+         Destroy(b2);
+         Destroy(d);
+       },
+       {"m:update", "a2:update", "a3:update", "b1:update", "c1:update"},
+       {"m:update", "a2:update", "a3:update", "b1:update", "c1:update"}},
+      {"switches off its own object: the rest of it waits",
+       [&] { a->SetActive(false); },
+       {"m:update", "b1:update", "c1:update"},
+       {"b1:update", "c1:update"}},
+  };
+  for (const Case& k : cases) {
+    m->once = k.meddle;
+    journal.clear();
+    Frames(1);
+    EXPECT_EQ(journal, k.thisFrame) << k.what;
+    journal.clear();
+    Frames(1);
+    EXPECT_EQ(journal, k.nextFrame) << k.what << " (next frame)";
+  }
+  // Made later, the object comes after the others whatever the order of the components' adding.
+  a->SetActive(true);
+  GameObject* e = CreateObject("e");
+  e->AddComponent<UpdateOnly>("e1");
+  c1->gameObject()->AddComponent<UpdateOnly>("c2");
+  Frames(1);
+  journal.clear();
+  Frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"m:update", "a2:update", "a3:update", "b1:update",
+                                               "c1:update", "c2:update", "e1:update"}));
+}
+
+// Each walk counts its calls; a component destroyed in the fixed step still gets none of the
+// later walks of that frame, and the phases keep their own lists.
+TEST_F(EngineCore, EachPhaseCallsOnlyItsOwnComponentsAndCountsThem) {
+  class FixedOnly : public Component {
+   public:
+    void OnFixedStep() override {
+      if (g_journal) g_journal->push_back("f:fixed");
+      if (victim) Destroy(std::exchange(victim, nullptr));
+    }
+    Component* victim = nullptr;
+  };
+  GameObject* a = CreateObject("a");
+  auto* f = a->AddComponent<FixedOnly>();
+  GameObject* b = CreateObject("b");
+  b->AddComponent<UpdateOnly>("u");
+  auto* p = b->AddComponent<Probe>("p");
+  // One physics step in every frame.
+  engine().SetFixedDeltaTime(0.25f);
+  auto frame = [&] { engine().StepSeconds(0.25); };
+  frame();
+  frame();
+  journal.clear();
+  uint64_t before = engine().callbackCount();
+  frame();
+  EXPECT_EQ(journal, (std::vector<std::string>{"f:fixed", "p:fixed", "u:update", "p:update",
+                                               "p:late"}));
+  EXPECT_EQ(engine().callbackCount() - before, 5u);
+  f->victim = p;
+  journal.clear();
+  frame();
+  EXPECT_EQ(journal, (std::vector<std::string>{"f:fixed", "u:update", "p:disable", "p:destroy"}));
+  journal.clear();
+  frame();
+  EXPECT_EQ(journal, (std::vector<std::string>{"f:fixed", "u:update"}));
 }
 
 TEST_F(EngineCore, DestructionIsDeferredAndHandlesReadEmptyAfterwards) {
@@ -694,6 +824,99 @@ TEST_F(EngineTest, AWorldPoseReadOnceFollowsEveryLaterChangeAboveIt) {
   after("the new parent moved", [&] { elsewhere->transform().SetLocalPosition({9, 9, 9}); });
   after("the middle back, local pose kept", [&] { bt.SetParent(&at, false); });
   after("the leaf itself", [&] { ct.SetLocalPosition({0, -1, 0}); });
+}
+
+// Bit for bit what a transform's own sums give when every part is worked out from the root
+// down, with nothing kept.
+ChainPose ExactPoseUpTheChain(const Transform* t) {
+  if (!t->parent()) return {t->localPosition(), t->localRotation(), t->localScale()};
+  ChainPose p = ExactPoseUpTheChain(t->parent());
+  return {p.position + (p.rotation * Vec3::Scale(p.scale, t->localPosition()) + Vec3{}),
+          (p.rotation * t->localRotation()).Normalized(), Vec3::Scale(p.scale, t->localScale())};
+}
+template <class T>
+bool Bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Poses kept part by part (a turn keeps the transform's own position, a move keeps the turns
+// below) always read as if worked out afresh, whatever was read in between, in any order of
+// changes on any level, rewrites of the same value included.
+TEST_F(EngineTest, KeptWorldPosesReadBitForBitAsWorkedOutAfresh) {
+  GameObject* root = CreateObject("root");
+  GameObject* body = CreateObject("body", &root->transform());
+  GameObject* arm = CreateObject("arm", &body->transform());
+  GameObject* hand = CreateObject("hand", &arm->transform());
+  GameObject* side = CreateObject("side", &body->transform());
+  GameObject* other = CreateObject("other");
+  std::vector<Transform*> all;
+  for (GameObject* g : {root, body, arm, hand, side, other}) all.push_back(&g->transform());
+  std::mt19937 rng(7);
+  auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto num = [&](float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(rng() % 10001u) / 10000.0f;
+  };
+  auto pick = [&] { return all[static_cast<size_t>(below(static_cast<int>(all.size())))]; };
+  auto vec = [&] { return Vec3{num(-5, 5), num(-5, 5), num(-5, 5)}; };
+  auto turn = [&] { return Quat::Euler(num(0, 360), num(0, 360), num(0, 360)); };
+  const std::vector<std::pair<const char*, std::function<void(Transform&)>>> changes = {
+      {"SetLocalPosition", [&](Transform& t) { t.SetLocalPosition(vec()); }},
+      {"SetLocalRotation", [&](Transform& t) { t.SetLocalRotation(turn()); }},
+      {"SetLocalScale", [&](Transform& t) { t.SetLocalScale({num(0.5f, 2), 1, num(0.5f, 2)}); }},
+      {"SetLocalEulerAngles", [&](Transform& t) { t.SetLocalEulerAngles(vec() * 30); }},
+      {"SetPosition", [&](Transform& t) { t.SetPosition(vec()); }},
+      {"SetRotation", [&](Transform& t) { t.SetRotation(turn()); }},
+      {"SetPositionAndRotation", [&](Transform& t) { t.SetPositionAndRotation(vec(), turn()); }},
+      {"the same local pose again",
+       [&](Transform& t) {
+         t.SetLocalPosition(t.localPosition());
+         t.SetLocalRotation(t.localRotation());
+         t.SetLocalScale(t.localScale());
+       }},
+      {"the same world pose again",
+       [&](Transform& t) { t.SetPositionAndRotation(t.position(), t.rotation()); }},
+      {"Rotate", [&](Transform& t) { t.Rotate(vec() * 10, below(2) == 1); }},
+      {"SetParent",
+       [&](Transform& t) {
+         Transform* p = pick();
+         t.SetParent(p == &t ? nullptr : p, below(2) == 1);
+       }},
+  };
+  for (int step = 0; step < 400; ++step) {
+    // Some parts of some transforms are read, so what is kept differs from part to part.
+    for (int r = below(4); r > 0; --r) {
+      const Transform& t = *pick();
+      switch (below(3)) {
+        case 0: (void)t.position(); break;
+        case 1: (void)t.rotation(); break;
+        default: (void)t.lossyScale(); break;
+      }
+    }
+    const auto& [what, change] = changes[static_cast<size_t>(below(static_cast<int>(changes.size())))];
+    Transform& t = *pick();
+    change(t);
+    for (const Transform* u : all) {
+      const ChainPose want = ExactPoseUpTheChain(u);
+      const std::string where = std::string(what) + " on " + t.gameObject()->name + ", then " +
+                                u->gameObject()->name + " at step " + std::to_string(step);
+      ASSERT_TRUE(Bits(u->rotation(), want.rotation)) << where;
+      ASSERT_TRUE(Bits(u->lossyScale(), want.scale)) << where;
+      ASSERT_TRUE(Bits(u->position(), want.position)) << where;
+    }
+  }
+}
+
+// A write is skipped only when it is the very same value: -0 is not +0.
+TEST_F(EngineTest, ANegativeZeroIsAChangeOfPose) {
+  Transform& t = CreateObject("t")->transform();
+  t.SetLocalPosition({0, 1, 0});
+  ASSERT_FALSE(std::signbit(t.position().x));
+  t.SetLocalPosition({-0.0f, 1, 0});
+  EXPECT_TRUE(std::signbit(t.position().x));
+  t.SetLocalRotation(Quat{1, 0, 0, 0});
+  ASSERT_FALSE(std::signbit(t.rotation().y));
+  t.SetLocalRotation(Quat{1, 0, -0.0f, 0});
+  EXPECT_TRUE(std::signbit(t.rotation().y));
 }
 
 TEST_F(EngineTest, FindByNameTagAndType) {
