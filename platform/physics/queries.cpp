@@ -508,23 +508,21 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
     // Each object as the world's own ray test hands it on, to the rays that may cross the box
     // the world keeps it in.
     const btDbvtVolume& volume = static_cast<btDbvtProxy*>(o->getBroadphaseHandle())->leaf->volume;
-    // A box of its own meets each ray in needsCollision; anything else is wanted or not by all
-    // the rays of the call alike, which is asked once.
+    // Whether the object is wanted at all is the same for every ray of the call, and asked
+    // first: the car's own body and what the mask or the triggers rule turns away cost no ray
+    // work. A box of its own then meets each ray in needsCollision.
     const bool ownBox =
         o->getUserIndex() == kColliderObject && shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
-    int wanted = -1;
+    if (ownBox ? !filter.Accept(static_cast<ColliderState*>(o->getUserPointer()))
+               : !casts[0].cb.needsCollision(o->getBroadphaseHandle()))
+      continue;
     for (int i = 0; i < count; ++i) {
       RayScratch::Cast& c = casts[static_cast<size_t>(i)];
       if (!c.live || c.cb.m_closestHitFraction == 0 ||
           !Overlap(c.lo, c.hi, volume.Mins(), volume.Maxs()) ||
           !MayCross(c.cb.from, c.d, c.inv, volume.Mins(), volume.Maxs()))
         continue;
-      if (ownBox) {
-        if (!c.cb.needsCollision(o->getBroadphaseHandle())) continue;
-      } else {
-        if (wanted < 0) wanted = c.cb.needsCollision(o->getBroadphaseHandle()) ? 1 : 0;
-        if (!wanted) break;
-      }
+      if (ownBox && !c.cb.needsCollision(o->getBroadphaseHandle())) continue;
       btTransform from, to;
       from.setIdentity();
       from.setOrigin(c.cb.from);

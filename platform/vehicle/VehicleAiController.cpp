@@ -133,7 +133,9 @@ void VehicleAiController::Feed(float dt) {
   Vec3 to = target_ - pos;
   to.y = 0;
   float dist = to.Length();
-  Vec3 fwd = t->forward();
+  // The car's axes, worked out once for the whole feed.
+  const Vec3 ahead = t->forward(), up = t->up();
+  Vec3 fwd = ahead;
   fwd.y = 0;
   fwd = fwd.Normalized();
   float angle = dist > 0.5f ? Vec3::SignedAngle(fwd, to.Normalized(), Vec3::Up()) : 0.0f;
@@ -196,12 +198,12 @@ void VehicleAiController::Feed(float dt) {
   obstacleSteer_ = 0;
   if (useRaycasts && raycastLength > 0) {
     Rigidbody* rb = c->rigid();
-    Vec3 from = pos + t->up() * 0.6f + t->forward() * 2.2f;
+    Vec3 from = pos + up * 0.6f + ahead * 2.2f;
     // Ahead, then to the left and to the right, in one look-up.
     const PhysicsWorld::Ray rays[3] = {
-        {from, t->forward(), raycastLength},
-        {from, Quat::AngleAxis(-raycastAngle, t->up()) * t->forward(), raycastLength},
-        {from, Quat::AngleAxis(raycastAngle, t->up()) * t->forward(), raycastLength}};
+        {from, ahead, raycastLength},
+        {from, Quat::AngleAxis(-raycastAngle, up) * ahead, raycastLength},
+        {from, Quat::AngleAxis(raycastAngle, up) * ahead, raycastLength}};
     RaycastHit hits[3];
     bool hit[3];
     PhysicsWorld::Get().RaycastEach(rays, 3, hits, hit, obstacleLayers,

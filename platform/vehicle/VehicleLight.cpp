@@ -39,7 +39,8 @@ void VehicleLight::OnUpdate() {
   VehicleController* c = car_.get();
   bool on = false;
   if (c && !broken) {
-    bool blink = std::fmod(Engine::Get().time(), 1.0) < 0.5;
+    // Only the indicators blink: the clock is read for them alone.
+    auto blink = [] { return std::fmod(Engine::Get().time(), 1.0) < 0.5; };
     switch (lightType) {
       case LightType::HeadLight:
         on = c->lowBeamHeadLightsOn || c->highBeamHeadLightsOn;
@@ -57,10 +58,10 @@ void VehicleLight::OnUpdate() {
         on = c->direction == -1;
         break;
       case LightType::IndicatorLeft:
-        on = blink && (c->indicatorsOn == 1 || c->indicatorsOn == 3);
+        on = (c->indicatorsOn == 1 || c->indicatorsOn == 3) && blink();
         break;
       case LightType::IndicatorRight:
-        on = blink && (c->indicatorsOn == 2 || c->indicatorsOn == 3);
+        on = (c->indicatorsOn == 2 || c->indicatorsOn == 3) && blink();
         break;
     }
   }
