@@ -1077,8 +1077,8 @@ TEST_F(VehicleTest, TheWheelModelsTurnFollowsEachChangeOfSteerAndCamber) {
       Vec3 p;
       Quat q;
       w->GetWorldPose(p, q);
-      EXPECT_EQ(q, wr * Quat::Euler(0, k.steer, 0) * Quat::Euler(0, 0, 0) *
-                       Quat::Euler(0, 0, k.camber))
+      EXPECT_EQ(
+          q, wr * Quat::Euler(0, k.steer, 0) * Quat::Euler(0, 0, 0) * Quat::Euler(0, 0, k.camber))
           << "steer " << k.steer << " camber " << k.camber;
     }
   }
@@ -1147,8 +1147,8 @@ TEST_F(VehicleTest, IndicatorsBlinkOnTheirSideOnly) {
     int indicators;
     bool left, right;
   };
-  for (Case k : {Case{0, false, false}, Case{1, true, false}, Case{2, false, true},
-                 Case{3, true, true}}) {
+  for (Case k :
+       {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
     c->indicatorsOn = k.indicators;
     int lit = 0;
     for (int frame = 0; frame < 90; ++frame) {
