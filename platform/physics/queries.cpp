@@ -258,8 +258,8 @@ struct TreeRay {
     direction.safeNormalize();
     lambdaMax = direction.dot(to - from);
     for (int k = 0; k < 3; ++k)
-      inverse[k] = direction[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT)
-                                                 : btScalar(1.0) / direction[k];
+      inverse[k] =
+          direction[k] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[k];
     for (int k = 0; k < 3; ++k) sign[k] = inverse[k] < 0.0;
     btVector3 lo = from, hi = from;
     lo.setMin(to);
@@ -288,8 +288,7 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
   int i = 0;
   while (i < end) {
     const btQuantizedBvhNode& n = nodes[i];
-    bool overlap =
-        GridOverlap(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
+    bool overlap = GridOverlap(qlo, qhi, n.m_quantizedAabbMin, n.m_quantizedAabbMax);
     if (n.isLeafNode()) {
       if (overlap)
         out.push_back(
@@ -476,12 +475,12 @@ void PhysicsWorld::RaycastEach(const Ray* rays, int count, RaycastHit* hits, boo
           // First the leaves near all of this call's rays, then each ray's own.
           reach.clear();
           for (const RayCache::Leaf& leaf : *near)
-            if (GridOverlap(ulo, uhi, leaf.lo, leaf.hi))
-              reach.push_back(leaf);
+            if (GridOverlap(ulo, uhi, leaf.lo, leaf.hi)) reach.push_back(leaf);
           const auto& nodes = bvh->getQuantizedNodeArray();
           NodeTriangle::Arrays arrays;
           // Whether the mesh is wanted at all: the same for every ray of the call.
-          const bool wanted = !reach.empty() && casts[0].cb.needsCollision(o->getBroadphaseHandle());
+          const bool wanted =
+              !reach.empty() && casts[0].cb.needsCollision(o->getBroadphaseHandle());
           for (int i = 0; i < count && wanted; ++i) {
             RayScratch::Cast& c = casts[static_cast<size_t>(i)];
             if (!c.live || c.cb.m_closestHitFraction == 0) continue;

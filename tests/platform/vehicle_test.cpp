@@ -1077,8 +1077,8 @@ TEST_F(VehicleTest, TheWheelModelsTurnFollowsEachChangeOfSteerAndCamber) {
       Vec3 p;
       Quat q;
       w->GetWorldPose(p, q);
-      EXPECT_EQ(q, wr * Quat::Euler(0, k.steer, 0) * Quat::Euler(0, 0, 0) *
-                       Quat::Euler(0, 0, k.camber))
+      EXPECT_EQ(
+          q, wr * Quat::Euler(0, k.steer, 0) * Quat::Euler(0, 0, 0) * Quat::Euler(0, 0, k.camber))
           << "steer " << k.steer << " camber " << k.camber;
     }
   }
@@ -1126,6 +1126,44 @@ TEST_F(VehicleTest, TheAiSeesAWaypointMovedAfterItLookedDownTheRoad) {
 
   points[3]->transform().SetPosition({0, 0.5f, 60});
   EXPECT_EQ(look(), straight);
+}
+
+// The indicators blink the first half of each second on the side (or sides) switched on; the
+// other lights never do.
+TEST_F(VehicleTest, IndicatorsBlinkOnTheirSideOnly) {
+  FlatRoad();
+  VehicleController* c = Spawn("Bolt", {0, 0.05f, 0});
+  auto add = [&](VehicleLight::LightType type) {
+    GameObject* g = CreateObject("Lamp", &c->gameObject()->transform());
+    auto* l = g->AddComponent<VehicleLight>();
+    l->lightType = type;
+    return l;
+  };
+  VehicleLight* left = add(VehicleLight::LightType::IndicatorLeft);
+  VehicleLight* right = add(VehicleLight::LightType::IndicatorRight);
+  VehicleLight* tail = add(VehicleLight::LightType::TailLight);
+  engine().Step();
+  struct Case {
+    int indicators;
+    bool left, right;
+  };
+  for (Case k :
+       {Case{0, false, false}, Case{1, true, false}, Case{2, false, true}, Case{3, true, true}}) {
+    c->indicatorsOn = k.indicators;
+    int lit = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+      engine().Step();
+      const bool firstHalf = std::fmod(engine().time(), 1.0) < 0.5;
+      EXPECT_EQ(left->intensity, k.left && firstHalf ? 1 : 0) << k.indicators;
+      EXPECT_EQ(right->intensity, k.right && firstHalf ? 1 : 0) << k.indicators;
+      EXPECT_EQ(tail->intensity, 0);
+      lit += left->intensity > 0 || right->intensity > 0;
+    }
+    if (k.indicators == 0)
+      EXPECT_EQ(lit, 0);
+    else
+      EXPECT_GT(lit, 20) << k.indicators;
+  }
 }
 
 }  // namespace
