@@ -75,6 +75,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -559,11 +560,24 @@ class Component : public Object {
   uint8_t handlers_ = detail::kEveryStepHandler;  // the per-step callbacks it overrides
 };
 
+namespace detail {
+// dynamic_cast<T*>(c). No class derives from a final T, so an object is one exactly when its own
+// type is T: one comparison instead of a walk of the object's bases (colliders look for their
+// body up the tree at every step).
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+    return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
 template <class T>
 T* GameObject::GetComponent() const {
   for (auto& c : components_)
     if (!c->IsDestroying())
-      if (auto* p = dynamic_cast<T*>(c.get())) return p;
+      if (auto* p = detail::ComponentAs<T>(c.get())) return p;
   return nullptr;
 }
 template <class T>
@@ -571,7 +585,7 @@ std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (auto& c : components_)
     if (!c->IsDestroying())
-      if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+      if (auto* p = detail::ComponentAs<T>(c.get())) out.push_back(p);
   return out;
 }
 template <class T>
@@ -774,7 +788,7 @@ class Engine {
     for (GameObject* g : order_) {
       if (g->IsDestroying() || (!includeInactive && !g->activeInHierarchy())) continue;
       for (auto& c : g->components_)
-        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroying()) return p;
+        if (auto* p = detail::ComponentAs<T>(c.get()); p && !c->IsDestroying()) return p;
     }
     return nullptr;
   }
@@ -784,7 +798,7 @@ class Engine {
     for (GameObject* g : order_) {
       if (g->IsDestroying() || (!includeInactive && !g->activeInHierarchy())) continue;
       for (auto& c : g->components_)
-        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroying()) out.push_back(p);
+        if (auto* p = detail::ComponentAs<T>(c.get()); p && !c->IsDestroying()) out.push_back(p);
     }
     return out;
   }

@@ -919,6 +919,38 @@ TEST_F(EngineTest, ANegativeZeroIsAChangeOfPose) {
   EXPECT_TRUE(std::signbit(t.rotation().y));
 }
 
+namespace {
+class KindA final : public Component {};
+class KindB final : public Component {};
+class KindBase : public Component {};
+class KindDerived final : public KindBase {};
+}  // namespace
+
+// Looking components up by type finds exactly those of that type or derived from it, final
+// types included, and passes over the ones being destroyed.
+TEST_F(EngineTest, ComponentLookupsByTypeFindTheirOwnKindOnly) {
+  GameObject* g = CreateObject("g");
+  auto* derived = g->AddComponent<KindDerived>();
+  auto* b = g->AddComponent<KindB>();
+  auto* a = g->AddComponent<KindA>();
+  auto* a2 = g->AddComponent<KindA>();
+  GameObject* child = CreateObject("child", &g->transform());
+  auto* childB = child->AddComponent<KindB>();
+  EXPECT_EQ(g->GetComponent<KindA>(), a);
+  EXPECT_EQ(g->GetComponent<KindB>(), b);
+  EXPECT_EQ(g->GetComponent<KindBase>(), derived);
+  EXPECT_EQ(g->GetComponent<KindDerived>(), derived);
+  EXPECT_EQ(g->GetComponents<KindA>(), (std::vector<KindA*>{a, a2}));
+  EXPECT_EQ(child->GetComponent<KindA>(), nullptr);
+  EXPECT_EQ(child->GetComponentInParent<KindA>(), a);
+  EXPECT_EQ(child->GetComponentInParent<KindB>(), childB);
+  EXPECT_EQ(g->GetComponentsInChildren<KindB>(), (std::vector<KindB*>{b, childB}));
+  EXPECT_EQ(engine().FindObjectsOfType<KindB>(), (std::vector<KindB*>{b, childB}));
+  Destroy(a);
+  EXPECT_EQ(g->GetComponent<KindA>(), a2);
+  EXPECT_EQ(engine().FindObjectOfType<KindA>(), a2);
+}
+
 TEST_F(EngineTest, FindByNameTagAndType) {
   GameObject* a = CreateObject("Car");
   a->tag = "Player";
