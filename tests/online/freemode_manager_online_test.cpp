@@ -251,6 +251,9 @@ TEST_F(FreemodeOnlineTest, TheCoinPaysItsCollectorOnceAndIsReplacedNearbyForEver
   Frames(2);
   DriveInto(car, firstAt);
   car->rigid()->SetPosition({0, 0.3f, -50});
+  // This player's claim is through the room before the other's is sent: on a loaded machine the
+  // game's send could otherwise still wait for its next frame while the other's went straight out.
+  ASSERT_TRUE(Run([&] { return other.rec.CountPrefix("rpc:RPCCollectCoin:") >= 1; }));
   ASSERT_TRUE(other->SendRpc(first, "RPCCollectCoin", net::RpcTarget::AllViaServer, 0,
                              {int32_t(otherCar)}));
   ASSERT_TRUE(Run([&] { return fm->coinsCollected > 0 && !other.rec.refusals.empty(); }));
