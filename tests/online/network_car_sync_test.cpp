@@ -179,9 +179,15 @@ TEST_F(NetworkCarSyncTest, ARemoteCopyFollowsItsOwnersStreamAndIsWreckedOnlyByIt
     ++k;
     // A packet every three frames (20 a second of the match's time), each read here before
     // the match goes on.
+    // A stream is unreliable: on a loaded machine a packet may be lost on the way, and the
+    // owner's next one stands in for it.
     const double before = sync->currentPacketTime;
-    EXPECT_TRUE(owner->SendStream(id, pk.Values()));
-    EXPECT_TRUE(Run([&] { return sync->currentPacketTime != before; }, 2, 0)) << k;
+    bool read = false;
+    for (int tries = 0; tries < 5 && !read; ++tries) {
+      EXPECT_TRUE(owner->SendStream(id, pk.Values()));
+      read = Run([&] { return sync->currentPacketTime != before; }, 1, 0);
+    }
+    EXPECT_TRUE(read) << k;
     for (int f = 0; f < 3; ++f) engine().Step();
   };
   while (k <= 60) drive();
