@@ -517,14 +517,19 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     leave();
     return 1;
   }
-  if (free) {
-    say("free ride: over after %.0f s", gameTime - rideStart);
+  // Every player of the match, those who have left too, by what they scored, the first met
+  // first among equals.
+  auto leaderboard = [&](std::map<std::string, int>& score, const char* unit) {
     std::vector<std::pair<std::string, int>> board;
-    for (auto& name : matchPlayers) board.push_back({name, coins[name]});
+    for (auto& name : matchPlayers) board.push_back({name, score[name]});
     std::stable_sort(board.begin(), board.end(),
                      [](auto& a, auto& b) { return a.second > b.second; });
     for (size_t i = 0; i < board.size(); ++i)
-      say("leaderboard %zu: %s, %d coin(s)", i + 1, board[i].first.c_str(), board[i].second);
+      say("leaderboard %zu: %s, %d %s", i + 1, board[i].first.c_str(), board[i].second, unit);
+  };
+  if (free) {
+    say("free ride: over after %.0f s", gameTime - rideStart);
+    leaderboard(coins, "coin(s)");
   } else if (mode == SessionData::MultiMode::Race) {
     say("finish order: %s", Join(finishOrder).c_str());
   } else {
@@ -532,13 +537,7 @@ int RunOnlineSession(dm::Engine& engine, const SessionOptions& opt, std::FILE* o
     for (auto& name : RoomNicknames())
       if (!wreckedNames.count(name)) standing.push_back(name);
     say("winner: %s", standing.size() == 1 ? standing[0].c_str() : "none");
-    // Every player of the match, those who have left too, by the kills the ledger gave them.
-    std::vector<std::pair<std::string, int>> board;
-    for (auto& name : matchPlayers) board.push_back({name, kills[name]});
-    std::stable_sort(board.begin(), board.end(),
-                     [](auto& a, auto& b) { return a.second > b.second; });
-    for (size_t i = 0; i < board.size(); ++i)
-      say("leaderboard %zu: %s, %d kill(s)", i + 1, board[i].first.c_str(), board[i].second);
+    leaderboard(kills, "kill(s)");  // the kills the ledger gave them
   }
   leave();
 
