@@ -19,6 +19,7 @@ void PhysicsWorld::Impl::RemoveFromDynamics(BodyState& b) {
   if (b.inDynamics) settled.clear();
   if (b.inDynamics) world.removeRigidBody(b.body.get());
   b.inDynamics = false;
+  b.parked = false;
   ResetBroadphaseWhenEmpty();
 }
 
@@ -26,8 +27,21 @@ void PhysicsWorld::Impl::ResetBroadphaseWhenEmpty() {
   if (world.getNumCollisionObjects() == 0) broadphase.resetPool(&dispatcher);
 }
 
+bool PhysicsWorld::Impl::Parkable(const BodyState& b) const {
+  if (!b.owner->isKinematic() || !b.children.empty()) return false;
+  for (const JointState* j : joints) {
+    if (!j->constraint) continue;
+    const BodyState* other = j->a == &b ? j->b : j->b == &b ? j->a : nullptr;
+    if (other && !other->owner->isKinematic()) return false;
+  }
+  return true;
+}
+
 void PhysicsWorld::Impl::AddToDynamics(BodyState& b) {
   if (b.inDynamics) return;
+  b.parked = Parkable(b);
+  if (b.parked) return;
+  SettleVelocity(b);
   world.addRigidBody(b.body.get());
   b.inDynamics = true;
 }
@@ -82,8 +96,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   Vec3 bp = bt->position();
   Quat bq = bt->rotation();
   Quat inv = bq.Inverse();
+  SettleVelocity(b);
   btVector3 lin = b.body->getLinearVelocity(), ang = b.body->getAngularVelocity();
-  bool was = b.inDynamics;
+  bool was = b.inDynamics || b.parked;
   RemoveFromDynamics(b);
 
   b.children.clear();
@@ -202,7 +217,7 @@ void RemoveBody(Rigidbody* rb) {
   // Joints on this body let go of it now: the body may be freed before the next step.
   for (JointState* j : im.joints)
     if (j->a == b || j->b == b) {
-      if (j->constraint) im.world.removeConstraint(j->constraint.get());
+      im.UnplaceJoint(*j);
       j->constraint.reset();
       j->a = j->b = nullptr;
       j->dirty = true;

@@ -50,7 +50,9 @@ bool Rigidbody::Check(Vec3 v, const char* what) const {
 namespace {
 btRigidBody* Live(const Rigidbody* rb) {
   BodyState* s = rb->state();
-  return s && s->world && s->body ? s->body.get() : nullptr;
+  if (!s || !s->world || !s->body) return nullptr;
+  SettleVelocity(*s);
+  return s->body.get();
 }
 }  // namespace
 

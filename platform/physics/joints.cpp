@@ -13,7 +13,7 @@ using namespace physics_detail;
 void PhysicsWorld::Impl::BuildJoint(JointState& j) {
   j.dirty = false;
   if (j.constraint) {
-    world.removeConstraint(j.constraint.get());
+    UnplaceJoint(j);
     j.constraint.reset();
   }
   Joint* joint = j.owner;
@@ -44,10 +44,35 @@ void PhysicsWorld::Impl::BuildJoint(JointState& j) {
   c->setAngularUpperLimit(btVector3(hi[3] * kDeg2Rad, hi[4] * kDeg2Rad, hi[5] * kDeg2Rad));
   float breakAt = std::min(joint->breakForce, joint->breakTorque);
   if (std::isfinite(breakAt)) c->setBreakingImpulseThreshold(std::max(breakAt, 0.0f) * lastStep);
-  world.addConstraint(c.get(), true);
   a->body->activate(true);
   if (b) b->body->activate(true);
   j.constraint = std::move(c);
+}
+
+void PhysicsWorld::Impl::UnplaceJoint(JointState& j) {
+  if (j.constraint && j.inWorld) world.removeConstraint(j.constraint.get());
+  j.inWorld = false;
+}
+
+void PhysicsWorld::Impl::PlaceJoint(JointState& j) {
+  if (!j.constraint) return;
+  // A parked end tied to a body that moves by itself goes into the world.
+  if (j.a && j.b && j.a->parked != j.b->parked) {
+    BodyState* end = j.a->parked ? j.a : j.b;
+    BodyState* other = end == j.a ? j.b : j.a;
+    if (!other->owner->isKinematic()) {
+      end->parked = false;
+      AddToDynamics(*end);
+    }
+  }
+  bool in = j.a && j.a->inDynamics && (!j.b || j.b->inDynamics);
+  if (in == j.inWorld) return;
+  if (in) {
+    world.addConstraint(j.constraint.get(), true);
+    j.inWorld = true;
+  } else {
+    UnplaceJoint(j);
+  }
 }
 
 void PhysicsWorld::Impl::SyncJoints() {
@@ -56,6 +81,7 @@ void PhysicsWorld::Impl::SyncJoints() {
     bool reshaped = j->constraint && (j->a->dirty || (j->b && j->b->dirty));
     if (j->dirty || reshaped) BuildJoint(*j);
   }
+  for (JointState* j : joints) PlaceJoint(*j);
 }
 
 void PhysicsWorld::Impl::CheckBrokenJoints() {
@@ -66,7 +92,7 @@ void PhysicsWorld::Impl::CheckBrokenJoints() {
     JointState* j = joint->state();
     // An earlier break handler may have taken this joint out of play (its constraint is gone).
     if (!j->constraint) continue;
-    world.removeConstraint(j->constraint.get());
+    UnplaceJoint(*j);
     j->constraint.reset();
     joint->broken_ = true;
     joint->onBreak.Invoke(joint->breakForce);
@@ -96,7 +122,7 @@ void RemoveJoint(Joint* j) {
     return;
   }
   auto& im = s->world->impl();
-  if (s->constraint) im.world.removeConstraint(s->constraint.get());
+  im.UnplaceJoint(*s);
   s->constraint.reset();
   std::erase(im.joints, s);
   s->world = nullptr;

@@ -3,6 +3,7 @@
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <map>
 #include <memory>
@@ -75,6 +76,17 @@ struct BodyState {
   std::vector<ColliderState*> attached;        // every collider riding on this body
   bool dirty = true;
   bool inDynamics = false;
+  // Wanted in the world but kept out of Bullet's: kinematic, with no collider, and tied by no
+  // joint to a body that moves by itself. It meets nothing and no solver works against it, so it
+  // need not sit in the broadphase (a driver's bones riding in a car); the step still works out
+  // its velocity from how it moved.
+  bool parked = false;
+  // A parked body's velocities, as Bullet works them out for a kinematic body from its last
+  // step's two poses, are worked out when first asked for: from `dueFrom` to the body's
+  // interpolation pose, over `dueStep`.
+  bool velocityDue = false;
+  float dueStep = 0;
+  btTransform dueFrom;
   int layer = 0;
   Vec3 com;  // in use, object-local
   Vec3 lastPos;
@@ -86,10 +98,23 @@ struct BodyState {
   Vec3 pendingAngularAccel;
 };
 
+inline void SettleVelocity(BodyState& b) {
+  if (!b.velocityDue) return;
+  b.velocityDue = false;
+  btVector3 lin, ang;
+  btTransformUtil::calculateVelocity(b.dueFrom, b.body->getInterpolationWorldTransform(), b.dueStep,
+                                     lin, ang);
+  b.body->setLinearVelocity(lin);
+  b.body->setAngularVelocity(ang);
+  b.body->setInterpolationLinearVelocity(lin);
+  b.body->setInterpolationAngularVelocity(ang);
+}
+
 struct JointState {
   Joint* owner = nullptr;
   PhysicsWorld* world = nullptr;
   std::unique_ptr<btTypedConstraint> constraint;
+  bool inWorld = false;  // the constraint is in Bullet's world: both its bodies are
   bool dirty = true;
   BodyState* a = nullptr;
   BodyState* b = nullptr;

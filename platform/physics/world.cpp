@@ -32,7 +32,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 PhysicsWorld::~PhysicsWorld() {
   auto& im = *impl_;
   for (JointState* j : im.joints) {
-    if (j->constraint) im.world.removeConstraint(j->constraint.get());
+    im.UnplaceJoint(*j);
     j->constraint.reset();
     j->world = nullptr;
   }
@@ -79,6 +79,15 @@ void PhysicsWorld::StepWorld(float dt) {
   im.lastStep = dt;
   im.Sync(true);
   im.SyncJoints();
+  // What Bullet does for the kinematic bodies in its world, for those kept out of it: their
+  // velocities come from this step's move, worked out if anyone asks.
+  for (BodyState* b : im.bodies)
+    if (b->parked) {
+      b->dueFrom = b->body->getInterpolationWorldTransform();
+      b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+      b->dueStep = dt;
+      b->velocityDue = true;
+    }
   im.world.stepSimulation(dt, 0, dt);
   im.PruneSettled();
   // Parents before children, so a body under another body lands where the solver put it; then

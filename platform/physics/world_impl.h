@@ -177,6 +177,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // and took out again leaves no trace in how the next scene's pairs are found and ordered.
   void ResetBroadphaseWhenEmpty();
   void AddToDynamics(BodyState& b);
+  // Kinematic, without a collider, and tied to no body that moves by itself.
+  bool Parkable(const BodyState& b) const;
   void ApplyMassProps(BodyState& b);
   void ApplyCcd(BodyState& b);
   void RebuildBody(BodyState& b);
@@ -226,6 +228,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   void BuildJoint(JointState& j);
   void SyncJoints();
+  // A joint's constraint is in Bullet's world while both its bodies are; a parked body tied to a
+  // moving one goes in.
+  void PlaceJoint(JointState& j);
+  void UnplaceJoint(JointState& j);
   void CheckBrokenJoints();
 };
 

@@ -859,6 +859,47 @@ TEST_F(PhysicsTest, ABareKinematicBodyMovesLikeAnyOtherAndTakesPartOnceItCan) {
   }
   EXPECT_NEAR(hung->transform().position().x, 53, 0.1f);
   EXPECT_NEAR(hung->transform().position().y, 0, 0.1f);
+
+  // Two bare kinematic pieces tied together (a seated driver's bones), carried along at 5 m/s.
+  struct Figure {
+    GameObject *hip, *leg;
+    Rigidbody *hrb, *lrb;
+  };
+  auto figure = [&](float x) {
+    Figure f{CreateObject("Hip"), CreateObject("Leg"), nullptr, nullptr};
+    f.hip->transform().SetPosition({x, 0, 0});
+    f.leg->transform().SetPosition({x, -1, 0});
+    f.hrb = f.hip->AddComponent<Rigidbody>();
+    f.lrb = f.leg->AddComponent<Rigidbody>();
+    f.hrb->SetKinematic(true);
+    f.lrb->SetKinematic(true);
+    auto* knee = f.leg->AddComponent<FixedJoint>();
+    knee->SetConnectedBody(f.hrb);
+    knee->Apply();
+    return f;
+  };
+  Figure thrown = figure(-50), held = figure(-80);
+  for (int i = 1; i <= 10; ++i) {
+    float dx = 0.1f * static_cast<float>(i);
+    for (Figure* f : {&thrown, &held}) {
+      float x = f == &thrown ? -50 + dx : -80 + dx;
+      f->hip->transform().SetPosition({x, 0, 0});
+      f->leg->transform().SetPosition({x, -1, 0});
+    }
+    Steps(1);
+  }
+  // Both let go at once: they fly on as they moved, the joint holding them as it found them.
+  thrown.hrb->SetKinematic(false);
+  thrown.lrb->SetKinematic(false);
+  // Only the hip let go: the standing leg holds it back.
+  held.hrb->SetKinematic(false);
+  Steps(10);
+  EXPECT_NEAR(thrown.hrb->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(thrown.lrb->velocity().x, 5, 1e-3f);
+  EXPECT_NEAR(thrown.hip->transform().position().x, -49 + 0.1f * 10, 1e-3f);
+  EXPECT_NEAR((thrown.hip->transform().position() - thrown.leg->transform().position()).Length(),
+              1, 1e-3f);
+  EXPECT_LT(held.hrb->velocity().x, 4.5f);
 }
 
 // A crate's trigger sitting still on a road of triangles: it meets the road at every step, and
