@@ -170,7 +170,8 @@ void Engine::Activate(Component* c) {
   if (c->enabled_ && !c->enabledCalled_ && c->owner_->activeInHierarchy() && !c->destroying_) {
     c->enabledCalled_ = true;
     c->enableFrame_ = frame_;
-    startsPending_ = true;
+    // Enabled again after its start, it has nothing to wait for.
+    if (!c->started_) startsPending_ = true;
     c->OnEnable();
   }
 }
