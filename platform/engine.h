@@ -92,9 +92,17 @@ struct Collision;
 class Template;
 
 namespace detail {
-// The per-step callbacks a component type overrides: the frame walks call only those.
-enum : uint8_t { kFixedStepHandler = 1, kUpdateHandler = 2, kLateUpdateHandler = 4 };
+// The per-step callbacks a component type overrides: the frame walks call only those; and
+// whether it hears of contacts or triggers at all.
+enum : uint8_t {
+  kFixedStepHandler = 1,
+  kUpdateHandler = 2,
+  kLateUpdateHandler = 4,
+  kCollisionHandler = 8,
+  kTriggerHandler = 16,
+};
 constexpr uint8_t kEveryStepHandler = kFixedStepHandler | kUpdateHandler | kLateUpdateHandler;
+constexpr uint8_t kEveryHandler = kEveryStepHandler | kCollisionHandler | kTriggerHandler;
 template <class T>
 constexpr uint8_t HandlersOf() {
   // &T::OnUpdate has the type of the class that last declared it: Component itself unless T
@@ -105,6 +113,16 @@ constexpr uint8_t HandlersOf() {
   if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>) h |= kUpdateHandler;
   if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
     h |= kLateUpdateHandler;
+  using OnCollision = void (Component::*)(const Collision&);
+  if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision> ||
+                !std::is_same_v<decltype(&T::OnCollisionStay), OnCollision> ||
+                !std::is_same_v<decltype(&T::OnCollisionExit), OnCollision>)
+    h |= kCollisionHandler;
+  using OnTrigger = void (Component::*)(Collider*);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger> ||
+                !std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>)
+    h |= kTriggerHandler;
   return h;
 }
 }  // namespace detail
@@ -547,6 +565,8 @@ class Component : public Object {
   virtual void OnTriggerExit(Collider*) {}
 
   bool started() const { return started_; }
+  // Whether its type overrides any of the callbacks named (detail::k...Handler bits).
+  bool Handles(uint8_t what) const { return (handlers_ & what) != 0; }
 
  private:
   friend class Engine;
@@ -557,7 +577,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;                    // OnEnable ran and OnDisable has not
   int64_t enableFrame_ = 0;                       // frame in which OnEnable last ran
-  uint8_t handlers_ = detail::kEveryStepHandler;  // the per-step callbacks it overrides
+  uint8_t handlers_ = detail::kEveryHandler;  // the callbacks it overrides
 };
 
 namespace detail {

@@ -185,7 +185,7 @@ void Engine::Deactivate(Component* c) {
 
 void Engine::OnComponentAdded(Component* c) {
   ++treeChanges_;
-  if (c->handlers_) walksStale_ = true;
+  if (c->handlers_ & detail::kEveryStepHandler) walksStale_ = true;
   if (c->owner_->activeInHierarchy()) Flush(c);
 }
 

@@ -203,6 +203,7 @@ void AddBody(Rigidbody* rb) {
   b->inDynamics = false;
   im.bodies.push_back(b);
   im.structureDirty = true;
+  ++im.bodiesChanged;
   im.RebuildBody(*b);
   if (PhysicsWorld* cw = CurrentWorld()) cw->impl().pending = true;
 }
@@ -230,6 +231,7 @@ void RemoveBody(Rigidbody* rb) {
   }
   std::erase(im.bodies, b);
   im.structureDirty = true;
+  ++im.bodiesChanged;
   b->world = nullptr;
   if (PhysicsWorld* cw = CurrentWorld()) cw->impl().pending = true;
 }

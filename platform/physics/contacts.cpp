@@ -206,7 +206,8 @@ bool PhysicsWorld::Impl::StillHere(const Collider* c) const {
   return s && s->world == self && Live(*s);
 }
 
-void PhysicsWorld::Impl::ForReceivers(Collider* c, const std::function<void(Component*)>& f) {
+void PhysicsWorld::Impl::ForReceivers(Collider* c, uint8_t kind,
+                                      const std::function<void(Component*)>& f) {
   GameObject* own = c->gameObject();
   Rigidbody* rb = c->attachedRigidbody();
   GameObject* bodyObj = rb ? rb->gameObject() : nullptr;
@@ -215,7 +216,7 @@ void PhysicsWorld::Impl::ForReceivers(Collider* c, const std::function<void(Comp
     auto& comps = g->components();
     for (size_t i = 0; i < comps.size(); ++i) {
       Component* comp = comps[i].get();
-      if (comp->IsDestroying() || !comp->isActiveAndEnabled()) continue;
+      if (!comp->Handles(kind) || comp->IsDestroying() || !comp->isActiveAndEnabled()) continue;
       f(comp);
     }
   };
@@ -242,7 +243,7 @@ Collision PhysicsWorld::Impl::MakeCollision(Collider* self, Collider* other, Sid
 void PhysicsWorld::Impl::Deliver(Pair& p, Phase phase) {
   if (p.trigger) {
     auto fire = [&](Collider* self, Collider* other) {
-      ForReceivers(self, [&](Component* c) {
+      ForReceivers(self, detail::kTriggerHandler, [&](Component* c) {
         if (phase == Phase::Enter)
           c->OnTriggerEnter(other);
         else if (phase == Phase::Stay)
@@ -258,7 +259,7 @@ void PhysicsWorld::Impl::Deliver(Pair& p, Phase phase) {
   Collision ca = MakeCollision(p.a, p.b, p.sa);
   Collision cb = MakeCollision(p.b, p.a, p.sb);
   auto fire = [&](Collider* self, const Collision& col) {
-    ForReceivers(self, [&](Component* c) {
+    ForReceivers(self, detail::kCollisionHandler, [&](Component* c) {
       if (phase == Phase::Enter)
         c->OnCollisionEnter(col);
       else if (phase == Phase::Stay)

@@ -19,6 +19,30 @@ void DropWorld() {
   g_world.reset();
 }
 
+// Parents before children: sorted by depth and otherwise kept in order as they come, counted
+// out depth by depth.
+void SortByDepth(PhysicsWorld::Impl& im) {
+  std::vector<std::pair<int, BodyState*>>& byDepth = im.byDepth;
+  std::vector<size_t>& starts = im.depthStarts;
+  byDepth.assign(im.bodies.size(), {0, nullptr});
+  starts.assign(1, 0);
+  for (size_t i = 0; i < im.bodies.size(); ++i) {
+    int depth = 0;
+    for (const Transform* t = im.bodies[i]->owner->transform()->parent(); t; t = t->parent())
+      ++depth;
+    byDepth[i].first = depth;
+    const size_t slot = static_cast<size_t>(depth) + 1;
+    if (starts.size() <= slot) starts.resize(slot + 1, 0);
+    ++starts[slot];
+  }
+  for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+  std::vector<std::pair<int, BodyState*>>& sorted = im.byDepthSorted;
+  sorted.resize(byDepth.size());
+  for (size_t i = 0; i < byDepth.size(); ++i)
+    sorted[starts[static_cast<size_t>(byDepth[i].first)]++] = {byDepth[i].first, im.bodies[i]};
+  byDepth.swap(sorted);
+}
+
 }  // namespace
 
 PhysicsWorld* physics_detail::CurrentWorld() {
@@ -92,26 +116,13 @@ void PhysicsWorld::StepWorld(float dt) {
   im.PruneSettled();
   // Parents before children, so a body under another body lands where the solver put it; then
   // note every pose, so only game code moving an object between steps counts as a teleport.
-  // Sorted by depth and otherwise kept in order as they come, counted out depth by depth.
   std::vector<std::pair<int, BodyState*>>& byDepth = im.byDepth;
-  std::vector<size_t>& starts = im.depthStarts;
-  byDepth.assign(im.bodies.size(), {0, nullptr});
-  starts.assign(1, 0);
-  for (size_t i = 0; i < im.bodies.size(); ++i) {
-    int depth = 0;
-    for (const Transform* t = im.bodies[i]->owner->transform()->parent(); t; t = t->parent())
-      ++depth;
-    byDepth[i].first = depth;
-    const size_t slot = static_cast<size_t>(depth) + 1;
-    if (starts.size() <= slot) starts.resize(slot + 1, 0);
-    ++starts[slot];
+  const uint64_t tree = Engine::Exists() ? Engine::Get().treeChanges() : 0;
+  if (im.sortedAtBodies != im.bodiesChanged || im.sortedAtTree != tree || !Engine::Exists()) {
+    im.sortedAtBodies = im.bodiesChanged;
+    im.sortedAtTree = tree;
+    SortByDepth(im);
   }
-  for (size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
-  std::vector<std::pair<int, BodyState*>>& sorted = im.byDepthSorted;
-  sorted.resize(byDepth.size());
-  for (size_t i = 0; i < byDepth.size(); ++i)
-    sorted[starts[static_cast<size_t>(byDepth[i].first)]++] = {byDepth[i].first, im.bodies[i]};
-  byDepth.swap(sorted);
   for (auto& [depth, b] : byDepth) im.SyncBodyOut(*b);
   for (auto& [depth, b] : byDepth)
     if (depth > 0 && !b->owner->isKinematic()) {

@@ -86,9 +86,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // made and freed at every step.
   std::vector<KeyedPair> pairs;
   std::vector<KeyedPair> gathered;  // the step's pairs while they are being delivered
-  // The step's bodies, parents first, and what sorting them needs.
+  // The step's bodies, parents first, and what sorting them needs; sorted again only when a
+  // body came or went or the engine's tree changed since.
   std::vector<std::pair<int, BodyState*>> byDepth, byDepthSorted;
   std::vector<size_t> depthStarts;
+  uint64_t bodiesChanged = 0;
+  uint64_t sortedAtBodies = ~0ull, sortedAtTree = ~0ull;
 
   // A pair of a shape and a triangle mesh as its last working out left it: the two poses it was
   // worked out at and its manifold's points. Where working it out again changed nothing, it
@@ -218,7 +221,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   void Gather(std::vector<KeyedPair>& now);
   bool StillHere(const Collider* c) const;
   enum class Phase { Enter, Stay, Exit };
-  static void ForReceivers(Collider* c, const std::function<void(Component*)>& f);
+  // The components of the collider's object and its body's object that hear of `kind`
+  // (contacts or triggers).
+  static void ForReceivers(Collider* c, uint8_t kind, const std::function<void(Component*)>& f);
   // Takes the side's contact points: a pair is delivered once.
   static Collision MakeCollision(Collider* self, Collider* other, Side& side);
   void Deliver(Pair& p, Phase phase);
