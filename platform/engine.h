@@ -577,7 +577,7 @@ class Component : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;                    // OnEnable ran and OnDisable has not
   int64_t enableFrame_ = 0;                       // frame in which OnEnable last ran
-  uint8_t handlers_ = detail::kEveryHandler;  // the callbacks it overrides
+  uint8_t handlers_ = detail::kEveryHandler;      // the callbacks it overrides
 };
 
 namespace detail {

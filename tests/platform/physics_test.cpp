@@ -47,6 +47,16 @@ class Recorder : public Component {
   }
 };
 
+// Hears everything through the handlers it inherits.
+class HeirRecorder : public Recorder {};
+
+// Hears only of triggers entered.
+class EnterCounter : public Component {
+ public:
+  int enters = 0;
+  void OnTriggerEnter(Collider*) override { ++enters; }
+};
+
 class PhysicsTest : public dmtest::EngineTest {
  protected:
   GameObject* Ground(Vec3 size = {40, 1, 40}, Vec3 pos = {0, -0.5f, 0}) {
@@ -120,10 +130,11 @@ TEST_F(PhysicsTest, ContactsReachColliderAndBodyObjectsInOrder) {
   GameObject* car = CreateObject("Car");
   car->transform().SetPosition({0, 3, 0});
   car->AddComponent<Rigidbody>()->SetMass(5);
-  auto* bodyRec = car->AddComponent<Recorder>();
+  auto* bodyRec = car->AddComponent<HeirRecorder>();
   GameObject* shell = CreateObject("Shell", &car->transform());
   shell->AddComponent<BoxCollider>();
   auto* shellRec = shell->AddComponent<Recorder>();
+  auto* enters = shell->AddComponent<EnterCounter>();
   GameObject* zone = CreateObject("Zone");
   zone->transform().SetPosition({0, 1.5f, 0});
   auto* zc = zone->AddComponent<BoxCollider>();
@@ -139,6 +150,7 @@ TEST_F(PhysicsTest, ContactsReachColliderAndBodyObjectsInOrder) {
   EXPECT_EQ(zoneRec->Count("tenter"), 1);
   EXPECT_EQ(zoneRec->Count("texit"), 1);
   EXPECT_EQ(zoneRec->log[0].other, "Shell");
+  EXPECT_EQ(enters->enters, 1);
   // The body's object hears the same contacts as the collider's.
   EXPECT_EQ(bodyRec->log.size(), shellRec->log.size());
   EXPECT_EQ(shellRec->Count("enter"), 1);
