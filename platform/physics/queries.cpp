@@ -237,11 +237,11 @@ struct NodeTriangle : btNodeOverlapCallback {
 };
 
 // Whether two boxes on a tree's grid overlap: the answer of Bullet's test, which always works
-// out all six comparisons (so does this: one branch on the answer, not one on each).
+// out all six comparisons, taken with the first that fails.
 inline bool GridOverlap(const unsigned short* alo, const unsigned short* ahi,
                         const unsigned short* blo, const unsigned short* bhi) {
-  return (alo[0] <= bhi[0]) & (ahi[0] >= blo[0]) & (alo[2] <= bhi[2]) & (ahi[2] >= blo[2]) &
-         (alo[1] <= bhi[1]) & (ahi[1] >= blo[1]);
+  return alo[0] <= bhi[0] && ahi[0] >= blo[0] && alo[2] <= bhi[2] && ahi[2] >= blo[2] &&
+         alo[1] <= bhi[1] && ahi[1] >= blo[1];
 }
 
 // One ray's walk of a quantized tree as the tree's own ray walk makes it (the same direction,
@@ -304,8 +304,8 @@ void LeavesNear(const btQuantizedBvh& bvh, const btVector3& lo, const btVector3&
 
 bool Overlap(const btVector3& alo, const btVector3& ahi, const btVector3& blo,
              const btVector3& bhi) {
-  return (alo.x() <= bhi.x()) & (blo.x() <= ahi.x()) & (alo.y() <= bhi.y()) &
-         (blo.y() <= ahi.y()) & (alo.z() <= bhi.z()) & (blo.z() <= ahi.z());
+  return alo.x() <= bhi.x() && blo.x() <= ahi.x() && alo.y() <= bhi.y() && blo.y() <= ahi.y() &&
+         alo.z() <= bhi.z() && blo.z() <= ahi.z();
 }
 
 // Whether the segment from `from` along `d` (to from + d, `inv` its componentwise inverse, 0
