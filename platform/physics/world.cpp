@@ -117,8 +117,9 @@ void PhysicsWorld::StepWorld(float dt) {
   // Parents before children, so a body under another body lands where the solver put it; then
   // note every pose, so only game code moving an object between steps counts as a teleport.
   std::vector<std::pair<int, BodyState*>>& byDepth = im.byDepth;
-  const uint64_t tree = Engine::Exists() ? Engine::Get().treeChanges() : 0;
-  if (im.sortedAtBodies != im.bodiesChanged || im.sortedAtTree != tree || !Engine::Exists()) {
+  const bool engine = Engine::Exists();
+  const uint64_t tree = engine ? Engine::Get().treeChanges() : 0;
+  if (!engine || im.sortedAtBodies != im.bodiesChanged || im.sortedAtTree != tree) {
     im.sortedAtBodies = im.bodiesChanged;
     im.sortedAtTree = tree;
     SortByDepth(im);

@@ -874,11 +874,12 @@ TEST_F(PhysicsTest, ABareKinematicBodyMovesLikeAnyOtherAndTakesPartOnceItCan) {
 
   // Two bare kinematic pieces tied together (a seated driver's bones), carried along at 5 m/s.
   struct Figure {
+    float x;
     GameObject *hip, *leg;
     Rigidbody *hrb, *lrb;
   };
   auto figure = [&](float x) {
-    Figure f{CreateObject("Hip"), CreateObject("Leg"), nullptr, nullptr};
+    Figure f{x, CreateObject("Hip"), CreateObject("Leg"), nullptr, nullptr};
     f.hip->transform().SetPosition({x, 0, 0});
     f.leg->transform().SetPosition({x, -1, 0});
     f.hrb = f.hip->AddComponent<Rigidbody>();
@@ -894,9 +895,8 @@ TEST_F(PhysicsTest, ABareKinematicBodyMovesLikeAnyOtherAndTakesPartOnceItCan) {
   for (int i = 1; i <= 10; ++i) {
     float dx = 0.1f * static_cast<float>(i);
     for (Figure* f : {&thrown, &held}) {
-      float x = f == &thrown ? -50 + dx : -80 + dx;
-      f->hip->transform().SetPosition({x, 0, 0});
-      f->leg->transform().SetPosition({x, -1, 0});
+      f->hip->transform().SetPosition({f->x + dx, 0, 0});
+      f->leg->transform().SetPosition({f->x + dx, -1, 0});
     }
     Steps(1);
   }
